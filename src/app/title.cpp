@@ -1,0 +1,35 @@
+#include "app/title.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.hpp"
+
+std::optional<Title> Title::load(const std::string& assets_dir, const std::string& id) {
+  const std::string path = assets_dir + "/titles/" + id + ".json";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    gw::log::write("title \"" + id + "\": cannot read " + path);
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    const nlohmann::json j = nlohmann::json::parse(ss.str());
+    Title t;
+    t.identity.title = id;
+    t.identity.app_id = j.at("app_id").get<std::string>();
+    t.identity.product_name = j.at("product_name").get<std::string>();
+    t.identity.development_build = j.value("development_build", true);
+    t.levels = j.at("levels").get<int>();
+    for (const auto& e : j.at("build_list"))
+      t.build_list.push_back({e.at("name").get<std::string>(), e.at("file").get<std::string>()});
+    if (t.build_list.empty() || t.levels < 1) throw std::invalid_argument("no scenes or no levels");
+    return t;
+  } catch (const std::exception& e) {
+    gw::log::write("title \"" + id + "\": " + path + " is malformed: " + e.what());
+    return std::nullopt;
+  }
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The engine: the current scene, its clocks, and the frame.
+//
+// One frame, in this order (Engine::frame is the only place that runs it):
+//   1. The clocks advance (game time = real time x time scale); input is sampled.
+//   2. The physics steps owed (0.02 s of game time each, none at time scale 0): each runs every
+//      live component's on_physics_step, steps the world, then delivers the trigger contacts
+//      that began (on_trigger_enter, to the components of both objects).
+//   3. on_start for components that have not started yet (once, before their first frame),
+//      then every live component's on_frame.
+//   4. Timed sequences whose waits are over resume; delayed calls that are due run; tweens
+//      advance and fire their completions.
+//   5. on_after_frame (camera rigs follow what moved).
+//   6. The scene is drawn, then the UI draw pass (on_ui_draw), then the picture is shown.
+//   7. End of frame: what was destroyed goes, then a requested scene load is carried out.
+// Within a step, components are called in the order they were added to the scene (scene-file
+// order, depth first). "Live" means the component is enabled and its object active in the scene.
+// Physics, frame and after-frame callbacks run only once on_start has run.
+// A component may assume in on_start that every object of its scene exists and that every
+// reference field from the scene file is set.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/game_time.hpp"
+#include "platform/core/invoker.hpp"
+#include "platform/core/sequence.hpp"
+#include "platform/core/tweener.hpp"
+
+namespace gw {
+
+class Component;
+class SceneObject;
+
+// The seam through which the window, input, physics and renderer join the frame.
+class EngineSystem {
+public:
+  virtual ~EngineSystem() = default;
+  virtual void sample_input() {}
+  virtual void physics_step(float /*seconds*/) {}  // after the components' physics callbacks
+  virtual void draw_scene() {}
+  virtual void present() {}                         // after the UI draw pass
+  virtual void scene_loaded() {}
+  virtual void object_destroyed(SceneObject& /*o*/) {}
+};
+
+struct SceneEntry {
+  std::string name;  // "MainMenu", "Game"
+  std::string file;  // relative to the assets folder
+};
+
+class Engine {
+public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of this process (tests make one each). Undefined when none exists.
+  static Engine& current();
+  static bool exists();
+
+  // Runs one frame of `real_seconds`.
+  void frame(double real_seconds);
+
+  GameTime& time() { return time_; }
+  const GameTime& time() const { return time_; }
+
+  // ---- Scenes ----
+  void set_assets_dir(std::string dir) { assets_dir_ = std::move(dir); }
+  const std::string& assets_dir() const { return assets_dir_; }
+  void set_build_list(std::vector<SceneEntry> list) { build_list_ = std::move(list); }
+  const std::vector<SceneEntry>& build_list() const { return build_list_; }
+  // Requests: carried out at the end of the frame. Unknown names or positions: a log line.
+  void load_scene(std::string_view name);
+  void load_scene(int build_index);
+  // Loads at once (start-up and tests). False, with the previous scene kept, on a bad file.
+  bool load_scene_now(std::string_view name);
+  // Replaces the scene with objects parsed from JSON text (tests, tools). False on bad input.
+  bool load_scene_json(const std::string& text, std::string_view scene_name = "test");
+  const std::string& scene_name() const { return scene_name_; }
+  int scene_index() const { return scene_index_; }  // build-list position, -1 when not in it
+  bool load_pending() const { return !pending_load_.empty(); }
+
+  // ---- Objects ----
+  const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+  SceneObject* find(std::string_view name_or_path) const;  // active objects; "/A/B" or a name
+  SceneObject* find_path(std::string_view path) const;     // "/A/B", any activity
+  SceneObject* find_with_tag(std::string_view tag) const;  // first active object with the tag
+  std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
+  template <class T> T* find_component(bool include_inactive = false) const;
+  template <class T> std::vector<T*> find_components(bool include_inactive = false) const;
+  void destroy(SceneObject& o);    // at the end of the frame
+  void destroy(Component& c);      // at the end of the frame
+  void keep_across_loads(SceneObject& o);  // makes it a root that survives scene loads
+  void add_root(std::shared_ptr<SceneObject> o);  // places a built tree in the scene
+  std::size_t component_count() const;
+
+  // ---- Services for components ----
+  Sequencer& sequencer() { return sequencer_; }
+  Invoker& invoker() { return invoker_; }
+  Tweener& tweener() { return tweener_; }
+
+  void add_system(EngineSystem* s) { systems_.push_back(s); }
+  void remove_system(EngineSystem* s);
+  const std::vector<EngineSystem*>& systems() const { return systems_; }
+
+  // Called by SceneObject when objects enter or leave the live scene.
+  void on_component_attached(Component& c);
+  void activity_changed(SceneObject& root_of_change);
+
+private:
+  friend class SceneObject;
+  void apply_activity(SceneObject& root, bool parent_active);
+  bool replace_scene(std::vector<std::shared_ptr<SceneObject>> new_roots, std::string name, int index);
+  void end_of_frame();
+  void destroy_now(SceneObject& o);
+  void end_component(Component& c);
+  void compact();
+
+  GameTime time_;
+  std::string assets_dir_;
+  std::vector<SceneEntry> build_list_;
+  std::string scene_name_;
+  int scene_index_ = -1;
+  std::string pending_load_;
+  std::vector<std::shared_ptr<SceneObject>> roots_;
+  std::vector<Component*> components_;     // every attached component, in attach order
+  std::vector<Component*> pending_start_;  // created, not yet started
+  std::vector<std::weak_ptr<SceneObject>> doomed_objects_;
+  std::vector<std::weak_ptr<Component>> doomed_components_;
+  bool needs_compact_ = false;
+  Sequencer sequencer_;
+  Invoker invoker_;
+  Tweener tweener_;
+  std::vector<EngineSystem*> systems_;
+};
+
+}  // namespace gw
+
+#include "platform/core/scene_object.hpp"
+
+namespace gw {
+template <class T>
+T* Engine::find_component(bool include_inactive) const {
+  for (Component* c : components_)
+    if (c && !c->destroyed() && (include_inactive || c->object().active_in_hierarchy()))
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+  return nullptr;
+}
+template <class T>
+std::vector<T*> Engine::find_components(bool include_inactive) const {
+  std::vector<T*> out;
+  for (Component* c : components_)
+    if (c && !c->destroyed() && (include_inactive || c->object().active_in_hierarchy()))
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  return out;
+}
+}  // namespace gw

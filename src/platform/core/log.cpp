@@ -1,0 +1,64 @@
+#include "platform/core/log.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace gw::log {
+namespace {
+
+struct State {
+  bool to_stderr = true;
+  std::ofstream file;
+  std::vector<Capture*> captures;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+void write(std::string_view line) {
+  State& s = state();
+  if (s.to_stderr) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  if (s.file.is_open()) {
+    s.file << line << '\n';
+    s.file.flush();
+  }
+  for (Capture* c : s.captures) c->lines_.emplace_back(line);
+}
+
+bool set_file(const std::string& path) {
+  State& s = state();
+  if (s.file.is_open()) s.file.close();
+  if (path.empty()) return true;
+  s.file.open(path, std::ios::out | std::ios::app);
+  if (!s.file.is_open()) {
+    std::fprintf(stderr, "log: cannot open log file %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void set_stderr(bool on) { state().to_stderr = on; }
+
+Capture::Capture() { state().captures.push_back(this); }
+
+Capture::~Capture() {
+  auto& v = state().captures;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+bool Capture::contains(std::string_view line) const { return count(line) > 0; }
+
+int Capture::count(std::string_view line) const {
+  return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+}  // namespace gw::log

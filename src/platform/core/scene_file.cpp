@@ -1,0 +1,312 @@
+#include "platform/core/scene_file.hpp"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/core/type_info.hpp"
+
+namespace gw {
+namespace {
+
+using nlohmann::json;
+constexpr int kMaxPrefabDepth = 16;  // deeper nesting is taken for a prefab that places itself
+
+// A string member, or `def` when it is missing or not a string (value() would throw).
+std::string str_of(const json& j, const char* key, const std::string& def = {}) {
+  if (!j.is_object()) return def;
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
+class Builder {
+public:
+  Builder(std::string scene, std::string assets) : scene_(std::move(scene)), assets_(std::move(assets)) {}
+
+  void fail(const std::string& what) { log::write("scene " + scene_ + ": " + what); }
+
+  // ---- Prefab expansion, on the JSON, so overrides can reach anything a prefab holds ----
+  std::optional<json> load_prefab(const std::string& name) {
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    if (name.empty() || name.find("..") != std::string::npos) {
+      fail("bad prefab name \"" + name + "\"");
+      return std::nullopt;
+    }
+    const std::string path = assets_ + "/prefabs/" + name + ".json";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      fail("prefab \"" + name + "\" not found at " + path);
+      return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json j = json::parse(ss.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      fail("prefab \"" + name + "\" is not a JSON object");
+      return std::nullopt;
+    }
+    cache_[name] = j;
+    return j;
+  }
+
+  static void merge_components(json& into, const json& extra) {
+    if (!extra.is_array()) return;
+    if (!into.contains("components") || !into["components"].is_array()) into["components"] = json::array();
+    for (const auto& c : extra) {
+      if (!c.is_object()) continue;
+      const std::string type = str_of(c, "type");
+      bool merged = false;
+      for (auto& have : into["components"])
+        if (have.is_object() && str_of(have, "type") == type) {
+          have.update(c);
+          merged = true;
+          break;
+        }
+      if (!merged) into["components"].push_back(c);
+    }
+  }
+
+  static void apply_object_keys(json& into, const json& over) {
+    for (const char* k : {"name", "tag", "active", "position", "rotation", "scale"})
+      if (over.contains(k)) into[k] = over[k];
+    if (over.contains("components")) merge_components(into, over["components"]);
+    if (over.contains("children") && over["children"].is_array()) {
+      if (!into.contains("children") || !into["children"].is_array()) into["children"] = json::array();
+      for (const auto& c : over["children"]) into["children"].push_back(c);
+    }
+  }
+
+  static json* child_by_path(json& obj, const std::string& path) {
+    json* at = &obj;
+    std::stringstream ss(path);
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+      if (part.empty() || part == ".") continue;
+      if (!at->contains("children") || !(*at)["children"].is_array()) return nullptr;
+      json* next = nullptr;
+      for (auto& c : (*at)["children"])
+        if (c.is_object() && str_of(c, "name") == part) {
+          next = &c;
+          break;
+        }
+      if (!next) return nullptr;
+      at = next;
+    }
+    return at;
+  }
+
+  // Replaces prefab placements by their expanded trees; false drops the object.
+  bool expand(json& obj, int depth) {
+    if (!obj.is_object()) {
+      fail("an object entry is not a JSON object");
+      return false;
+    }
+    if (obj.contains("prefab")) {
+      if (depth >= kMaxPrefabDepth) {
+        fail("prefabs nested too deep at \"" + str_of(obj, "prefab") + "\"");
+        return false;
+      }
+      if (!obj["prefab"].is_string()) {
+        fail("a prefab name is not a string");
+        return false;
+      }
+      auto base = load_prefab(obj["prefab"].get<std::string>());
+      if (!base) return false;
+      json placed = std::move(*base);
+      if (!expand(placed, depth + 1)) return false;
+      apply_object_keys(placed, obj);
+      if (obj.contains("overrides") && obj["overrides"].is_object()) {
+        for (auto& [path, over] : obj["overrides"].items()) {
+          json* target = child_by_path(placed, path);
+          if (!target || !over.is_object()) {
+            fail("override \"" + path + "\" of prefab \"" + obj["prefab"].get<std::string>() + "\" matches no child");
+            continue;
+          }
+          apply_object_keys(*target, over);
+        }
+      }
+      placed.erase("prefab");
+      obj = std::move(placed);
+      // Children added by the placement may be prefabs too.
+    }
+    if (obj.contains("children") && obj["children"].is_array()) {
+      json kept = json::array();
+      for (auto& c : obj["children"])
+        if (expand(c, depth)) kept.push_back(std::move(c));
+      obj["children"] = std::move(kept);
+    }
+    return true;
+  }
+
+  // ---- Building objects ----
+  struct PendingRef {
+    std::weak_ptr<Component> component;
+    SceneObject* holder;
+    const FieldInfo* field;
+    json value;
+  };
+
+  static glm::vec3 vec3_or(const json& o, const char* key, glm::vec3 def) {
+    if (!o.contains(key)) return def;
+    const json& v = o[key];
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+      throw std::invalid_argument(std::string("\"") + key + "\" must be [x, y, z]");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  }
+
+  std::shared_ptr<SceneObject> build(const json& o, SceneObject* parent) {
+    auto obj = std::make_shared<SceneObject>(str_of(o, "name", "Object"));
+    if (parent) obj->set_parent(parent, false);
+    const std::string where = obj->path();
+    try {
+      if (o.contains("tag")) obj->set_tag(o["tag"].get<std::string>());
+      if (o.contains("active")) obj->set_active(o["active"].get<bool>());
+      obj->transform().set_local_position(vec3_or(o, "position", glm::vec3(0.0f)));
+      obj->transform().set_local_euler(vec3_or(o, "rotation", glm::vec3(0.0f)));
+      obj->transform().set_local_scale(vec3_or(o, "scale", glm::vec3(1.0f)));
+    } catch (const std::exception& e) {
+      fail(where + ": " + e.what());
+    }
+    if (o.contains("components") && o["components"].is_array()) {
+      for (const auto& cj : o["components"]) build_component(*obj, cj);
+    }
+    if (o.contains("children") && o["children"].is_array()) {
+      for (const auto& cj : o["children"]) build(cj, obj.get());
+    }
+    return obj;
+  }
+
+  void build_component(SceneObject& obj, const json& cj) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+      fail(obj.path() + ": a component has no \"type\"");
+      return;
+    }
+    const std::string type = cj["type"].get<std::string>();
+    Component* c = obj.add_component(type);  // not in the engine yet: no callbacks
+    if (!c) return;
+    for (const auto& [key, value] : cj.items()) {
+      if (key == "type") continue;
+      if (key == "enabled") {
+        if (value.is_boolean()) c->set_enabled(value.get<bool>());
+        continue;
+      }
+      const FieldInfo* f = c->type().field(key);
+      if (!f) {
+        fail(obj.path() + ": " + type + " has no field \"" + key + "\"");
+        continue;
+      }
+      if (f->runtime_only) {
+        fail(obj.path() + ": " + type + "." + key + " is set by the game, not the scene");
+        continue;
+      }
+      if (f->is_reference()) {
+        pending_.push_back({c->weak_from_this(), &obj, f, value});
+        continue;
+      }
+      try {
+        f->set_value(*c, value);
+      } catch (const std::exception& e) {
+        fail(obj.path() + ": " + type + "." + key + ": " + e.what());
+      }
+    }
+  }
+
+  SceneObject* resolve_path(const std::string& path, SceneObject* holder,
+                            const std::vector<std::shared_ptr<SceneObject>>& roots) {
+    if (path.empty()) return nullptr;
+    if (path.front() != '/') return holder->find_child(path);
+    const std::string rest = path.substr(1);
+    const std::size_t slash = rest.find('/');
+    const std::string first = rest.substr(0, slash);
+    for (const auto& r : roots) {
+      if (r->name() != first) continue;
+      if (slash == std::string::npos) return r.get();
+      if (SceneObject* o = r->find_child(rest.substr(slash + 1))) return o;
+    }
+    return Engine::exists() ? Engine::current().find_path(path) : nullptr;
+  }
+
+  void resolve(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+    for (PendingRef& p : pending_) {
+      auto c = p.component.lock();
+      if (!c) continue;
+      const std::string who = p.holder->path() + ": " + c->type_name() + "." + p.field->name;
+      std::vector<SceneObject*> targets;
+      auto one = [&](const json& v) -> SceneObject* {
+        if (v.is_null()) return nullptr;
+        if (!v.is_string()) {
+          fail(who + ": a reference must be a path string");
+          return nullptr;
+        }
+        SceneObject* t = resolve_path(v.get<std::string>(), p.holder, roots);
+        if (!t) fail(who + ": no object at \"" + v.get<std::string>() + "\"");
+        return t;
+      };
+      if (p.field->is_list()) {
+        if (!p.value.is_array()) {
+          fail(who + ": expected a list of paths");
+          continue;
+        }
+        for (const auto& v : p.value) targets.push_back(one(v));
+      } else {
+        targets.push_back(one(p.value));
+      }
+      p.field->set_refs(*c, targets);
+      if (p.field->kind == FieldKind::Component || p.field->kind == FieldKind::ComponentList) {
+        // A path to an object without the wanted component is as wrong as a path to nothing.
+        const int unset = p.field->unset_refs(*c);
+        int null_targets = 0;
+        for (SceneObject* t : targets) null_targets += t ? 0 : 1;
+        if (unset > null_targets) fail(who + ": the object has no " + p.field->ref_type);
+      }
+    }
+    pending_.clear();
+  }
+
+private:
+  std::string scene_;
+  std::string assets_;
+  std::map<std::string, json> cache_;
+  std::vector<PendingRef> pending_;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::shared_ptr<SceneObject>>> SceneFile::parse(const std::string& text,
+                                                                         const std::string& scene_name,
+                                                                         const std::string& assets_dir) {
+  Builder b(scene_name, assets_dir);
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    b.fail("the file is not valid JSON; the scene was not loaded");
+    return std::nullopt;
+  }
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    b.fail("the file has no \"objects\" list; the scene was not loaded");
+    return std::nullopt;
+  }
+  std::vector<std::shared_ptr<SceneObject>> roots;
+  for (auto& o : doc["objects"]) {
+    if (!b.expand(o, 0)) continue;
+    roots.push_back(b.build(o, nullptr));
+  }
+  b.resolve(roots);
+  return roots;
+}
+
+std::shared_ptr<SceneObject> SceneFile::instantiate_prefab(const std::string& prefab, const std::string& assets_dir) {
+  Builder b("prefab " + prefab, assets_dir);
+  json placement = {{"prefab", prefab}};
+  if (!b.expand(placement, 0)) return nullptr;
+  auto root = b.build(placement, nullptr);
+  b.resolve({root});
+  return root;
+}
+
+}  // namespace gw

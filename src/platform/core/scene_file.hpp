@@ -1,0 +1,43 @@
+#pragma once
+// Scene and prefab files (JSON): objects with their pose, children and components with field
+// values; prefabs placed with overrides; object references written as paths.
+//
+//   {"scene": "Game", "objects": [
+//     {"name": "Canvas", "children": [{"name": "pnPause", "active": false}]},
+//     {"name": "GameManager", "components": [{"type": "GameManager", "pnPause": "/Canvas/pnPause"}]},
+//     {"prefab": "excavator", "name": "Excavator", "position": [0, 0, 5],
+//      "overrides": {"Body/Boom": {"rotation": [10, 0, 0]},
+//                    "Body": {"components": [{"type": "ExcavatorControl", "maxArm": 40}]}}}]}
+//
+// Object keys: name, tag, active, position, rotation (local Euler degrees), scale, components,
+// children, prefab, overrides. A reference "/A/B" is a path from the scene's roots; any other
+// path is relative to the object holding the component ("Child/Grandchild", "..", "."). A
+// component reference names the object; its first component of the field's type is taken.
+// Prefab files are assets/prefabs/<name>.json, one object each, and use relative paths only.
+//
+// Bad input never throws: a file that is not a scene is refused with a log line; a wrong field
+// value, an unknown component type, a missing prefab or a path that leads nowhere is logged and
+// skipped, and the rest of the scene loads.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace gw {
+
+class SceneObject;
+
+class SceneFile {
+public:
+  // The root objects of the scene, not yet placed in the engine; none if the text is no scene.
+  static std::optional<std::vector<std::shared_ptr<SceneObject>>> parse(const std::string& text,
+                                                                        const std::string& scene_name,
+                                                                        const std::string& assets_dir);
+  // A new tree built from a prefab, not yet placed in the engine; null with a log line on failure.
+  static std::shared_ptr<SceneObject> instantiate_prefab(const std::string& prefab, const std::string& assets_dir);
+};
+
+}  // namespace gw

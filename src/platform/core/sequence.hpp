@@ -1,0 +1,91 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a component, resumed by the engine on the main
+// loop, one at a time, after the frame callbacks.
+//
+//   gw::Sequence Door::open_later() {
+//     co_await gw::wait_seconds(2);      // game time: frozen while paused
+//     co_await gw::wait_real_seconds(1); // real time: runs on while paused
+//     co_await gw::next_frame();
+//     co_await gw::wait_until([this] { return ready; });
+//   }
+//   start_sequence(open_later());
+//
+// A sequence runs at once up to its first wait; every wait lasts at least until the next frame.
+// It ends, without running further, when its component's object is turned off or destroyed.
+// Capture nothing by reference that does not outlive the component.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace gw {
+
+class Component;
+
+struct WaitState {
+  enum Kind { kNone, kGameTime, kRealTime, kFrame, kCondition } kind = kNone;
+  double until = 0;               // game or real time at which the wait is over
+  std::uint64_t set_frame = 0;    // frame in which the wait began: over no earlier than the next
+  std::function<bool()> condition;
+};
+
+class Sequence {
+public:
+  struct promise_type {
+    WaitState wait;
+    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Sequence() = default;
+  explicit Sequence(Handle h) : h_(h) {}
+  Sequence(Sequence&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+  Sequence& operator=(Sequence&& o) noexcept;
+  Sequence(const Sequence&) = delete;
+  ~Sequence();
+
+  Handle release() { Handle h = h_; h_ = {}; return h; }
+
+private:
+  Handle h_;
+};
+
+// ---- Waits ----
+struct Wait {
+  WaitState state;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) noexcept;
+  void await_resume() const noexcept {}
+};
+Wait wait_seconds(double game_seconds);
+Wait wait_real_seconds(double real_seconds);
+Wait next_frame();
+Wait wait_until(std::function<bool()> condition);
+
+// Runs every live sequence; owned by the engine.
+class Sequencer {
+public:
+  ~Sequencer();
+  void start(Component& owner, Sequence seq);
+  void stop_all(const Component& owner);
+  void resume_due(double game_time, double real_time, std::uint64_t frame);
+  void clear();
+  std::size_t running() const;
+  std::size_t running(const Component& owner) const;
+
+private:
+  struct Entry {
+    const Component* owner;
+    Sequence::Handle handle;
+    bool stop_requested = false;
+  };
+  std::vector<Entry> entries_;
+  std::size_t running_index_ = SIZE_MAX;
+};
+
+}  // namespace gw

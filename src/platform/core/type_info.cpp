@@ -1,0 +1,154 @@
+#include "platform/core/type_info.hpp"
+
+#include <cxxabi.h>
+
+#include <deque>
+#include <map>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace gw {
+namespace {
+struct Registry {
+  std::deque<TypeInfo> types;  // stable addresses: components keep pointers to their type
+  std::map<std::string, TypeInfo*, std::less<>> by_name;
+  std::map<std::type_index, TypeInfo*> by_type;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+glm::vec3 to_vec3(const nlohmann::json& j) {
+  if (!j.is_array() || j.size() != 3) throw std::invalid_argument("expected [x, y, z]");
+  return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+}  // namespace
+
+const char* field_kind_name(FieldKind k) {
+  switch (k) {
+    case FieldKind::Bool: return "bool";
+    case FieldKind::Int: return "int";
+    case FieldKind::Float: return "float";
+    case FieldKind::String: return "string";
+    case FieldKind::Vec3: return "vec3";
+    case FieldKind::Object: return "object";
+    case FieldKind::Component: return "component";
+    case FieldKind::ObjectList: return "object list";
+    case FieldKind::ComponentList: return "component list";
+    case FieldKind::IntList: return "int list";
+    case FieldKind::FloatList: return "float list";
+    case FieldKind::StringList: return "string list";
+    case FieldKind::Vec3List: return "vec3 list";
+  }
+  return "?";
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(std::string_view n) const {
+  for (const auto& m : methods)
+    if (m.name == n) return &m;
+  return nullptr;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) {
+  auto& r = registry();
+  auto it = r.by_name.find(name);
+  return it == r.by_name.end() ? nullptr : it->second;
+}
+
+const TypeInfo& TypeRegistry::find_or_add(std::type_index t, const std::function<TypeInfo()>& make) {
+  auto& r = registry();
+  if (auto it = r.by_type.find(t); it != r.by_type.end()) return *it->second;
+  r.types.push_back(make());
+  TypeInfo* stored = &r.types.back();
+  r.by_type[t] = stored;
+  return *stored;
+}
+
+TypeInfo& TypeRegistry::add(TypeInfo info) {
+  auto& r = registry();
+  TypeInfo* stored = nullptr;
+  if (auto it = r.by_type.find(info.type); it != r.by_type.end()) {
+    stored = it->second;  // a bare entry made before registration ran: fill it in place
+    r.by_name.erase(stored->name);
+    *stored = std::move(info);
+  } else {
+    r.types.push_back(std::move(info));
+    stored = &r.types.back();
+    r.by_type[stored->type] = stored;
+  }
+  r.by_name[stored->name] = stored;
+  return *stored;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() {
+  std::vector<const TypeInfo*> out;
+  for (const auto& [name, t] : registry().by_name) out.push_back(t);
+  return out;
+}
+
+namespace detail {
+
+std::string display_type_name(std::type_index t) {
+  if (const auto it = registry().by_type.find(t); it != registry().by_type.end() && !it->second->name.empty())
+    return it->second->name;
+  int status = 0;
+  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string s = status == 0 && d ? d : t.name();
+  std::free(d);
+  if (auto colon = s.rfind("::"); colon != std::string::npos) s = s.substr(colon + 2);
+  return s;
+}
+
+void set_json_value(FieldKind kind, void* m, const nlohmann::json& j) {
+  switch (kind) {
+    case FieldKind::Bool: *static_cast<bool*>(m) = j.get<bool>(); break;
+    case FieldKind::Int: *static_cast<int*>(m) = j.get<int>(); break;
+    case FieldKind::Float: *static_cast<float*>(m) = j.get<float>(); break;
+    case FieldKind::String: *static_cast<std::string*>(m) = j.get<std::string>(); break;
+    case FieldKind::Vec3: *static_cast<glm::vec3*>(m) = to_vec3(j); break;
+    case FieldKind::IntList: *static_cast<std::vector<int>*>(m) = j.get<std::vector<int>>(); break;
+    case FieldKind::FloatList: *static_cast<std::vector<float>*>(m) = j.get<std::vector<float>>(); break;
+    case FieldKind::StringList: *static_cast<std::vector<std::string>*>(m) = j.get<std::vector<std::string>>(); break;
+    case FieldKind::Vec3List: {
+      if (!j.is_array()) throw std::invalid_argument("expected a list of [x, y, z]");
+      std::vector<glm::vec3> v;
+      for (const auto& e : j) v.push_back(to_vec3(e));
+      *static_cast<std::vector<glm::vec3>*>(m) = std::move(v);
+      break;
+    }
+    default: throw std::invalid_argument("not a value field");
+  }
+}
+
+nlohmann::json get_json_value(FieldKind kind, const void* m) {
+  switch (kind) {
+    case FieldKind::Bool: return *static_cast<const bool*>(m);
+    case FieldKind::Int: return *static_cast<const int*>(m);
+    case FieldKind::Float: return *static_cast<const float*>(m);
+    case FieldKind::String: return *static_cast<const std::string*>(m);
+    case FieldKind::Vec3: {
+      const auto& v = *static_cast<const glm::vec3*>(m);
+      return nlohmann::json::array({v.x, v.y, v.z});
+    }
+    case FieldKind::IntList: return *static_cast<const std::vector<int>*>(m);
+    case FieldKind::FloatList: return *static_cast<const std::vector<float>*>(m);
+    case FieldKind::StringList: return *static_cast<const std::vector<std::string>*>(m);
+    case FieldKind::Vec3List: {
+      nlohmann::json a = nlohmann::json::array();
+      for (const auto& v : *static_cast<const std::vector<glm::vec3>*>(m)) a.push_back({v.x, v.y, v.z});
+      return a;
+    }
+    default: return nullptr;
+  }
+}
+
+}  // namespace detail
+}  // namespace gw

@@ -1,0 +1,186 @@
+// Scene files: fields, references by path, prefabs with overrides, bad input and the checker.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene_check.hpp"
+#include "platform/core/scene_file.hpp"
+#include "platform/core/type_info.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+struct Holder : gw::Component {
+  int count = 0;
+  float speed = 0;
+  bool flag = false;
+  std::string label;
+  glm::vec3 offset{0};
+  std::vector<int> numbers;
+  gw::Ref<gw::SceneObject> lid;
+  gw::Ref<gw::SceneObject> self_ref;
+  gw::Ref<Holder> peer;
+  std::vector<gw::Ref<gw::SceneObject>> items;
+  gw::Ref<gw::SceneObject> maybe;
+  int runtime_count = 0;
+  void check(gw::SceneCheck& out) const override { out.need_child(*this, &object(), 0, "a lid"); }
+};
+
+}  // namespace
+
+GW_COMPONENT(Holder, [](gw::TypeBuilder<Holder>& t) {
+  t.field("count", &Holder::count);
+  t.field("speed", &Holder::speed);
+  t.field("flag", &Holder::flag);
+  t.field("label", &Holder::label);
+  t.field("offset", &Holder::offset);
+  t.field("numbers", &Holder::numbers);
+  t.field("lid", &Holder::lid);
+  t.field("self_ref", &Holder::self_ref).optional();
+  t.field("peer", &Holder::peer).optional();
+  t.field("items", &Holder::items).optional();
+  t.field("maybe", &Holder::maybe).optional();
+  t.field("runtime_count", &Holder::runtime_count).runtime();
+});
+
+struct SceneFiles : ::testing::Test {
+  gw::Engine e;
+  gw::log::Capture log;
+  void SetUp() override { e.set_assets_dir(gw::test::fixture_assets()); }
+};
+
+TEST_F(SceneFiles, FieldsAndReferencesByAbsoluteAndRelativePath) {
+  ASSERT_TRUE(e.load_scene_json(R"({"objects": [
+    {"name": "A", "tag": "DigArea", "position": [1, 2, 3], "rotation": [-90, 0, 0], "scale": [2, 2, 2],
+     "components": [{"type": "Holder", "count": 7, "speed": 1.5, "flag": true, "label": "hi",
+                     "offset": [1, 0, -1], "numbers": [3, 4], "lid": "Lid", "peer": "/B",
+                     "items": ["/B", "Lid", null]}],
+     "children": [{"name": "Lid", "active": false}]},
+    {"name": "B", "components": [{"type": "Holder", "lid": "/A/Lid"}],
+     "children": [{"name": "C", "components": [{"type": "Holder", "lid": "../../A/Lid"}]}]}]})"));
+  gw::SceneObject* a = e.find("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->tag(), "DigArea");
+  EXPECT_EQ(a->transform().local_position(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(a->transform().local_euler(), glm::vec3(270, 0, 0));
+  EXPECT_EQ(a->transform().local_scale(), glm::vec3(2));
+  Holder* h = a->get_component<Holder>();
+  EXPECT_EQ(h->count, 7);
+  EXPECT_EQ(h->speed, 1.5f);
+  EXPECT_TRUE(h->flag);
+  EXPECT_EQ(h->label, "hi");
+  EXPECT_EQ(h->offset, glm::vec3(1, 0, -1));
+  EXPECT_EQ(h->numbers, (std::vector<int>{3, 4}));
+  EXPECT_EQ(h->lid.get(), a->child(0));
+  EXPECT_FALSE(h->lid->active_self());
+  EXPECT_EQ(h->peer.get(), e.find("B")->get_component<Holder>());
+  ASSERT_EQ(h->items.size(), 3u);
+  EXPECT_EQ(h->items[0].get(), e.find("B"));
+  EXPECT_EQ(h->items[1].get(), a->child(0));
+  EXPECT_FALSE(h->items[2]);
+  EXPECT_EQ(e.find("B")->get_component<Holder>()->lid.get(), a->child(0));
+  EXPECT_FALSE(e.find("C")->get_component<Holder>()->lid) << "a relative path does not climb out of the scene";
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "scene test: /B/C: Holder.lid: no object at \"../../A/Lid\"");
+}
+
+TEST_F(SceneFiles, ReferencesReadAsNoneOnceTheirTargetIsDestroyed) {
+  ASSERT_TRUE(e.load_scene_json(R"({"objects": [{"name": "A", "components": [{"type": "Holder", "lid": "Lid"}],
+                                    "children": [{"name": "Lid"}]}]})"));
+  Holder* h = e.find("A")->get_component<Holder>();
+  e.destroy(*h->lid);
+  e.frame(gw::test::kFrame);
+  EXPECT_FALSE(h->lid);
+}
+
+TEST_F(SceneFiles, PrefabsWithNestedPrefabsAndOverrides) {
+  ASSERT_TRUE(e.load_scene_json(R"({"objects": [
+    {"prefab": "crate", "name": "Crate1", "position": [5, 0, 0]},
+    {"prefab": "crate", "name": "Crate2",
+     "components": [{"type": "Holder", "count": 9}],
+     "overrides": {"Lid": {"position": [0, 3, 0], "tag": "Top"},
+                   "Inner": {"active": true, "components": [{"type": "Holder", "count": 2}]}},
+     "children": [{"name": "Extra"}]}]})"));
+  gw::SceneObject* c1 = e.find("Crate1");
+  gw::SceneObject* c2 = e.find("Crate2");
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_EQ(c1->tag(), "Prop");
+  EXPECT_EQ(c1->transform().local_position(), glm::vec3(5, 0, 0));
+  // Each copy's relative references point into its own copy.
+  EXPECT_EQ(c1->get_component<Holder>()->lid.get(), c1->find_child("Lid"));
+  EXPECT_EQ(c2->get_component<Holder>()->lid.get(), c2->find_child("Lid"));
+  EXPECT_EQ(c1->get_component<Holder>()->self_ref.get(), c1);
+  EXPECT_EQ(c1->get_component<Holder>()->count, 0);
+  EXPECT_EQ(c2->get_component<Holder>()->count, 9);
+  EXPECT_EQ(c2->find_child("Lid")->transform().local_position(), glm::vec3(0, 3, 0));
+  EXPECT_EQ(c2->find_child("Lid")->tag(), "Top");
+  EXPECT_EQ(c1->find_child("Lid")->transform().local_position(), glm::vec3(0, 1, 0));
+  // The nested prefab keeps its own name unless the placement renames it; overrides reach it.
+  ASSERT_NE(c2->find_child("Inner"), nullptr);
+  EXPECT_TRUE(c2->find_child("Inner")->active_self());
+  EXPECT_FALSE(c1->find_child("Inner")->active_self());
+  EXPECT_EQ(c2->find_child("Inner")->get_component<Holder>()->count, 2);
+  EXPECT_NE(c2->find_child("Extra"), nullptr);
+}
+
+TEST_F(SceneFiles, BadInputIsLoggedAndTheRestLoads) {
+  ASSERT_TRUE(e.load_scene_json(R"({"objects": [{"name": "Before"}]})"));
+  // Not a scene at all: refused, the previous scene stays.
+  for (const char* text : {"not json {", "[1, 2]", R"({"objects": 5})", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(e.load_scene_json(text));
+    EXPECT_NE(e.find("Before"), nullptr);
+  }
+  log.clear();
+  // A scene with faults: each is one log line, and everything else is there.
+  ASSERT_TRUE(e.load_scene_json(R"({"objects": [
+    {"name": "A", "position": "up", "components": [
+      {"type": "NoSuchComponent"},
+      {"type": "Holder", "count": "many", "speed": 2, "lid": "/Nowhere", "peer": "/B", "nosuchfield": 1,
+       "runtime_count": 3, "items": "notalist"}],
+     "children": [{"name": "Lid"}]},
+    {"name": "B"},
+    {"prefab": "missing_prefab"},
+    {"prefab": "loop"},
+    7]})"));
+  Holder* h = e.find("A")->get_component<Holder>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->count, 0);
+  EXPECT_EQ(h->speed, 2.0f);
+  EXPECT_FALSE(h->lid);
+  EXPECT_FALSE(h->peer) << "B has no Holder";
+  EXPECT_EQ(h->runtime_count, 0);
+  EXPECT_NE(e.find("B"), nullptr);
+  EXPECT_EQ(e.find("Before"), nullptr);
+  const std::vector<std::string> expected_parts = {
+      "\"position\" must be [x, y, z]", "unknown component type \"NoSuchComponent\"", "Holder.count",
+      "no object at \"/Nowhere\"", "the object has no Holder", "has no field \"nosuchfield\"",
+      "runtime_count is set by the game", "expected a list of paths", "prefab \"missing_prefab\" not found",
+      "prefabs nested too deep", "an object entry is not a JSON object"};
+  for (const auto& part : expected_parts) {
+    const bool found = std::any_of(log.lines().begin(), log.lines().end(),
+                                   [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    EXPECT_TRUE(found) << "no log line mentions: " << part;
+  }
+}
+
+TEST_F(SceneFiles, CheckerReportsUnsetReferencesAndMissingChildren) {
+  ASSERT_TRUE(e.load_scene_json(R"({"objects": [
+    {"name": "Good", "components": [{"type": "Holder", "lid": "Lid"}], "children": [{"name": "Lid"}]},
+    {"name": "Bad", "components": [{"type": "Holder", "lid": "/Gone"}]}]})"));
+  const auto problems = gw::check_scene(e);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "/Bad: Holder: lid is not set");
+  EXPECT_EQ(problems[1], "/Bad: Holder: /Bad needs child 0 (a lid)");
+}
+
+TEST_F(SceneFiles, APrefabCanBeMadeAtRunTime) {
+  ASSERT_TRUE(e.load_scene_json(R"({"objects": []})"));
+  auto tree = gw::SceneFile::instantiate_prefab("crate", e.assets_dir());
+  ASSERT_TRUE(tree);
+  gw::SceneObject* raw = tree.get();
+  e.add_root(std::move(tree));
+  EXPECT_EQ(e.find("Crate"), raw);
+  EXPECT_EQ(raw->get_component<Holder>()->lid.get(), raw->find_child("Lid"));
+  EXPECT_EQ(gw::SceneFile::instantiate_prefab("missing_prefab", e.assets_dir()), nullptr);
+}

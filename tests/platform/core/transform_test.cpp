@@ -1,0 +1,101 @@
+// Local Euler angles read back exactly as set (folded into 0..360), world poses through
+// parents, and re-parenting that keeps the world pose.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/scene_object.hpp"
+
+TEST(Transform, EulerReadsBackAsSetFoldedIntoZeroTo360) {
+  struct Case {
+    float set, read;
+  };
+  const Case cases[] = {{0, 0},       {40.5f, 40.5f}, {360, 0},       {370, 10},   {-10, 350},
+                        {-90, 270},   {720.25f, 0.25f}, {180, 180},   {-180, 180}, {359.75f, 359.75f},
+                        {-0.001f, 360.0f - 0.001f}};
+  gw::Engine e;
+  gw::SceneObject& o = gw::SceneObject::create("O");
+  for (const Case& c : cases) {
+    o.transform().set_local_euler({c.set, c.set, c.set});
+    EXPECT_EQ(o.transform().local_euler().x, c.read) << "set " << c.set;
+    EXPECT_EQ(o.transform().local_euler().z, c.read) << "set " << c.set;
+  }
+}
+
+TEST(Transform, IncrementsAddToTheLastDigit) {
+  // A joint at 39.5 that is stepped by +1 reads 40.5 exactly, and back to 39.5.
+  gw::Engine e;
+  gw::SceneObject& o = gw::SceneObject::create("Boom");
+  o.transform().set_local_euler({39.5f, 0, 0});
+  o.transform().set_local_euler(o.transform().local_euler() + glm::vec3(1, 0, 0));
+  EXPECT_EQ(o.transform().local_euler().x, 40.5f);
+  o.transform().set_local_euler(o.transform().local_euler() - glm::vec3(1, 0, 0));
+  EXPECT_EQ(o.transform().local_euler().x, 39.5f);
+  // Below zero the angle wraps: 0 - 5 reads 355.
+  o.transform().set_local_euler({0, 0, 0});
+  o.transform().set_local_euler(o.transform().local_euler() - glm::vec3(0, 5, 0));
+  EXPECT_EQ(o.transform().local_euler().y, 355.0f);
+}
+
+TEST(Transform, WorldPoseThroughParentsAndReparentKeepingIt) {
+  gw::Engine e;
+  gw::SceneObject& parent = gw::SceneObject::create("Parent");
+  gw::SceneObject& child = gw::SceneObject::create("Child");
+  parent.transform().set_local_position({10, 0, 0});
+  parent.transform().set_local_euler({0, 90, 0});
+  parent.transform().set_local_scale({2, 2, 2});
+  child.set_parent(&parent, false);
+  child.transform().set_local_position({0, 0, 1});
+  // +Z turned 90 degrees about Y points along +X; scaled by 2.
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(child.transform().world_position(), glm::vec3(12, 0, 0), 1e-4f)));
+  EXPECT_NEAR(child.transform().world_euler().y, 90.0f, 1e-3f);
+
+  const glm::vec3 world = child.transform().world_position();
+  const glm::quat rot = child.transform().world_rotation();
+  child.set_parent(nullptr, true);
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(child.transform().world_position(), world, 1e-4f)));
+  EXPECT_NEAR(std::abs(glm::dot(child.transform().world_rotation(), rot)), 1.0f, 1e-5f);
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(child.transform().local_scale(), glm::vec3(2), 1e-4f)));
+
+  // Back under a rotated parent, still in place.
+  child.set_parent(&parent, true);
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(child.transform().world_position(), world, 1e-4f)));
+}
+
+TEST(Transform, WorldRotationRoundTripsThroughEuler) {
+  const glm::vec3 angles[] = {{10, 20, 30}, {-45, 170, 5}, {89, 0, 0}, {0, 270, 0}, {30, -60, 120}};
+  for (const glm::vec3& a : angles) {
+    const glm::quat q = gw::Transform::euler_to_quat(a);
+    const glm::quat back = gw::Transform::euler_to_quat(gw::Transform::quat_to_euler(q));
+    EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5f) << a.x << " " << a.y << " " << a.z;
+  }
+}
+
+TEST(Transform, ActivityFollowsEveryParent) {
+  gw::Engine e;
+  gw::SceneObject& a = gw::SceneObject::create("A");
+  gw::SceneObject& b = gw::SceneObject::create("B");
+  gw::SceneObject& c = gw::SceneObject::create("C");
+  b.set_parent(&a);
+  c.set_parent(&b);
+  a.set_active(false);
+  EXPECT_TRUE(c.active_self());
+  EXPECT_FALSE(c.active_in_hierarchy());
+  EXPECT_EQ(e.find("C"), nullptr) << "find by name sees active objects only";
+  EXPECT_EQ(e.find_path("/A/B/C"), &c) << "a path finds any object";
+  a.set_active(true);
+  b.set_active(false);
+  EXPECT_TRUE(a.active_in_hierarchy());
+  EXPECT_FALSE(c.active_in_hierarchy());
+  b.set_active(true);
+  EXPECT_EQ(e.find("C"), &c);
+  EXPECT_EQ(a.find_child("B/C"), &c);
+  EXPECT_EQ(c.find_child("../.."), &a);
+  EXPECT_EQ(a.child(0), &b);
+  EXPECT_EQ(a.child(1), nullptr);
+  c.set_parent(&c);  // refused: an object cannot hold itself
+  EXPECT_EQ(c.parent(), &b);
+  a.set_parent(&c);  // refused: a parent cannot go under its own child
+  EXPECT_EQ(a.parent(), nullptr);
+}

@@ -1,0 +1,556 @@
+// The progress store: what survives a restart, what does not, and how a broken file or an
+// unwritable location is survived without losing the player's progress.
+#include "platform/store/key_value_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A second, independent connection to a store file: what is really on disk.
+class RawDb {
+public:
+  explicit RawDb(const fs::path& p) {
+    EXPECT_EQ(sqlite3_open(p.c_str(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 2000);
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (err ? err : "");
+    sqlite3_free(err);
+  }
+
+  std::map<std::string, long long> rows() {
+    std::map<std::string, long long> out;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &s, nullptr), SQLITE_OK);
+    while (sqlite3_step(s) == SQLITE_ROW)
+      out[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = sqlite3_column_int64(s, 1);
+    sqlite3_finalize(s);
+    return out;
+  }
+
+private:
+  sqlite3* db_ = nullptr;
+};
+
+std::vector<std::string> store_lines(const gw::log::Capture& cap) {
+  std::vector<std::string> out;
+  for (const std::string& l : cap.lines())
+    if (l.rfind("store: ", 0) == 0) out.push_back(l);
+  return out;
+}
+
+int lines_starting(const gw::log::Capture& cap, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& l : cap.lines()) n += l.rfind(prefix, 0) == 0;
+  return n;
+}
+
+// The set-aside copies of `store` (main files only, not their -wal/-shm companions).
+std::vector<fs::path> set_aside_files(const fs::path& store) {
+  std::vector<fs::path> out;
+  const std::string prefix = store.filename().string() + ".bad-";
+  for (const auto& e : fs::directory_iterator(store.parent_path())) {
+    const std::string name = e.path().filename().string();
+    const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+    if (name.rfind(prefix, 0) == 0 && !companion) out.push_back(e.path());
+  }
+  return out;
+}
+
+void remove_with_companions(const fs::path& p) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(p.string() + suffix);
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "gw-store-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    // A test may have left a directory read-only.
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(KeyValueStoreTest, FreshStoreCreatesItsDirectoriesAndGivesDefaults) {
+  const fs::path p = dir_ / "a" / "b" / "progress.sqlite3";
+  gw::log::Capture cap;
+  gw::KeyValueStore s(p.string());
+  EXPECT_TRUE(s.persistent());
+  EXPECT_TRUE(fs::is_regular_file(p));
+  EXPECT_EQ(s.path(), p.string());
+  EXPECT_FALSE(s.has_key("level"));
+  EXPECT_EQ(s.get_int("level", 1), 1);
+  EXPECT_EQ(s.get_int("level", -7), -7);
+  EXPECT_TRUE(s.flush());
+  EXPECT_TRUE(store_lines(cap).empty());
+}
+
+TEST_F(KeyValueStoreTest, FlushedValuesSurviveReopening) {
+  // Keys that would break SQL pasted together from strings, and the int extremes.
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"level", 3},
+      {"levelUnlock", INT_MAX},
+      {"score", INT_MIN},
+      {"zero", 0},
+      {"", -1},
+      {"it's", 11},
+      {"a\"b", 12},
+      {"x'); DELETE FROM prefs; --", 13},
+      {"niveau-\xc3\xa9", 14},
+  };
+  const fs::path p = dir_ / "progress.sqlite3";
+  {
+    gw::KeyValueStore s(p.string());
+    s.set_int("level", 99);  // overwritten before the flush: only the last value counts
+    for (const auto& [k, v] : cases) s.set_int(k, v);
+    ASSERT_TRUE(s.flush());
+  }
+  gw::KeyValueStore again(p.string());
+  for (const auto& [k, v] : cases) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(again.has_key(k));
+    EXPECT_EQ(again.get_int(k, 42), v);
+  }
+  EXPECT_EQ(RawDb(p).rows().size(), cases.size());
+}
+
+TEST_F(KeyValueStoreTest, ChangesNotFlushedAreLostWhenTheStoreCloses) {
+  // Intended: progress is saved at the game's save points, not whenever the process exits.
+  const fs::path p = dir_ / "progress.sqlite3";
+  {
+    gw::KeyValueStore s(p.string());
+    s.set_int("level", 1);
+    ASSERT_TRUE(s.flush());
+    s.set_int("level", 2);
+    s.set_int("score", 50);
+    EXPECT_EQ(s.get_int("level", 0), 2);
+    EXPECT_EQ(s.get_int("score", 0), 50);
+  }
+  gw::KeyValueStore again(p.string());
+  EXPECT_EQ(again.get_int("level", 0), 1);
+  EXPECT_FALSE(again.has_key("score"));
+}
+
+TEST_F(KeyValueStoreTest, DeleteAllEmptiesMemoryAtOnceAndTheFileAtFlush) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  gw::KeyValueStore s(p.string());
+  s.set_int("level", 5);
+  s.set_int("score", 7);
+  ASSERT_TRUE(s.flush());
+
+  s.delete_all();
+  EXPECT_FALSE(s.has_key("level"));
+  EXPECT_EQ(s.get_int("score", -1), -1);
+  s.set_int("level", 1);  // a key set after the wipe must outlive it
+  EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 5}, {"score", 7}}));
+
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 1}}));
+
+  s.delete_all();
+  ASSERT_TRUE(s.flush());
+  EXPECT_TRUE(RawDb(p).rows().empty());
+}
+
+TEST_F(KeyValueStoreTest, FlushWithNothingChangedDoesNotTouchTheFile) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  gw::KeyValueStore s(p.string());
+  s.set_int("level", 4);
+  ASSERT_TRUE(s.flush());
+
+  // With another writer holding the lock, any real write attempt would fail.
+  RawDb other(p);
+  other.exec("BEGIN IMMEDIATE");
+  EXPECT_TRUE(s.flush());
+  s.set_int("level", 4);  // same value: nothing to save
+  EXPECT_TRUE(s.flush());
+  s.set_int("level", 5);
+  EXPECT_FALSE(s.flush());
+  other.exec("ROLLBACK");
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshStore) {
+  // A real store big enough to span many pages, so cutting it leaves a broken b-tree.
+  const auto real_store = [](const fs::path& p) {
+    {
+      gw::KeyValueStore s(p.string());
+      for (int i = 0; i < 400; ++i) s.set_int("level-record-" + std::to_string(i) + "-padding-padding", i);
+      s.set_int("level", 9);
+      ASSERT_TRUE(s.flush());
+    }
+    ASSERT_FALSE(fs::exists(p.string() + "-wal"));  // closed cleanly: everything is in the main file
+  };
+  const auto database = [](const fs::path& p, const std::string& sql) {
+    RawDb db(p);
+    db.exec(sql);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"garbage bytes", [](const fs::path& p) { write_bytes(p, std::string(3000, '\x5a') + "not a store"); }},
+      {"garbage with a journal beside it",
+       [](const fs::path& p) {
+         write_bytes(p, "SQLite format 3 but then nonsense follows " + std::string(2000, '\x01'));
+         write_bytes(p.string() + "-wal", std::string(500, '\x7f'));
+       }},
+      {"truncated store",
+       [&](const fs::path& p) {
+         real_store(p);
+         fs::resize_file(p, fs::file_size(p) / 2);
+       }},
+      {"no prefs table",
+       [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); }},
+      {"prefs with an extra column",
+       [&](const fs::path& p) {
+         database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)");
+       }},
+      {"prefs with other columns",
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(name TEXT, amount REAL)"); }},
+      {"fails quick_check",
+       [&](const fs::path& p) {
+         real_store(p);
+         // Pages of a table the schema no longer mentions: every row still reads fine.
+         database(p, "CREATE TABLE junk(x); INSERT INTO junk VALUES(randomblob(20000))");
+         database(p, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='junk'");
+       }},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir_ / c.name / "progress.sqlite3";
+    fs::create_directories(p.parent_path());
+    c.make(p);
+    const std::string bytes = read_bytes(p);
+    const std::optional<std::string> wal_bytes =
+        fs::exists(p.string() + "-wal") ? std::optional(read_bytes(p.string() + "-wal")) : std::nullopt;
+
+    gw::log::Capture cap;
+    {
+      gw::KeyValueStore s(p.string());
+      EXPECT_TRUE(s.persistent());
+      EXPECT_FALSE(s.has_key("level"));
+      EXPECT_EQ(s.get_int("level", 1), 1);
+
+      const std::vector<fs::path> aside = set_aside_files(p);
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(read_bytes(aside[0]), bytes);
+      if (wal_bytes) EXPECT_EQ(read_bytes(aside[0].string() + "-wal"), *wal_bytes);
+
+      const std::vector<std::string> lines = store_lines(cap);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find(p.string() + " "), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(aside[0].string()), std::string::npos) << lines[0];
+
+      s.set_int("level", 2);
+      EXPECT_TRUE(s.flush());
+    }
+    gw::KeyValueStore again(p.string());
+    EXPECT_EQ(again.get_int("level", 1), 2);
+    EXPECT_EQ(set_aside_files(p).size(), 1u);
+    EXPECT_EQ(store_lines(cap).size(), 1u);
+  }
+}
+
+TEST_F(KeyValueStoreTest, SettingAsideNeverOverwritesAnEarlierCopy) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  write_bytes(p, std::string(1000, '#'));
+  // Earlier copies under every name this second (and the next two) could produce.
+  std::vector<fs::path> earlier;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now; t <= now + 2; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    earlier.push_back(p.string() + ".bad-" + stamp);
+    write_bytes(earlier.back(), "earlier copy " + std::to_string(t));
+  }
+
+  gw::KeyValueStore s(p.string());
+  EXPECT_TRUE(s.persistent());
+  const std::vector<fs::path> aside = set_aside_files(p);
+  ASSERT_EQ(aside.size(), earlier.size() + 1);
+  int holding_new_copy = 0;
+  for (const fs::path& a : aside) holding_new_copy += read_bytes(a) == std::string(1000, '#');
+  EXPECT_EQ(holding_new_copy, 1);
+  for (std::size_t i = 0; i < earlier.size(); ++i)
+    EXPECT_EQ(read_bytes(earlier[i]), "earlier copy " + std::to_string(now + static_cast<std::time_t>(i)));
+}
+
+TEST_F(KeyValueStoreTest, RowsThatAreNotIntsFallBackToTheirDefaults) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  { gw::KeyValueStore s(p.string()); }
+  const std::vector<std::pair<const char*, const char*>> bad = {
+      {"too big", "2147483648"},
+      {"too small", "-2147483649"},
+      {"text", "'three'"},
+      {"fraction", "1.5"},
+  };
+  {
+    RawDb db(p);
+    db.exec("INSERT INTO prefs VALUES('level', 6)");
+    for (const auto& [key, value] : bad)
+      db.exec(std::string("INSERT INTO prefs VALUES('") + key + "', " + value + ")");
+  }
+
+  gw::log::Capture cap;
+  gw::KeyValueStore s(p.string());
+  EXPECT_TRUE(s.persistent());
+  EXPECT_EQ(s.get_int("level", 1), 6);
+  for (const auto& [key, value] : bad) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(s.has_key(key));
+    EXPECT_EQ(s.get_int(key, -5), -5);
+    int mentioning = 0;
+    for (const std::string& l : store_lines(cap)) mentioning += l.find(std::string("\"") + key + "\"") != std::string::npos;
+    EXPECT_EQ(mentioning, 1);
+  }
+  EXPECT_EQ(store_lines(cap).size(), bad.size());
+  EXPECT_TRUE(set_aside_files(p).empty());  // a readable store is never set aside for a bad row
+
+  s.set_int("too big", 8);
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(RawDb(p).rows().at("too big"), 8);
+}
+
+// Ways a store location can refuse to be opened, and how to lift the refusal again.
+struct Blocker {
+  const char* name;
+  fs::path (*store_in)(const fs::path& dir);  // where the store goes, blocked on return
+  void (*unblock)(const fs::path& dir);
+  bool (*still_writable)(const fs::path& dir);  // root ignores permissions
+};
+
+const Blocker kBlockers[] = {
+    {"parent_is_a_file",
+     [](const fs::path& d) {
+       write_bytes(d / "saves", "a file where the directory should be");
+       return d / "saves" / "game" / "progress.sqlite3";
+     },
+     [](const fs::path& d) { fs::remove(d / "saves"); }, [](const fs::path&) { return false; }},
+    {"read_only_directory",
+     [](const fs::path& d) {
+       fs::create_directories(d / "saves");
+       fs::permissions(d / "saves", fs::perms(0555));
+       return d / "saves" / "progress.sqlite3";
+     },
+     [](const fs::path& d) { fs::permissions(d / "saves", fs::perms(0755)); },
+     [](const fs::path& d) {
+       const fs::path probe = d / "saves" / "probe";
+       std::ofstream(probe) << "x";
+       const bool wrote = fs::exists(probe);
+       fs::remove(probe);
+       return wrote;
+     }},
+};
+
+class KeyValueStoreUnopenable : public KeyValueStoreTest, public ::testing::WithParamInterface<Blocker> {};
+
+TEST_P(KeyValueStoreUnopenable, RunsFromMemoryAndSavesEverythingOnceTheLocationWorks) {
+  const Blocker& b = GetParam();
+  const fs::path p = b.store_in(dir_);
+  if (b.still_writable(dir_)) GTEST_SKIP() << "permissions do not stop this user from writing";
+
+  gw::log::Capture cap;
+  gw::KeyValueStore s(p.string());
+  EXPECT_FALSE(s.persistent());
+  ASSERT_EQ(store_lines(cap).size(), 1u);
+  EXPECT_NE(store_lines(cap)[0].find(p.string()), std::string::npos) << store_lines(cap)[0];
+
+  s.set_int("level", 4);
+  for (int i = 0; i < 3; ++i) {
+    s.set_int("score", 100 + i);
+    EXPECT_FALSE(s.flush());
+  }
+  EXPECT_EQ(s.get_int("level", 1), 4);
+  EXPECT_EQ(s.get_int("score", 0), 102);
+  EXPECT_EQ(store_lines(cap).size(), 1u);  // one line for the outage, not one per save point
+
+  b.unblock(dir_);
+  s.set_int("levelUnlock", 5);
+  EXPECT_TRUE(s.flush());
+  EXPECT_TRUE(s.persistent());
+  EXPECT_EQ(cap.count("store: saving progress to " + p.string() + " works again"), 1);
+  s.set_int("level", 6);
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(store_lines(cap).size(), 2u);
+
+  gw::KeyValueStore again(p.string());
+  EXPECT_EQ(again.get_int("level", 1), 6);
+  EXPECT_EQ(again.get_int("score", 0), 102);
+  EXPECT_EQ(again.get_int("levelUnlock", 1), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, KeyValueStoreUnopenable, ::testing::ValuesIn(kBlockers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyValueStoreTest, FailedFlushKeepsEveryChangeForTheNextOne) {
+  // Each fault is injected through a second connection while the store is open.
+  struct Fault {
+    const char* name;
+    std::function<void(RawDb&)> inject, lift;
+  };
+  const std::vector<Fault> faults = {
+      {"another writer holds the lock", [](RawDb& db) { db.exec("BEGIN IMMEDIATE"); },
+       [](RawDb& db) { db.exec("ROLLBACK"); }},
+      {"write fails halfway through",
+       [](RawDb& db) {
+         db.exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'score' "
+                 "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+       },
+       [](RawDb& db) { db.exec("DROP TRIGGER refuse"); }},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    const fs::path p = dir_ / f.name / "progress.sqlite3";
+    gw::KeyValueStore s(p.string());
+    s.set_int("level", 1);
+    ASSERT_TRUE(s.flush());
+
+    gw::log::Capture cap;
+    RawDb other(p);
+    f.inject(other);
+    s.set_int("level", 2);
+    s.set_int("score", 30);
+    EXPECT_FALSE(s.flush());
+    s.set_int("levelUnlock", 3);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.get_int("level", 0), 2);
+    EXPECT_TRUE(s.persistent());
+    EXPECT_EQ(lines_starting(cap, "store: cannot save progress to " + p.string() + ": "), 1);
+    EXPECT_EQ(store_lines(cap).size(), 1u);
+
+    f.lift(other);
+    EXPECT_EQ(other.rows(), (std::map<std::string, long long>{{"level", 1}}));  // nothing half-saved
+
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(cap.count("store: saving progress to " + p.string() + " works again"), 1);
+    EXPECT_EQ(store_lines(cap).size(), 2u);
+    EXPECT_EQ(other.rows(), (std::map<std::string, long long>{{"level", 2}, {"levelUnlock", 3}, {"score", 30}}));
+  }
+}
+
+TEST_F(KeyValueStoreTest, FileDeletedWhileRunningIsWrittenAgainInFull) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  gw::KeyValueStore s(p.string());
+  s.set_int("level", 3);
+  ASSERT_TRUE(s.flush());
+
+  remove_with_companions(p);
+  gw::log::Capture cap;
+  s.set_int("score", 10);
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(store_lines(cap).size(), 1u);
+
+  EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 3}, {"score", 10}}));
+}
+
+TEST_F(KeyValueStoreTest, GlobalStoreNeverOpenedRunsFromMemoryAndSaysSoOnce) {
+  gw::KeyValueStore::close_global();
+  gw::log::Capture cap;
+  gw::KeyValueStore& g = gw::KeyValueStore::global();
+  EXPECT_FALSE(g.persistent());
+  g.set_int("level", 2);
+  EXPECT_FALSE(g.flush());
+  EXPECT_FALSE(gw::KeyValueStore::global().flush());
+  EXPECT_EQ(gw::KeyValueStore::global().get_int("level", 1), 2);
+  EXPECT_EQ(&gw::KeyValueStore::global(), &g);
+  EXPECT_EQ(store_lines(cap).size(), 1u);
+  gw::KeyValueStore::close_global();
+}
+
+TEST_F(KeyValueStoreTest, ReplacingOrClosingTheGlobalStoreSavesItFirst) {
+  const fs::path first = dir_ / "first.sqlite3";
+  const fs::path second = dir_ / "second.sqlite3";
+  gw::KeyValueStore::open_global(first.string());
+  gw::KeyValueStore::global().set_int("level", 4);
+
+  gw::KeyValueStore::open_global(second.string());
+  EXPECT_EQ(gw::KeyValueStore::global().path(), second.string());
+  EXPECT_FALSE(gw::KeyValueStore::global().has_key("level"));
+  EXPECT_EQ(RawDb(first).rows(), (std::map<std::string, long long>{{"level", 4}}));
+
+  gw::KeyValueStore::global().set_int("score", 9);
+  gw::KeyValueStore::close_global();
+  EXPECT_EQ(RawDb(second).rows(), (std::map<std::string, long long>{{"score", 9}}));
+}
+
+TEST(KeyValueStorePath, FollowsXdgDataHomeElseHome) {
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/data/xdg", "/data/xdg/groundworks/gw.app/progress.sqlite3"},
+      {nullptr, "/home/player/.local/share/groundworks/gw.app/progress.sqlite3"},
+      {"", "/home/player/.local/share/groundworks/gw.app/progress.sqlite3"},
+      {"relative/dir", "/home/player/.local/share/groundworks/gw.app/progress.sqlite3"},
+  };
+  const auto saved = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> old_xdg = saved("XDG_DATA_HOME"), old_home = saved("HOME");
+
+  ::setenv("HOME", "/home/player", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+    if (c.xdg)
+      ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(gw::default_store_path("gw.app"), c.expected);
+  }
+
+  for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", old_xdg}, std::pair{"HOME", old_home}}) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+}
+
+}  // namespace
