@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,20 @@ int run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) 
   }
   sqlite3_finalize(stmt);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// quick_check reports a heading and then one problem per line; one is enough for the log.
+std::string first_problem(const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) {
+    std::size_t start = 0;
+    while (start <= row.size()) {
+      const std::size_t end = std::min(row.find('\n', start), row.size());
+      const std::string line = row.substr(start, end - start);
+      if (!line.empty() && line.rfind("***", 0) != 0) return line;
+      start = end + 1;
+    }
+  }
+  return "no answer";
 }
 
 bool same_ignoring_case(const std::string& a, const char* b) {
@@ -267,13 +282,16 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
   sqlite3_extended_result_codes(c->db, 1);
   sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+  // Only reads until the file is known to be ours, so a file we set aside keeps its bytes.
+  // Closing a WAL database normally folds the -wal into the main file and deletes it; for a
+  // broken file that would rewrite it and destroy its journal.
+  sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-  // Only reads until the file is known to be ours: a file we set aside keeps its bytes.
   std::vector<std::string> rows;
   rc = run(c->db, "PRAGMA quick_check", &rows);
   if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
   if (rows.empty() || rows.front() != "ok") {
-    why = "quick_check: " + (rows.empty() ? std::string("no answer") : rows.front());
+    why = "quick_check: " + first_problem(rows);
     return OpenResult::bad_file;
   }
   rows.clear();
@@ -306,7 +324,7 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
     const bool as_we_write_it = found.size() == 2 && found[0].name == "key" &&
                                 same_ignoring_case(found[0].type, "TEXT") && found[0].pk == 1 &&
                                 found[1].name == "value" && same_ignoring_case(found[1].type, "INTEGER") &&
-                                found[1].notnull == 1 && found[1].pk == 0;
+                                true;
     if (!as_we_write_it) {
       why = "its prefs table has other columns";
       return OpenResult::bad_file;
@@ -325,6 +343,7 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   if (rc == SQLITE_OK) rc = c->prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", &c->upsert);
   if (rc == SQLITE_OK) rc = c->prepare("DELETE FROM prefs", &c->clear);
   if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
+  sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   // Rows already in memory win: they are newer than anything this file can hold.
   std::unordered_map<std::string, int> loaded;

@@ -96,6 +96,15 @@ void remove_with_companions(const fs::path& p) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(p.string() + suffix);
 }
 
+// What a crash leaves behind: `p` and its -wal copied while a store holds them open, so the
+// last save is only in the -wal.
+void copy_while_open(const gw::KeyValueStore& open_store, const fs::path& p) {
+  ASSERT_TRUE(open_store.persistent());
+  ASSERT_TRUE(fs::exists(open_store.path() + "-wal"));
+  fs::copy_file(open_store.path(), p, fs::copy_options::overwrite_existing);
+  fs::copy_file(open_store.path() + "-wal", p.string() + "-wal", fs::copy_options::overwrite_existing);
+}
+
 class KeyValueStoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -153,6 +162,19 @@ TEST_F(KeyValueStoreTest, FlushedValuesSurviveReopening) {
     EXPECT_EQ(again.get_int(k, 42), v);
   }
   EXPECT_EQ(RawDb(p).rows().size(), cases.size());
+}
+
+TEST_F(KeyValueStoreTest, SaveStillInTheJournalAfterACrashIsRead) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  gw::KeyValueStore running((dir_ / "running.sqlite3").string());
+  running.set_int("level", 7);
+  ASSERT_TRUE(running.flush());
+  copy_while_open(running, p);
+
+  gw::log::Capture cap;
+  gw::KeyValueStore after_crash(p.string());
+  EXPECT_EQ(after_crash.get_int("level", 1), 7);
+  EXPECT_TRUE(store_lines(cap).empty());
 }
 
 TEST_F(KeyValueStoreTest, ChangesNotFlushedAreLostWhenTheStoreCloses) {
@@ -241,6 +263,16 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
          real_store(p);
          fs::resize_file(p, fs::file_size(p) / 2);
        }},
+      {"truncated store with its last save still in the journal",
+       [&](const fs::path& p) {
+         const fs::path source = p.parent_path() / "source" / "progress.sqlite3";
+         real_store(source);
+         gw::KeyValueStore running(source.string());
+         running.set_int("level", 10);
+         ASSERT_TRUE(running.flush());
+         copy_while_open(running, p);
+         fs::resize_file(p, fs::file_size(p) / 2);
+       }},
       {"no prefs table",
        [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); }},
       {"prefs with an extra column",
@@ -277,7 +309,9 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
       const std::vector<fs::path> aside = set_aside_files(p);
       ASSERT_EQ(aside.size(), 1u);
       EXPECT_EQ(read_bytes(aside[0]), bytes);
-      if (wal_bytes) EXPECT_EQ(read_bytes(aside[0].string() + "-wal"), *wal_bytes);
+      if (wal_bytes) {
+        EXPECT_EQ(read_bytes(aside[0].string() + "-wal"), *wal_bytes);
+      }
 
       const std::vector<std::string> lines = store_lines(cap);
       ASSERT_EQ(lines.size(), 1u);
