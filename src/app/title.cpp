@@ -24,6 +24,8 @@ std::optional<Title> Title::load(const std::string& assets_dir, const std::strin
     t.identity.product_name = j.at("product_name").get<std::string>();
     t.identity.development_build = j.value("development_build", true);
     t.levels = j.at("levels").get<int>();
+    if (j.contains("settings"))
+      for (const auto& [k, v] : j.at("settings").items()) t.identity.settings[k] = v.get<std::string>();
     for (const auto& e : j.at("build_list"))
       t.build_list.push_back({e.at("name").get<std::string>(), e.at("file").get<std::string>()});
     if (t.build_list.empty() || t.levels < 1) throw std::invalid_argument("no scenes or no levels");

@@ -124,6 +124,8 @@ TEST_F(Level, NextRaisesTheLevelButNotPastTheLast) {
     gm.btn_Next();
     EXPECT_EQ(Preferences::Instance().Level(), after);
     EXPECT_TRUE(on("/Canvas/pnPleaseWait"));
+    engine.frame(gw::test::kFrame);
+    EXPECT_EQ(engine.scene_name(), "LoadingScene");
   }
 }
 

@@ -1,6 +1,15 @@
 #include "platform/app/app.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/core/log.hpp"
+
+extern char** environ;
 
 namespace gw {
 namespace {
@@ -18,5 +27,35 @@ void App::request_quit() {
 
 bool App::quit_requested() { return g_quit; }
 void App::clear_quit() { g_quit = false; }
+
+std::string App::setting(const std::string& key, const std::string& fallback) {
+  auto it = g_identity.settings.find(key);
+  return it == g_identity.settings.end() ? fallback : it->second;
+}
+
+bool App::open_url(const std::string& url) {
+  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  const bool printable = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+  if (!web || !printable || url.size() > 2048) {
+    log::write("not opening \"" + url.substr(0, 200) + "\": only http and https addresses are opened");
+    return false;
+  }
+  // xdg-open gets the address as its one argument: no shell ever sees it.
+  const char* opener = std::getenv("GW_URL_OPENER");
+  std::string program = opener && *opener ? opener : "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    log::write("cannot open " + url + ": " + program + " did not start");
+    return false;
+  }
+  log::write("opened " + url);
+  // The opener hands the address to the browser and exits; it is reaped later, never waited
+  // for, so the frame goes on at once.
+  static std::vector<pid_t> openers;
+  openers.push_back(pid);
+  std::erase_if(openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+  return true;
+}
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 #pragma once
 // Application services: which title is running, and the request to quit.
 
+#include <map>
 #include <string>
 
 namespace gw {
@@ -10,6 +11,7 @@ struct AppIdentity {
   std::string app_id;        // reverse-domain application identifier
   std::string product_name;  // shown in the window title and the store
   bool development_build = true;
+  std::map<std::string, std::string> settings;  // the title's build settings (addresses, hosts)
 };
 
 class App {
@@ -19,6 +21,11 @@ public:
   static void request_quit();  // the runner stops after the current frame
   static bool quit_requested();
   static void clear_quit();
+  // A build setting of the running title; `fallback` when the title has none.
+  static std::string setting(const std::string& key, const std::string& fallback = {});
+  // Opens an http or https address in the system browser, without a shell. Anything else is
+  // refused with a log line. Returns whether a browser was started.
+  static bool open_url(const std::string& url);
 };
 
 }  // namespace gw

@@ -380,6 +380,7 @@ bool Engine::replace_scene(std::vector<std::shared_ptr<SceneObject>> new_roots, 
   doomed_objects_.clear();
   doomed_components_.clear();
   compact();
+  pending_load_.clear();  // this load supersedes one requested earlier
   scene_name_ = std::move(name);
   scene_index_ = index;
   for (auto& r : new_roots) add_root(std::move(r));

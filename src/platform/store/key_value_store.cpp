@@ -185,7 +185,7 @@ bool KeyValueStore::flush() {
 
   if (conn_ && !file_still_ours()) {
     // Committing now would land in a file nobody will ever open again.
-    log::write("store: " + path_ + " disappeared while the game was running; saving a fresh copy");
+    log::write("store: " + path_ + " was removed or replaced while the game was running; saving a fresh copy");
     conn_.reset();
     write_everything_ = true;
   }
@@ -324,7 +324,7 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
     const bool as_we_write_it = found.size() == 2 && found[0].name == "key" &&
                                 same_ignoring_case(found[0].type, "TEXT") && found[0].pk == 1 &&
                                 found[1].name == "value" && same_ignoring_case(found[1].type, "INTEGER") &&
-                                true;
+                                found[1].notnull == 1 && found[1].pk == 0;
     if (!as_we_write_it) {
       why = "its prefs table has other columns";
       return OpenResult::bad_file;

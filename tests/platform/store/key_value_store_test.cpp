@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -279,6 +278,10 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
        [&](const fs::path& p) {
          database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)");
        }},
+      {"prefs whose value may be empty",
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)"); }},
+      {"prefs keyed by the value",
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL PRIMARY KEY)"); }},
       {"prefs with other columns",
        [&](const fs::path& p) { database(p, "CREATE TABLE prefs(name TEXT, amount REAL)"); }},
       {"fails quick_check",
@@ -420,6 +423,8 @@ const Blocker kBlockers[] = {
        return wrote;
      }},
 };
+
+void PrintTo(const Blocker& b, std::ostream* os) { *os << b.name; }
 
 class KeyValueStoreUnopenable : public KeyValueStoreTest, public ::testing::WithParamInterface<Blocker> {};
 

@@ -1,0 +1,13 @@
+#include "game_flow/splash_scene.hpp"
+
+#include "platform/core/engine.hpp"
+#include "platform/core/type_info.hpp"
+
+void SplashScene::on_start() { start_sequence(go_to_menu()); }
+
+gw::Sequence SplashScene::go_to_menu() {
+  co_await gw::wait_seconds(3);
+  gw::Engine::current().load_scene("MainMenu");
+}
+
+GW_COMPONENT_NO_FIELDS(SplashScene);

@@ -1,0 +1,127 @@
+// The program from outside: flags, exit codes, the log, the trace and the store it leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "game_test_support.hpp"
+#include "platform/store/key_value_store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the game with these arguments, its output thrown away; returns the exit code.
+int run_game(std::vector<std::string> args) {
+  args.insert(args.begin(), GW_GAME_EXE);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool has_line(const fs::path& p, const std::string& line) {
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);)
+    if (l == line) return true;
+  return false;
+}
+
+class Runner : public ::testing::Test {
+protected:
+  void SetUp() override { dir = gw::test::make_temp_dir(); }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string at(const std::string& name) const { return (fs::path(dir) / name).string(); }
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(Runner, ALevelStoredFromTheCommandLineIsPlayedAndKept) {
+  const std::string store = at("S"), log = at("L");
+  ASSERT_EQ(run_game({"--headless", "--title", "career", "--level", "12", "--seconds", "1", "--store", store, "--log", log}), 0);
+  EXPECT_TRUE(has_line(log, "level 12"));
+  {
+    gw::KeyValueStore s(store);
+    for (const char* k : {"level", "levelUnlock", "score", "rateUs", "control", "swordSelected", "sword1Unlock", "sword2Unlock"})
+      EXPECT_TRUE(s.has_key(k)) << k;
+    EXPECT_EQ(s.get_int("level", 0), 12);
+    EXPECT_EQ(s.get_int("levelUnlock", 0), 12) << "the levels before count as done";
+  }
+  const std::string log2 = at("L2");
+  ASSERT_EQ(run_game({"--headless", "--title", "career", "--scene", "Game", "--seconds", "1", "--store", store, "--log", log2}), 0);
+  EXPECT_TRUE(has_line(log2, "level 12"));
+}
+
+TEST_F(Runner, ThePipelineTraceShowsTheFirstInstruction) {
+  const std::string trace = at("T"), log = at("L");
+  ASSERT_EQ(run_game({"--headless", "--title", "pipeline", "--level", "2", "--seconds", "5", "--store", at("S"),
+                      "--log", log, "--trace", trace}), 0);
+  EXPECT_TRUE(has_line(log, "level 2"));
+  std::ifstream in(trace);
+  std::vector<nlohmann::json> popups;
+  bool hidden_at_four = false;
+  for (std::string l; std::getline(in, l);) {
+    const auto e = nlohmann::json::parse(l);
+    ASSERT_TRUE(e.contains("t")) << l;
+    if (e["event"] == "popup") popups.push_back(e);
+    if (e["event"] == "popup_hidden") hidden_at_four = std::abs(e["real"].get<double>() - popups.at(0)["real"].get<double>() - 4.0) < 0.02;
+  }
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0]["text"], "Drive the magnet excavator to the site");
+  EXPECT_EQ(popups[0]["seconds"], 4);
+  EXPECT_TRUE(hidden_at_four);
+}
+
+TEST_F(Runner, ACorruptStoreIsSetAsideAndProgressIsSavedAfresh) {
+  const std::string store = at("S");
+  const std::string garbage = "this is not a database, just some bytes \x01\x02\x03";
+  std::ofstream(store, std::ios::binary) << garbage;
+  ASSERT_EQ(run_game({"--headless", "--level", "3", "--seconds", "1", "--store", store, "--log", at("L")}), 0);
+  bool kept = false;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("S.bad", 0) == 0) kept = read_file(e.path()) == garbage;
+  EXPECT_TRUE(kept) << "the bad file's bytes are kept under another name";
+  gw::KeyValueStore s(store);
+  EXPECT_EQ(s.get_int("level", 0), 3);
+}
+
+TEST_F(Runner, BadArgumentsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--level", "0"},       {"--level", "21"},         {"--title", "pipeline", "--level", "11"},
+      {"--title", "nope"},    {"--scene", "NoSuchScene"}, {"--seconds", "-1"},
+      {"--bogus"},            {"--level", "many"},
+  };
+  for (auto c : cases) {
+    std::string shown;
+    for (const auto& a : c) shown += a + " ";
+    c.insert(c.begin(), "--headless");
+    c.push_back("--store");
+    c.push_back(at("S"));
+    EXPECT_EQ(run_game(c), 2) << shown;
+  }
+}
