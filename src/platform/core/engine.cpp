@@ -9,6 +9,7 @@
 #include "platform/core/scene_file.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/core/trace.hpp"
+#include "platform/input/input.hpp"
 
 namespace gw {
 namespace {
@@ -44,7 +45,8 @@ bool Engine::exists() { return g_current != nullptr; }
 void Engine::frame(double real_seconds) {
   // 1. Clocks and input.
   const int steps = time_.begin_frame(real_seconds);
-  for (EngineSystem* s : systems_) s->sample_input();
+  for (EngineSystem* s : systems_) s->sample_input();  // the window and pad feed their sources
+  Input::sample();
 
   // 2. Physics steps owed.
   for (int step = 0; step < steps; ++step) {

@@ -2,7 +2,8 @@
 // The engine: the current scene, its clocks, and the frame.
 //
 // One frame, in this order (Engine::frame is the only place that runs it):
-//   1. The clocks advance (game time = real time x time scale); input is sampled.
+//   1. The clocks advance (game time = real time x time scale); input is sampled (the systems
+//      feed their sources, then Input folds them into this frame's axes and keys).
 //   2. The physics steps owed (0.02 s of game time each, none at time scale 0): each runs every
 //      live component's on_physics_step, steps the world, then delivers the trigger contacts
 //      that began (on_trigger_enter, to the components of both objects).
