@@ -1,0 +1,40 @@
+#include "vehicles/excavator_control.hpp"
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/type_info.hpp"
+#include "vehicles/joint_step.hpp"
+
+void ExcavatorControl::on_physics_step() {
+  StateBody = joint::input("ExcvatorBody");
+  StateLBow = joint::input("ExcvatorArm");
+  StateArm = joint::input("ExcvatorForeArm");
+  StateHand = joint::input("ExcvatorHand");
+  joint::step(body.get(), StateBody, joint::Measure::EulerYWrapped, minBody, maxBody, bodyvalue, angle);
+  joint::step(lBow.get(), StateLBow, joint::Measure::EulerXWrapped, minLBow, maxLBow, value, angle);
+  joint::step(arm.get(), StateArm, joint::Measure::EulerXWrapped, minArm, maxArm, value, angle);
+}
+
+GW_COMPONENT(ExcavatorControl, [](gw::TypeBuilder<ExcavatorControl>& t) {
+  using E = ExcavatorControl;
+  t.field("body", &E::body);
+  t.field("lBow", &E::lBow);
+  t.field("arm", &E::arm);
+  t.field("hand", &E::hand);
+  t.field("minBody", &E::minBody).hint("degrees");
+  t.field("maxBody", &E::maxBody).hint("degrees");
+  t.field("minLBow", &E::minLBow).hint("degrees");
+  t.field("maxLBow", &E::maxLBow).hint("degrees");
+  t.field("minArm", &E::minArm).hint("degrees");
+  t.field("maxArm", &E::maxArm).hint("degrees");
+  t.field("minHand", &E::minHand).hint("degrees");
+  t.field("maxHand", &E::maxHand).hint("degrees");
+  t.field("StateBody", &E::StateBody).runtime();
+  t.field("StateLBow", &E::StateLBow).runtime();
+  t.field("StateArm", &E::StateArm).runtime();
+  t.field("StateHand", &E::StateHand).runtime();
+  t.field("bodyClip", &E::bodyClip);
+  t.field("audBody", &E::audBody).optional();
+  t.field("angle", &E::angle).runtime();
+  t.field("value", &E::value).hint("degrees per physics step");
+  t.field("bodyvalue", &E::bodyvalue).hint("degrees per physics step");
+});

@@ -1,0 +1,30 @@
+#include "vehicles/joint_step.hpp"
+
+#include "platform/core/scene_object.hpp"
+#include "platform/input/input.hpp"
+
+namespace joint {
+
+int input(std::string_view axis) { return static_cast<int>(gw::Input::axis(axis)); }
+
+float wrapped(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
+
+void step(gw::SceneObject* j, int state, Measure measure, float min, float max, const glm::vec3& increment,
+          float& angle) {
+  if (!j || (state != 1 && state != -1)) return;
+  gw::Transform& t = j->transform();
+  switch (measure) {
+    case Measure::EulerX: angle = t.local_euler().x; break;
+    case Measure::EulerY: angle = t.local_euler().y; break;
+    case Measure::EulerXWrapped: angle = wrapped(t.local_euler().x); break;
+    case Measure::EulerYWrapped: angle = wrapped(t.local_euler().y); break;
+    case Measure::PositionY: angle = t.local_position().y; break;
+  }
+  const bool moves = state == -1 ? angle > min : angle < max;
+  if (!moves) return;
+  const glm::vec3 delta = state == -1 ? -increment : increment;
+  if (measure == Measure::PositionY) t.set_local_position(t.local_position() + delta);
+  else t.set_local_euler(t.local_euler() + delta);
+}
+
+}  // namespace joint
