@@ -1,10 +1,16 @@
 #include "app/runner.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include <SDL.h>
 
 #include <CLI/CLI.hpp>
 
@@ -14,7 +20,9 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/trace.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/store/key_value_store.hpp"
+#include "platform/window/window.hpp"
 
 namespace {
 
@@ -23,6 +31,12 @@ void on_signal(int s) { g_signal = s; }
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;  // the simulated clock's fixed frame
 constexpr double kDemoSeconds = 30.0;          // a headless run without --seconds
+// The real clock's longest frame: after a stall (a dragged window, a debugger) the game goes on
+// from where it was instead of catching up on every physics step it missed.
+constexpr double kLongestFrame = 0.1;
+// Where the display cannot pace the frames (no vsync), the loop rests to stay near 120 a second
+// rather than spin a core.
+constexpr double kShortestFrame = 1.0 / 120.0;
 
 struct Options {
   bool headless = false;
@@ -34,7 +48,36 @@ struct Options {
   std::string log_file;
   std::string trace_file;
   std::string assets = GW_ASSETS_DIR;
+  std::string screenshot;
+  int frames = 1;
 };
+
+// The window and what draws into it; both or neither. Members go in reverse order, so the
+// renderer lets go of its GL buffers while the window's context still exists.
+struct Display {
+  std::unique_ptr<gw::Window> window;
+  std::unique_ptr<gw::Renderer> renderer;
+};
+
+// Opens the game's window; on failure says why in one line and leaves `d` empty.
+bool open_display(Display& d, const std::string& title, bool for_screenshot) {
+  gw::WindowOptions w;
+  w.title = title;
+  w.vsync = !for_screenshot;
+  std::string error;
+  d.window = gw::Window::open(w, &error);
+  if (d.window) {
+    try {
+      d.renderer = std::make_unique<gw::Renderer>(*d.window);
+      return true;
+    } catch (const std::exception& e) {
+      error = e.what();
+      d.window.reset();
+    }
+  }
+  gw::log::write("no window could be opened (" + error + "): running headless");
+  return false;
+}
 
 int bad_arguments(const std::string& what) {
   std::fprintf(stderr, "groundworks: %s\n", what.c_str());
@@ -46,7 +89,8 @@ int bad_arguments(const std::string& what) {
 int run_game(int argc, char** argv) {
   Options o;
   CLI::App cli{"Groundworks: drive construction machines and finish the site's tasks."};
-  cli.add_flag("--headless", o.headless, "run without a window on a simulated clock (deterministic)");
+  CLI::Option* headless =
+      cli.add_flag("--headless", o.headless, "run without a window on a simulated clock (deterministic)");
   cli.add_option("--title", o.title, "which game to play")->check(CLI::IsMember({"career", "pipeline"}));
   cli.add_option("--level", o.level, "store this level as the one to play (opening the levels before it) and start in the game scene");
   cli.add_option("--scene", o.scene, "start at this scene of the title");
@@ -56,6 +100,13 @@ int run_game(int argc, char** argv) {
   cli.add_option("--log", o.log_file, "also write the log to this file");
   cli.add_option("--trace", o.trace_file, "write one JSON line per game event to this file");
   cli.add_option("--assets", o.assets, "the assets folder")->check(CLI::ExistingDirectory);
+  CLI::Option* screenshot =
+      cli.add_option("--screenshot", o.screenshot,
+                     "draw --frames frames on the fixed 1/60 s clock, save the picture to this PNG file and stop")
+          ->excludes(headless);
+  cli.add_option("--frames", o.frames, "with --screenshot: how many frames to run before the picture (default 1)")
+      ->needs(screenshot)
+      ->check(CLI::PositiveNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -79,13 +130,23 @@ int run_game(int argc, char** argv) {
   if (!o.log_file.empty() && !gw::log::set_file(o.log_file)) return bad_arguments("cannot write the log file " + o.log_file);
   if (!o.trace_file.empty() && !gw::trace::open(o.trace_file))
     return bad_arguments("cannot write the trace file " + o.trace_file);
-  if (!o.headless) {
-    gw::log::write("this build has no window yet: running the headless demo");
-    o.headless = true;
-  }
-  const double seconds = o.seconds.value_or(kDemoSeconds);
 
   gw::App::set_identity(title->identity);
+  Display display;
+  const bool want_screenshot = !o.screenshot.empty();
+  if (!o.headless && !open_display(display, title->identity.product_name, want_screenshot)) {
+    if (want_screenshot) {
+      gw::log::write("cannot take the screenshot " + o.screenshot + " without a window");
+      gw::trace::close();
+      gw::log::set_file({});
+      return 1;
+    }
+    o.headless = true;
+  }
+  // Headless runs and screenshots use the fixed clock, so that they come out the same every
+  // time; a window on its own runs on the real clock until it is closed or --seconds is up.
+  const bool real_clock = !o.headless && !want_screenshot;
+  const double seconds = o.seconds.value_or(o.headless ? kDemoSeconds : std::numeric_limits<double>::infinity());
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
   Preferences::Forget();
 
@@ -95,6 +156,10 @@ int run_game(int argc, char** argv) {
   int exit_code = 0;
   {
     gw::Engine engine;
+    if (display.window) {
+      engine.add_system(display.window.get());
+      engine.add_system(display.renderer.get());
+    }
     engine.set_assets_dir(o.assets);
     engine.set_build_list(title->build_list);
     if (o.level) {
@@ -106,8 +171,43 @@ int run_game(int argc, char** argv) {
       gw::log::write("cannot start: the scene " + start_scene + " did not load");
       exit_code = 1;
     } else {
-      while (!gw::App::quit_requested() && g_signal == 0 && engine.time().real_time() + 1e-9 < seconds)
-        engine.frame(kHeadlessFrame);
+      auto running = [&] {
+        return !gw::App::quit_requested() && g_signal == 0 && engine.time().real_time() + 1e-9 < seconds;
+      };
+      if (real_clock) {
+        const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        while (running()) {
+          const Uint64 now = SDL_GetPerformanceCounter();
+          engine.frame(std::min(static_cast<double>(now - last) / ticks_per_second, kLongestFrame));
+          last = now;
+          const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_per_second;
+          if (!display.window->vsync() && spent < kShortestFrame)
+            SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
+        }
+      } else if (want_screenshot) {
+        for (int n = 1; n <= o.frames && running(); ++n) {
+          // The last frame: the last of --frames, or the one that reaches --seconds.
+          if (n == o.frames || engine.time().real_time() + kHeadlessFrame + 1e-9 >= seconds)
+            display.renderer->save_png_at_present(o.screenshot);
+          engine.frame(kHeadlessFrame);
+        }
+        if (!display.renderer->screenshot_result()) {
+          // The game quit before the last frame: the scene as it was left, without the UI.
+          display.renderer->draw_scene();
+          display.renderer->save_png_at_present(o.screenshot);
+          display.renderer->present();
+        }
+        if (*display.renderer->screenshot_result()) {
+          const glm::ivec2 size = display.window->drawable_size();
+          gw::log::write("screenshot " + o.screenshot + " saved (" + std::to_string(size.x) + "x" +
+                         std::to_string(size.y) + ")");
+        } else {
+          exit_code = 1;  // the renderer has said why
+        }
+      } else {
+        while (running()) engine.frame(kHeadlessFrame);
+      }
       char summary[160];
       std::snprintf(summary, sizeof summary, "run ended in scene %s after %.2f s (game time %.2f s)",
                     engine.scene_name().c_str(), engine.time().real_time(), engine.time().game_time());

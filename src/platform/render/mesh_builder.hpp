@@ -1,0 +1,41 @@
+#pragma once
+// The handful of shapes the game is built from, made in code once at start-up.
+//
+// Every shape is unit size, centred on its object: box 1 x 1 x 1; cylinder and cone of radius
+// 0.5 and height 1 along Y (the cone's tip up); sphere of radius 0.5; plane 1 x 1 on XZ facing
+// +Y. Scale the object to size it. Faces are flat (each triangle has its own outward normal):
+// the low-poly look of the game, and no smoothing groups to get wrong.
+//
+// Triangles are listed three vertices each, with cross(b - a, c - a) pointing along the outward
+// normal.
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace gw {
+
+enum class MeshKind { Box, Cylinder, Cone, Sphere, Plane };
+
+class MeshBuilder {
+public:
+  struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;  // unit length
+  };
+
+  static constexpr std::array<MeshKind, 5> kAll = {MeshKind::Box, MeshKind::Cylinder, MeshKind::Cone,
+                                                  MeshKind::Sphere, MeshKind::Plane};
+  static constexpr int kRoundSegments = 16;  // around cylinders, cones and the sphere
+  static constexpr int kSphereRings = 8;     // pole to pole
+
+  static std::vector<Vertex> build(MeshKind kind);
+  // "box", "cylinder", "cone", "sphere", "plane"; none for anything else.
+  static std::optional<MeshKind> parse(std::string_view name);
+  static const char* name(MeshKind kind);
+};
+
+}  // namespace gw

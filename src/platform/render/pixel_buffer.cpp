@@ -1,0 +1,58 @@
+#include "platform/render/pixel_buffer.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/core/log.hpp"
+
+namespace gw {
+
+glm::u8vec3 PixelBuffer::at(int x, int y) const {
+  const std::uint8_t* p = &rgba_[(std::size_t(y) * width_ + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+void PixelBuffer::flip_rows() {
+  const std::size_t row = std::size_t(width_) * 4;
+  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(rgba_.begin() + top * row, rgba_.begin() + (top + 1) * row, rgba_.begin() + bottom * row);
+}
+
+bool PixelBuffer::save_png(const std::string& path) const {
+  if (empty()) {
+    log::write("cannot save " + path + ": the picture is empty");
+    return false;
+  }
+  // SDL only reads the pixels here, whatever the constness of its interface.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba_.data()), width_, height_,
+                                                      32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    log::write("cannot save " + path + ": " + SDL_GetError());
+    return false;
+  }
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) log::write("cannot save " + path + ": " + IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+std::optional<PixelBuffer> PixelBuffer::load_png(const std::string& path) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return std::nullopt;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!s) return std::nullopt;
+  PixelBuffer out(s->w, s->h);
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(out.data() + std::size_t(y) * s->w * 4, static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch,
+                std::size_t(s->w) * 4);
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+}  // namespace gw

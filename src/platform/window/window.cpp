@@ -1,0 +1,132 @@
+#include "platform/window/window.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/app/app.hpp"
+#include "platform/core/log.hpp"
+#include "platform/input/input.hpp"
+
+namespace gw {
+namespace {
+
+std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  // The driver is chosen when video starts; the hint is dropped right after so that it does not
+  // outlive this window's choice.
+  if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  const int init = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (init != 0) return fail(sdl_error("cannot start video"));
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.hidden || options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<Window> w(new Window());
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags);
+  if (!w->window_) {
+    const std::string why = sdl_error("cannot open the window");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(why);
+  }
+  w->fullscreen_ = options.fullscreen;
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) return fail(sdl_error("cannot make an OpenGL 3.3 core context"));  // ~Window tidies
+  // Without vsync the swap returns at once; some drivers cannot switch it, which is harmless.
+  w->vsync_ = SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) == 0 && options.vsync;
+  if (epoxy_gl_version() < 33) {
+    const std::string why = "the OpenGL driver gives only " + w->gl_version() + "; 3.3 core is needed";
+    return fail(why);
+  }
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+glm::ivec2 Window::size() const {
+  glm::ivec2 s{0};
+  SDL_GetWindowSize(window_, &s.x, &s.y);
+  return s;
+}
+
+glm::ivec2 Window::drawable_size() const {
+  glm::ivec2 s{0};
+  SDL_GL_GetDrawableSize(window_, &s.x, &s.y);
+  return s;
+}
+
+void Window::set_size(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+void Window::set_fullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log::write(sdl_error(on ? "cannot go fullscreen" : "cannot leave fullscreen"));
+    return;
+  }
+  fullscreen_ = on;
+}
+
+std::string Window::gl_version() const {
+  const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return v ? v : "(none)";
+}
+
+const char* Window::video_driver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+void Window::poll_events() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        App::request_quit();
+        break;
+      case SDL_WINDOWEVENT:
+        // With a single window SDL also sends SDL_QUIT; this covers the hint that turns that off.
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) App::request_quit();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        const SDL_Keycode k = e.key.keysym.sym;
+        const bool down = e.type == SDL_KEYDOWN;
+        if (k == SDLK_F11 && down) toggle_fullscreen();
+        // Input's key codes are ASCII for the number row and letters, as SDL's are (lower case).
+        if ((k >= SDLK_0 && k <= SDLK_9) || (k >= SDLK_a && k <= SDLK_z)) Input::key_event(k, down);
+        break;
+      }
+      default:
+        break;
+    }
+    if (listener_) listener_(e);
+  }
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace gw
