@@ -45,6 +45,7 @@ protected:
                               level_paths + R"(]}]},
       {"name": "Levels", "children": [)" + levels + "]}" + (roots.empty() ? "" : "," + roots) + "]}";
     store_progress(level, level);
+    engine.set_assets_dir(GW_ASSETS_DIR);  // the game's own prefabs (the pre-broken rock)
     log.clear();
     ASSERT_TRUE(engine.load_scene_json(scene, "Game"));
     engine.frame(kFrame);  // scene start: the level manager switches the level's root on
