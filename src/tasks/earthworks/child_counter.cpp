@@ -1,0 +1,36 @@
+#include "tasks/earthworks/child_counter.hpp"
+
+#include "platform/core/engine.hpp"
+#include "platform/core/scene_check.hpp"
+#include "platform/core/type_info.hpp"
+#include "platform/physics/vehicle_controller.hpp"
+
+namespace {
+constexpr double kCutSceneSeconds = 4.0;  // game time before the pile parent is removed
+}  // namespace
+
+void ChildCounter::on_frame() {
+  if (object().child_count() != 0 || isChildCheck) return;
+  isChildCheck = true;
+  start_sequence(RollerDone());
+}
+
+gw::Sequence ChildCounter::RollerDone() {
+  gw::set_active(AnimCam, true);
+  gw::set_active(RollerCam, false);
+  gw::VehicleController::drive(Roller.get(), false);
+  co_await gw::wait_seconds(kCutSceneSeconds);
+  gw::Engine::current().destroy(object());
+}
+
+void ChildCounter::check(gw::SceneCheck& out) const {
+  if (Roller && !Roller->get_component_in_children<gw::VehicleController>(true))
+    out.problem(*this, Roller->path() + " has no VehicleController");
+}
+
+GW_COMPONENT(ChildCounter, [](gw::TypeBuilder<ChildCounter>& t) {
+  t.field("isChildCheck", &ChildCounter::isChildCheck).runtime();
+  t.field("AnimCam", &ChildCounter::AnimCam);
+  t.field("RollerCam", &ChildCounter::RollerCam);
+  t.field("Roller", &ChildCounter::Roller);
+});
