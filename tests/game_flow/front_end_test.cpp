@@ -109,7 +109,8 @@ TEST_F(FrontEnd, TheLoadingScreenAlwaysWaitsFiveSecondsWhileItsBarFills) {
 TEST_F(FrontEnd, OnlyWebAddressesAreOpenedAndNeverThroughAShell) {
   const std::string record = dir_ + "/opened";
   const std::string opener = dir_ + "/fake-opener";
-  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" >> " << record << "\n";
+  // One line per run (argument count and the argument), written in one go.
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> " << record << "\n";
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   setenv("GW_URL_OPENER", opener.c_str(), 1);
   EXPECT_TRUE(gw::App::open_url(PrivacyPolicyController::PrivacyPolicyLink()));
@@ -117,14 +118,16 @@ TEST_F(FrontEnd, OnlyWebAddressesAreOpenedAndNeverThroughAShell) {
   for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "", "https://a\nb"})
     EXPECT_FALSE(gw::App::open_url(bad)) << bad;
   unsetenv("GW_URL_OPENER");
-  for (int i = 0; i < 100 && !std::filesystem::exists(record); ++i) usleep(10000);
-  usleep(100000);
-  std::ifstream in(record);
+  // The two openers run on their own; wait (at most 5 s) until both have written their lines.
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "1");
-  EXPECT_EQ(lines[1], "https://groundworks.example/privacy");
-  EXPECT_EQ(lines[2], "1") << "the whole address is one argument";
-  EXPECT_EQ(lines[3], "https://example.com/a?b=1&c=$(touch /tmp/x); rm -rf ~");
+  for (int i = 0; i < 500 && lines.size() < 2; ++i) {
+    usleep(10000);
+    lines.clear();
+    std::ifstream in(record);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  std::sort(lines.begin(), lines.end());  // the two openers may finish in either order
+  EXPECT_EQ(lines, (std::vector<std::string>{"1|https://example.com/a?b=1&c=$(touch /tmp/x); rm -rf ~",
+                                             "1|https://groundworks.example/privacy"}))
+      << "each address is one whole argument";
 }

@@ -1,6 +1,7 @@
 #include "platform/core/tweener.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
@@ -38,7 +39,18 @@ void write(SceneObject& o, Tweener::Property p, const glm::vec3& v) {
 
 void Tweener::start(Component& owner, SceneObject& target, Property p, glm::vec3 to, float seconds,
                     std::function<void()> done) {
-  tweens_.push_back({target.weak_from_this(), owner.weak_from_this(), p, read(target, p), to,
+  glm::vec3 from = read(target, p);
+  if (p == Property::LocalEuler) {
+    // Angles read back in 0..360: turn each axis the short way round, so a bucket at -70 (read
+    // as 290) comes back to 0 through -35, not through 145.
+    for (int i = 0; i < 3; ++i) {
+      float d = std::fmod(from[i] - to[i], 360.0f);
+      if (d > 180.0f) d -= 360.0f;
+      if (d <= -180.0f) d += 360.0f;
+      from[i] = to[i] + d;
+    }
+  }
+  tweens_.push_back({target.weak_from_this(), owner.weak_from_this(), p, from, to,
                      Engine::current().time().game_time(), std::max(0.0f, seconds), std::move(done)});
 }
 

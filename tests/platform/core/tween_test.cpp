@@ -63,3 +63,21 @@ TEST(Tweens, EndQuietlyWhenTheObjectOrTheComponentThatStartedThemIsGone) {
   EXPECT_EQ(other.transform().local_position().x, 1.0f) << "the tween still finishes its move";
   EXPECT_EQ(e.tweener().size(), 0u);
 }
+
+TEST(Tweens, RotationsTurnTheShortWayRound) {
+  gw::Engine e;
+  gw::SceneObject& o = gw::SceneObject::create("Bucket");
+  auto& m = o.add_component<Mover>();
+  o.transform().set_local_euler({-70, 350, 10});  // reads (290, 350, 10)
+  m.tween_local_euler(o, {0, 10, 0}, 1.0f);
+  float worst = 0;
+  for (int i = 0; i < 70; ++i) {
+    e.frame(1.0 / 60);
+    const float x = gw::Transform::wrap360(o.transform().local_euler().x);
+    worst = std::max(worst, x > 180 ? 360 - x : x);  // distance from 0 the short way
+    const float y = o.transform().local_euler().y;
+    EXPECT_TRUE(y >= 349.99f || y <= 10.01f) << "yaw " << y << " went the long way";
+  }
+  EXPECT_LE(worst, 70.0f + 1e-3f);
+  EXPECT_EQ(o.transform().local_euler(), glm::vec3(0, 10, 0));
+}
