@@ -6,6 +6,7 @@
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "tasks/pipeline/mission_ai.hpp"
+#include "tasks/pipeline/mission_test_support.hpp"
 #include "tasks/pipeline/ponit.hpp"
 
 namespace {
@@ -16,24 +17,6 @@ public:
   int actions = 0;
   void Action() { ++actions; }
 };
-
-// The bomb's blast gives the loose objects the physics layer's rigid body by its registered name
-// "Rigidbody". Until that layer is in the build, a body with just a drag stands in for it here.
-class StandInRigidbody : public gw::Component {
-public:
-  float drag = 0;
-};
-void ensure_rigid_body_type() {
-  if (gw::TypeRegistry::find("Rigidbody")) return;
-  gw::register_component<StandInRigidbody>(
-      "Rigidbody", [](gw::TypeBuilder<StandInRigidbody>& t) { t.field("drag", &StandInRigidbody::drag); });
-}
-// The drag of the object's rigid body, or -1 when it has none.
-float body_drag(const gw::SceneObject& o) {
-  for (const auto& c : o.components())
-    if (c->type_name() == "Rigidbody") return c->type().field("drag")->get_value(*c).get<float>();
-  return -1;
-}
 
 }  // namespace
 
@@ -73,7 +56,7 @@ class Missions : public gw::test::SnippetFixture {
 protected:
   void SetUp() override {
     SnippetFixture::SetUp();
-    ensure_rigid_body_type();
+    gw::test::ensure_rigid_body_type();
   }
   MissionAI& mission() { return *obj("/Mission").get_component<MissionAI>(); }
   std::string seconds() { return text("/Controls/TimerPanel/Seconds"); }
@@ -209,8 +192,8 @@ TEST_F(Missions, TheBombIsPlacedBlowsUpAfterFifteenSecondsAndCatchesAPlayerTooCl
   EXPECT_NEAR(glm::distance(blast->transform().world_position(), kBombSpot), 0.0f, 1e-4f);
   EXPECT_EQ(roots_named("Explosion"), 1);
   for (const char* loose : {"/Site/Debris", "/Site/Debris/Crate1", "/Site/Debris/Crate1/Plank"})
-    EXPECT_EQ(body_drag(obj(loose)), 1.0f) << loose;
-  EXPECT_EQ(body_drag(obj("/Site/Debris/Crate2")), -1.0f) << "hidden debris stays put";
+    EXPECT_EQ(gw::test::body_drag(obj(loose)), 1.0f) << loose;
+  EXPECT_EQ(gw::test::body_drag(obj("/Site/Debris/Crate2")), -1.0f) << "hidden debris stays put";
   EXPECT_FALSE(on("/pnBlood"));
 
   to(19.95);
