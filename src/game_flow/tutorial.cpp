@@ -27,15 +27,17 @@ void Tutorial::close_hint(int index) {
   if (Preferences::Instance().Level() != kTutorialLevel || count != index) return;
   if (index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[index], false);
   count = index + 1;
-  start_sequence(next_hint_later());
+  start_sequence(next_hint_later(count));
 }
 
-gw::Sequence Tutorial::next_hint_later() {
+gw::Sequence Tutorial::next_hint_later(int reached) {
   co_await gw::wait_seconds(kNextHintSeconds);
-  if (count == kHints) {
-    if (MissionAI* mission = gw::Engine::current().find_component<MissionAI>()) mission->MissionDone();
-  } else {
+  if (count != kHints) {
     show_hint(count);
+  } else if (reached == kHints) {
+    // Only the last step's wait ends the mission: with quick hands an earlier step's wait can
+    // also run out after the series is done, and the mission must hear of it once.
+    if (MissionAI* mission = gw::Engine::current().find_component<MissionAI>()) mission->MissionDone();
   }
 }
 

@@ -38,5 +38,5 @@ public:
 private:
   void close_hint(int index);
   void show_hint(int index);
-  gw::Sequence next_hint_later();
+  gw::Sequence next_hint_later(int reached);  // `reached`: count after the step that started it
 };

@@ -114,6 +114,22 @@ TEST_F(Hud, TutorialStepsOnlyCountInOrderAndOnLevelOne) {
   }
 }
 
+TEST_F(Hud, QuickLastStepsStillEndTheMissionOnce) {
+  store_progress(1, 1);
+  start(tutorial_scene());
+  for (std::size_t i = 0; i < 7; ++i) {
+    press(kSteps[i]);
+    to(static_cast<double>(i + 1) * 1.05);
+  }
+  press("MissionKey");
+  press("Radar");  // before hint 8 has come up
+  EXPECT_EQ(tutorial().count, 9);
+  to(7 * 1.05 + 3);
+  EXPECT_EQ(hints(), shown_only(-1));
+  EXPECT_EQ(log.count("Mission DOne"), 1);
+  EXPECT_EQ(obj("/Mission").get_component<MissionAI>()->enemiesToKill, 0);
+}
+
 TEST_F(Hud, TheNextHintWaitsForGameTime) {
   store_progress(1, 1);
   start(tutorial_scene());

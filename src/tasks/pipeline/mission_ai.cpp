@@ -185,7 +185,7 @@ gw::Sequence MissionAI::placingBomb() {
   }
 
   co_await gw::wait_seconds(kBombFuseSeconds);
-  // The template goes, as the mission has always done, and so does the bomb the player sees.
+  // The template goes (nothing places a bomb after this) and so does the bomb the player sees.
   for (gw::SceneObject* gone : {timeBomb.get(), placed.get()}) {
     if (!gone) continue;
     gone->set_active(false);  // off this frame; the engine frees it at the end of the frame
