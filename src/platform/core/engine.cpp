@@ -377,7 +377,9 @@ bool Engine::load_scene_json(const std::string& text, std::string_view scene_nam
 }
 
 bool Engine::replace_scene(std::vector<std::shared_ptr<SceneObject>> new_roots, std::string name, int index) {
-  for (auto& r : std::vector<std::shared_ptr<SceneObject>>(roots_))
+  // The old objects stay allocated until compaction has read their components' flags.
+  const std::vector<std::shared_ptr<SceneObject>> old_roots(roots_);
+  for (const auto& r : old_roots)
     if (!r->persistent_) destroy_now(*r);
   doomed_objects_.clear();
   doomed_components_.clear();

@@ -116,10 +116,11 @@ TEST_F(Sequences, EndWhenTheirObjectIsTurnedOffOrDestroyed) {
     Timed* timed = o.get_component<Timed>();
     timed->start_sequence(timed->game_wait(0.5));
     EXPECT_EQ(e.sequencer().running(*timed), 1u);
+    const std::weak_ptr<gw::SceneObject> alive = o.weak_from_this();
     c.act(e, o);
     e.frame(gw::test::kFrame);
     EXPECT_EQ(e.sequencer().running(), 0u);
-    if (!o.destroyed()) {
+    if (!alive.expired()) {
       o.set_parent(nullptr);
       o.set_active(true);
       gw::test::run_for(e, 1.0);
