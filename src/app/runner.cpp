@@ -20,6 +20,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/trace.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/store/key_value_store.hpp"
 #include "platform/window/window.hpp"
@@ -156,6 +157,7 @@ int run_game(int argc, char** argv) {
   int exit_code = 0;
   {
     gw::Engine engine;
+    gw::PhysicsWorld physics(engine);  // goes before the engine does
     if (display.window) {
       engine.add_system(display.window.get());
       engine.add_system(display.renderer.get());

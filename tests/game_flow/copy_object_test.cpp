@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "game_flow/copy_object.hpp"
-#include "game_flow/give_rigid_body.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/type_info.hpp"
@@ -21,17 +20,6 @@ public:
   void on_start() override { ++starts; }
 };
 
-class CopyTestBody : public gw::Component {
-public:
-  float drag = 0;
-  float mass = 1;
-};
-
-class CopyTestNoDrag : public gw::Component {
-public:
-  int drag = 0;  // not a float: not a body the game can set up
-};
-
 }  // namespace
 
 GW_COMPONENT(CopyProbe, [](gw::TypeBuilder<CopyProbe>& t) {
@@ -40,11 +28,6 @@ GW_COMPONENT(CopyProbe, [](gw::TypeBuilder<CopyProbe>& t) {
   t.field("peer", &CopyProbe::peer).optional();
   t.field("starts", &CopyProbe::starts).runtime();
 });
-GW_COMPONENT(CopyTestBody, [](gw::TypeBuilder<CopyTestBody>& t) {
-  t.field("drag", &CopyTestBody::drag);
-  t.field("mass", &CopyTestBody::mass);
-});
-GW_COMPONENT(CopyTestNoDrag, [](gw::TypeBuilder<CopyTestNoDrag>& t) { t.field("drag", &CopyTestNoDrag::drag); });
 
 namespace {
 
@@ -121,27 +104,4 @@ TEST_F(Copies, RuntimeStateStartsFreshAndEachCopyIsItsOwn) {
   e.frame(gw::test::kFrame);
   EXPECT_EQ(e.find("Bomb"), &b);
   EXPECT_EQ(b.get_component<CopyProbe>()->starts, 1);
-}
-
-TEST_F(Copies, ARigidBodyIsAddedOnceAndItsDragSet) {
-  gw::SceneObject& marker = *e.find("Marker");
-  EXPECT_TRUE(give_rigid_body(marker, 1.0f, "CopyTestBody"));
-  ASSERT_EQ(marker.get_components<CopyTestBody>().size(), 1u);
-  EXPECT_EQ(marker.get_component<CopyTestBody>()->drag, 1.0f);
-  marker.get_component<CopyTestBody>()->mass = 40;
-  EXPECT_TRUE(give_rigid_body(marker, 2.5f, "CopyTestBody"));
-  ASSERT_EQ(marker.get_components<CopyTestBody>().size(), 1u) << "an object with a body keeps it";
-  EXPECT_EQ(marker.get_component<CopyTestBody>()->drag, 2.5f);
-  EXPECT_EQ(marker.get_component<CopyTestBody>()->mass, 40.0f);
-}
-
-TEST_F(Copies, NoRigidBodyWithoutARegisteredBodyTypeWithAFloatDrag) {
-  gw::SceneObject& marker = *e.find("Marker");
-  for (const char* type : {"NoSuchBodyType", "CopyTestNoDrag", "CopyProbe"}) {
-    SCOPED_TRACE(type);
-    const std::size_t before = marker.components().size();
-    EXPECT_FALSE(give_rigid_body(marker, 1.0f, type));
-    EXPECT_EQ(marker.components().size(), before);
-  }
-  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }

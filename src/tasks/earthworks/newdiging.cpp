@@ -12,7 +12,7 @@
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
-#include "tasks/earthworks/named_parts.hpp"
+#include "platform/render/mesh_renderer.hpp"
 
 namespace {
 constexpr std::size_t kDustChild = 1;
@@ -96,7 +96,8 @@ void NEWDIGING::dig(const LevelData& d, gw::SceneObject& spot) {
 }
 
 void NEWDIGING::dump(const LevelData& d, gw::SceneObject& place) {
-  if (d.hide_marker) NamedParts::switch_off_renderers(place);
+  if (d.hide_marker)
+    for (auto* r : place.get_components<gw::MeshRenderer>()) r->set_enabled(false);
   bucket_to(kTipDegrees);
   if (gw::SceneObject* load = object().child(d.load_child)) load->set_active(false);
   if (d.dust) PlayDust();

@@ -5,7 +5,7 @@
 #include "game_flow/game_manager.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
-#include "tasks/earthworks/named_parts.hpp"
+#include "platform/physics/rigidbody.hpp"
 
 void RockPieceWatch::on_start() { totalChild = static_cast<float>(object().child_count()); }
 
@@ -22,5 +22,6 @@ void RockPieceWatch::watch_pieces() {
 
 void RockPieceWatch::complete_level(gw::SceneObject* driller) {
   if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
-  NamedParts::freeze_rigid_body(driller);
+  if (driller)
+    if (auto* body = driller->get_component<gw::Rigidbody>()) body->freeze_all_constraints();
 }

@@ -12,7 +12,7 @@
 
 #include "game_flow/copy_object.hpp"
 #include "game_flow/game_manager.hpp"
-#include "game_flow/give_rigid_body.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
@@ -204,7 +204,10 @@ gw::Sequence MissionAI::placingBomb() {
       for (const auto& c : o.children()) collect(*c);
     };
     collect(*explosionObjects);
-    for (gw::SceneObject* o : loose) give_rigid_body(*o, kDebrisDrag);
+    for (gw::SceneObject* o : loose) {
+      auto* body = o->get_component<gw::Rigidbody>();
+      (body ? *body : o->add_component<gw::Rigidbody>()).drag = kDebrisDrag;
+    }
   }
 
   co_await gw::wait_seconds(kBlastCheckSeconds);

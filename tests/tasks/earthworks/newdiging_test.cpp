@@ -6,11 +6,9 @@
 
 #include "career_task_fixture.hpp"
 #include "platform/core/type_info.hpp"
+#include "platform/render/mesh_renderer.hpp"
 
 namespace {
-
-// Stands for a dump place's marker renderer: the render layer is not in this tree yet.
-class ProbeRenderer : public gw::Component {};
 
 const char* const kBucket = "/Excavator/Bucket";
 
@@ -19,7 +17,7 @@ std::vector<std::string> dig_levels(int spots) {
   std::vector<std::string> v;
   for (int n = 1; n <= 5; ++n)
     v.push_back(R"({"name": "DumpPlace", "tag": "GravelPlace", "active": false,
-      "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "ProbeRenderer"}],
+      "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "MeshRenderer", "mesh": "box"}],
       "children": [{"name": "Heap", "scale": [0.2, 0.2, 0.1]}]},)" +
                 gw::test::numbered("Spot", spots, R"("tag": "DigArea", "components": [{"type": "BoxCollider"}])"));
   return v;
@@ -63,7 +61,7 @@ protected:
   void dump() { touch(kBucket, at("DumpPlace")); }
   glm::vec3 bucket() { return obj(kBucket).transform().local_euler(); }
   glm::vec3 heap() { return obj(at("DumpPlace/Heap")).transform().local_scale(); }
-  bool marker_drawn() { return component<ProbeRenderer>(at("DumpPlace")).enabled(); }
+  bool marker_drawn() { return component<gw::MeshRenderer>(at("DumpPlace")).enabled(); }
   // Digs and tips `n` loads, each left to settle (bucket and heap at rest).
   void cycles(int first_spot, int n) {
     for (int i = 0; i < n; ++i) {
@@ -77,7 +75,6 @@ protected:
 
 }  // namespace
 
-GW_COMPONENT_NO_FIELDS(ProbeRenderer);
 
 TEST_F(Digging, EachLevelGrowsItsHeapStageByStageAndCompletesAfterItsLastStage) {
   struct Case {

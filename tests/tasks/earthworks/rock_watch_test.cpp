@@ -9,6 +9,7 @@
 
 #include "career_task_fixture.hpp"
 #include "platform/core/type_info.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/minimap_icon.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr int kChunks = 16;  // in the pre-broken rock prefab
 const char* const kBit = "/Driller/Bit";
 
-const std::string kDriller = R"({"name": "Driller", "tag": "Excavator", "components": [{"type": "BoxCollider"}],
+const std::string kDriller = R"({"name": "Driller", "tag": "Excavator", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}],
   "children": [{"name": "Bit", "tag": "Drill", "components": [{"type": "BoxCollider", "is_trigger": true}]}]})";
 
 // A pre-broken rock named `name` carrying `components` (JSON, comma separated).
@@ -65,17 +66,10 @@ TEST_F(Drilling, ADrilledChunkBreaksLooseWhereItStandsAndOnlyOnce) {
   EXPECT_EQ(left("Pit/Rock"), static_cast<std::size_t>(kChunks - 1));
   EXPECT_EQ(chunk.parent(), nullptr);
   EXPECT_EQ(chunk.transform().world_position(), where);
-  // It becomes a dynamic body once the physics layer has them; until then the engine says so.
-  const std::string no_body = "unknown component type \"Rigidbody\" on /Chunk 1";
-  auto has_body = [&] {
-    for (const auto& c : chunk.components())
-      if (c->type_name() == "Rigidbody") return true;
-    return false;
-  };
-  if (gw::TypeRegistry::find("Rigidbody")) EXPECT_TRUE(has_body());
-  else EXPECT_EQ(log.count(no_body), 1);
+  // It is a dynamic body now, and a second strike does not give it another.
+  EXPECT_EQ(chunk.get_components<gw::Rigidbody>().size(), 1u);
   touch(obj(kBit), chunk);  // a loose chunk is only pushed about
-  EXPECT_EQ(log.count(no_body), gw::TypeRegistry::find("Rigidbody") ? 0 : 1);
+  EXPECT_EQ(chunk.get_components<gw::Rigidbody>().size(), 1u);
   EXPECT_EQ(left("Pit/Rock"), static_cast<std::size_t>(kChunks - 1));
   // No drill tag set: nothing breaks it.
   gw::SceneObject& next = *obj(at("Pit/Rock")).child(0);
@@ -102,6 +96,7 @@ TEST_F(Drilling, Endpoint2CompletesInTheFrameTheRockIsDownToItsLevelsMark) {
     EXPECT_EQ(unlocked(), std::min(c.level + 1, 20));
     gw::test::run_for(engine, 0.5);  // the test holds on; the level completes once
     EXPECT_EQ(log.count("Level Complete Fun"), 1);
+    EXPECT_TRUE(obj("/Driller").get_component<gw::Rigidbody>()->freeze_all) << "the driller is held still";
   }
 }
 

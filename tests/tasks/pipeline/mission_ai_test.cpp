@@ -56,7 +56,6 @@ class Missions : public gw::test::SnippetFixture {
 protected:
   void SetUp() override {
     SnippetFixture::SetUp();
-    gw::test::ensure_rigid_body_type();
   }
   MissionAI& mission() { return *obj("/Mission").get_component<MissionAI>(); }
   std::string seconds() { return text("/Controls/TimerPanel/Seconds"); }

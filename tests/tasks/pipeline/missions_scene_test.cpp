@@ -16,7 +16,6 @@ class MissionsScene : public gw::test::GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    gw::test::ensure_rigid_body_type();
     std::ifstream in(std::string(GW_ASSETS_DIR) + "/scenes/common/Missions.json");
     ASSERT_TRUE(in);
     std::stringstream text;
