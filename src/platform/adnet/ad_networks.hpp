@@ -35,7 +35,6 @@ public:
   // "admob.interstitial" when set, else "admob", else the defaults).
   NetworkMode mode_for(const std::string& network, const std::string& format = {}) const;
   NetworkMode& mode(const std::string& key);  // creates the entry from the defaults
-  void clear_modes() { modes_.clear(); }
 
   // Loads started per "network.format", for tests and diagnostics.
   void count_load(const std::string& key) { ++loads_[key]; }
