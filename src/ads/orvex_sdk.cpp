@@ -3,7 +3,6 @@
 #include <ctime>
 #include <initializer_list>
 
-#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/adnet/ad_settings.hpp"
@@ -22,12 +21,6 @@ using nlohmann::json;
 namespace {
 
 gw::Ref<OrvexSdk> g_instance;
-
-// The player may watch an ad or a cut-scene without touching the screen: it must not sleep.
-void keep_screen_awake() {
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");  // for a window made later
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_DisableScreenSaver();
-}
 
 // An enumeration in the ad settings: its name, or its number (kept even outside the list).
 template <class E>
@@ -128,7 +121,7 @@ OrvexSdk* OrvexSdk::Instance() {
 }
 
 void OrvexSdk::on_create() {
-  keep_screen_awake();
+  gw::App::keep_screen_awake();
   const gw::AppIdentity& app = gw::App::identity();
   bundleIdentifier = app.app_id;
   BundleID = app.app_id;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/core/log.hpp"
 
 extern char** environ;
@@ -31,6 +33,21 @@ void App::clear_quit() { g_quit = false; }
 std::string App::setting(const std::string& key, const std::string& fallback) {
   auto it = g_identity.settings.find(key);
   return it == g_identity.settings.end() ? fallback : it->second;
+}
+
+App::Platform App::platform() {
+#if defined(__ANDROID__)
+  return Platform::Android;
+#elif defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+  return Platform::IPhone;
+#else
+  return Platform::Desktop;
+#endif
+}
+
+void App::keep_screen_awake() {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_DisableScreenSaver();
 }
 
 bool App::open_url(const std::string& url) {

@@ -23,6 +23,11 @@ public:
   static void clear_quit();
   // A build setting of the running title; `fallback` when the title has none.
   static std::string setting(const std::string& key, const std::string& fallback = {});
+  // Which kind of device the game runs on, for the store and feed addresses.
+  enum class Platform { Android, IPhone, Desktop };
+  static Platform platform();
+  // Keeps the screen from dimming or locking while the game runs (a window made later too).
+  static void keep_screen_awake();
   // Opens an http or https address in the system browser, without a shell. Anything else is
   // refused with a log line. Returns whether a browser was started.
   static bool open_url(const std::string& url);
