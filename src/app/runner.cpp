@@ -20,6 +20,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/trace.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/store/key_value_store.hpp"
@@ -156,8 +157,10 @@ int run_game(int argc, char** argv) {
 
   int exit_code = 0;
   {
+    gw::HttpClient http;  // downloads advance once a frame, never blocking it; outlives the engine
     gw::Engine engine;
     gw::PhysicsWorld physics(engine);  // goes before the engine does
+    engine.add_system(&http);
     if (display.window) {
       engine.add_system(display.window.get());
       engine.add_system(display.renderer.get());

@@ -34,17 +34,21 @@ Sequence::~Sequence() {
 
 void Wait::await_suspend(Sequence::Handle h) noexcept {
   WaitState& w = h.promise().wait;
-  w = std::move(state);
   const GameTime& t = Engine::current().time();
+  w.kind = kind;
   w.set_frame = t.frame_count();
-  if (w.kind == WaitState::kGameTime) w.until += t.game_time();
-  if (w.kind == WaitState::kRealTime) w.until += t.real_time();
+  w.until = seconds + (kind == WaitState::kGameTime ? t.game_time() : kind == WaitState::kRealTime ? t.real_time() : 0);
+  w.condition = {};
+  if (condition) {
+    w.condition = std::move(*condition);
+    delete condition;
+    condition = nullptr;
+  }
 }
 
-Wait wait_seconds(double s) { return Wait{{WaitState::kGameTime, s, 0, {}}}; }
-Wait wait_real_seconds(double s) { return Wait{{WaitState::kRealTime, s, 0, {}}}; }
-Wait next_frame() { return Wait{{WaitState::kFrame, 0, 0, {}}}; }
-Wait wait_until(std::function<bool()> c) { return Wait{{WaitState::kCondition, 0, 0, std::move(c)}}; }
+Wait wait_seconds(double s) { return Wait{WaitState::kGameTime, s, nullptr}; }
+Wait wait_real_seconds(double s) { return Wait{WaitState::kRealTime, s, nullptr}; }
+Wait next_frame() { return Wait{WaitState::kFrame, 0, nullptr}; }
 
 Sequencer::~Sequencer() { clear(); }
 

@@ -17,6 +17,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace gw {
@@ -56,16 +57,30 @@ private:
 };
 
 // ---- Waits ----
+// g++ 12 destroys the temporaries of a `co_await` expression twice. So the awaiter below owns
+// nothing that a second destruction could hurt (the condition moves to the heap and from there
+// into the promise), and wait_until refuses a temporary condition whose destruction does
+// something: capture `this`, plain pointers or numbers, or name the lambda first:
+//   auto ready = [req] { return req->done(); };  // req: a shared_ptr
+//   co_await gw::wait_until(ready);
 struct Wait {
-  WaitState state;
+  WaitState::Kind kind;
+  double seconds;
+  std::function<bool()>* condition;  // owned until await_suspend hands it to the promise
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) noexcept;
   void await_resume() const noexcept {}
 };
+static_assert(std::is_trivially_destructible_v<Wait>);
 Wait wait_seconds(double game_seconds);
 Wait wait_real_seconds(double real_seconds);
 Wait next_frame();
-Wait wait_until(std::function<bool()> condition);
+template <class F>
+Wait wait_until(F&& condition) {
+  static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>>,
+                "a temporary condition that owns something is destroyed twice by g++ 12: name it first");
+  return Wait{WaitState::kCondition, 0, new std::function<bool()>(std::forward<F>(condition))};
+}
 
 // Runs every live sequence; owned by the engine.
 class Sequencer {

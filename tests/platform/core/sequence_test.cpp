@@ -129,6 +129,25 @@ TEST_F(Sequences, EndWhenTheirObjectIsTurnedOffOrDestroyed) {
   }
 }
 
+TEST_F(Sequences, AConditionOwningSomethingIsKeptOnceAndReleasedOnce) {
+  auto ticket = std::make_shared<int>(0);
+  struct Holder {
+    static gw::Sequence wait_for(std::shared_ptr<int> t, bool* seen) {
+      auto ready = [t] { return *t > 0; };  // named: see wait_until
+      co_await gw::wait_until(ready);
+      *seen = true;
+    }
+  };
+  bool seen = false;
+  t->start_sequence(Holder::wait_for(ticket, &seen));
+  gw::test::run_for(e, 0.1);
+  EXPECT_FALSE(seen);
+  *ticket = 1;
+  e.frame(gw::test::kFrame);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ticket.use_count(), 1) << "the sequence and its condition let go of what they held";
+}
+
 TEST_F(Sequences, ASequenceThatTurnsItsOwnObjectOffEndsAtItsNextWait) {
   t->start_sequence(t->turn_self_off());
   gw::test::run_for(e, 0.2);

@@ -1,0 +1,149 @@
+#include "platform/net/http_client.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "platform/net/http_request.hpp"
+
+namespace gw {
+namespace {
+
+HttpClient* g_current = nullptr;
+
+// The largest progress a transfer that has not succeeded can show: 1 means "all arrived".
+const float kBelowOne = std::nextafter(1.0f, 0.0f);
+
+CURLM* as_multi(void* m) { return static_cast<CURLM*>(m); }
+
+}  // namespace
+
+struct HttpClient::Transfer {
+  CURL* easy = nullptr;
+  std::shared_ptr<HttpRequest> request;
+  std::size_t limit = 0;
+  bool over_limit = false;
+  char error[CURL_ERROR_SIZE] = {};
+
+  // libcurl hands the body over piece by piece; past the limit the transfer is stopped here,
+  // because CURLOPT_MAXFILESIZE_LARGE only knows bodies that announce their length.
+  static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    const std::size_t n = size * count;
+    if (t->request->text().size() + n > t->limit) {
+      t->over_limit = true;
+      return 0;  // CURLE_WRITE_ERROR
+    }
+    t->request->received(data, n);
+    return n;
+  }
+};
+
+HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (initialised) multi_ = curl_multi_init();
+  if (!g_current) g_current = this;
+}
+
+HttpClient::~HttpClient() {
+  for (auto& t : transfers_) {
+    curl_multi_remove_handle(as_multi(multi_), t->easy);
+    curl_easy_cleanup(t->easy);
+    t->request->finish("the download was stopped: the network client closed");
+  }
+  transfers_.clear();
+  if (multi_) curl_multi_cleanup(as_multi(multi_));
+  if (g_current == this) g_current = nullptr;
+}
+
+HttpClient* HttpClient::current() { return g_current; }
+
+void HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
+  if (!multi_) {
+    request->finish("the network library did not start");
+    return;
+  }
+  if (transfers_.size() >= limits_.max_in_flight) {
+    request->finish("too many downloads at once (" + std::to_string(limits_.max_in_flight) + ")");
+    return;
+  }
+  auto t = std::make_unique<Transfer>();
+  t->request = request;
+  t->limit = request->byte_limit(limits_);
+  t->easy = curl_easy_init();
+  if (!t->easy) {
+    request->finish("the network library could not make a transfer");
+    return;
+  }
+  CURL* e = t->easy;
+  // The options that keep the game safe must all take; a transfer without one of them never runs.
+  const bool safe =
+      curl_easy_setopt(e, CURLOPT_URL, request->url().c_str()) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.max_redirects) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit)) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_PRIVATE, t.get()) == CURLE_OK;
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "Groundworks");
+  if (!safe || curl_multi_add_handle(as_multi(multi_), e) != CURLM_OK) {
+    curl_easy_cleanup(e);
+    request->finish("the network library refused the transfer settings");
+    return;
+  }
+  transfers_.push_back(std::move(t));
+}
+
+void HttpClient::poll() {
+  if (!multi_ || transfers_.empty()) return;
+  int running = 0;
+  curl_multi_perform(as_multi(multi_), &running);
+
+  for (auto& t : transfers_) {
+    curl_off_t total = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total) == CURLE_OK && total > 0)
+      t->request->set_progress(
+          std::min(kBelowOne, static_cast<float>(static_cast<double>(t->request->text().size()) / static_cast<double>(total))));
+  }
+
+  std::vector<std::pair<Transfer*, CURLcode>> over;
+  int left = 0;
+  while (CURLMsg* m = curl_multi_info_read(as_multi(multi_), &left)) {
+    if (m->msg != CURLMSG_DONE) continue;
+    char* p = nullptr;
+    curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &p);
+    if (p) over.emplace_back(reinterpret_cast<Transfer*>(p), m->data.result);
+  }
+  for (auto& [t, code] : over) finish(*t, code);
+}
+
+void HttpClient::finish(Transfer& t, int curl_code) {
+  const auto code = static_cast<CURLcode>(curl_code);
+  std::string error;
+  if (t.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
+    error = "the body is larger than " + std::to_string(t.limit) + " bytes";
+  } else if (code != CURLE_OK) {
+    error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+  } else {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) error = "HTTP " + std::to_string(status) + " from the server";
+  }
+  curl_multi_remove_handle(as_multi(multi_), t.easy);
+  curl_easy_cleanup(t.easy);
+  std::shared_ptr<HttpRequest> request = std::move(t.request);
+  std::erase_if(transfers_, [&](const std::unique_ptr<Transfer>& x) { return x.get() == &t; });
+  request->finish(std::move(error));  // last: finishing may log, nothing here runs game code
+}
+
+}  // namespace gw

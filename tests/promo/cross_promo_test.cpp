@@ -1,0 +1,132 @@
+// The cross-promotion interstitial made from its prefab: hidden from the first fetch on, shown
+// only with a picture ready, closed into the next game, raised above every canvas, and its two
+// buttons.
+#include "promo_test_support.hpp"
+
+#include "platform/core/scene_check.hpp"
+#include "promo/promo_canvas.hpp"
+
+namespace {
+
+using gw::test::FeedGame;
+using gw::test::Route;
+
+class Interstitial : public gw::test::PromoFixture {
+protected:
+  void SetUp() override {
+    PromoFixture::SetUp();
+    serve_promo_feed({{"1", "Road Paver", "com.other.paver"}, {"2", "Harbour Crane", "com.other.crane"}}, "2");
+  }
+  // The prefab beside another canvas of the given order.
+  void load(int other_canvas_order = 3) {
+    ASSERT_TRUE(engine.load_scene_json(R"({"objects": [
+        {"name": "Menu", "components": [{"type": "PromoCanvas", "sortingOrder": )" + std::to_string(other_canvas_order) + R"(}]},
+        {"prefab": "cross_promo", "name": "Ads"}]})"));
+    promo = engine.find_component<CrossPromo>();
+    ASSERT_TRUE(promo);
+  }
+  bool picture_ready() { return promo->www && promo->www->done(); }
+  float alpha() const { return promo->object().get_component<gw::Image>()->alpha; }
+  bool canvas_on() const { return engine.find_path("/Ads")->get_component<PromoCanvas>()->enabled(); }
+  bool visible() const { return canvas_on() && alpha() == 1.0f; }
+  std::string title() const { return engine.find_path("/Ads/CrossPromo/_t8t_title")->get_component<gw::Text>()->text; }
+  std::string sprite() const { return engine.find_path("/Ads/CrossPromo/_promo512")->get_component<gw::Image>()->sprite; }
+
+  CrossPromo* promo = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Interstitial, ThePrefabIsCompleteAndStartsHiddenAboveEveryCanvas) {
+  load(10);
+  EXPECT_TRUE(gw::check_scene(engine).empty());
+  EXPECT_FALSE(canvas_on());
+  EXPECT_EQ(alpha(), 0.0f);
+  EXPECT_GE(engine.find_path("/Ads")->get_component<PromoCanvas>()->sortingOrder, 11);
+  EXPECT_TRUE(promo->txtTitle && promo->imgPromo512) << "found by name";
+}
+
+TEST_F(Interstitial, BeforeAnyFeedHasBeenReadItShowsNothingAndSaysNothing) {
+  server.route("/Int_Kivo_Google.xml", Route::answer("gone", 404));
+  load();
+  log.clear();
+  promo->showVelkaAds();
+  EXPECT_TRUE(log.lines().empty());
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return log.contains("Velka Interstitial ERROR: HTTP 404 from the server"); }));
+  log.clear();
+  promo->showVelkaAds();
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_FALSE(visible());
+  EXPECT_FALSE(promo->network);
+}
+
+TEST_F(Interstitial, ShownThenClosedItPromotesTheNextGame) {
+  load();
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready(); }));
+  EXPECT_EQ(title(), "Road Paver");
+  promo->showVelkaAds();
+  EXPECT_TRUE(visible());
+  EXPECT_EQ(sprite(), "promo:" + picture_url("com.other.paver"));
+  ASSERT_TRUE(gw::PictureRegistry::find(sprite()));
+  EXPECT_EQ(gw::PictureRegistry::find(sprite())->height, 512);
+
+  const int hits = feed_hits();
+  promo->closePromoGame();
+  EXPECT_FALSE(visible());
+  EXPECT_FALSE(canvas_on());
+  EXPECT_EQ(alpha(), 0.0f);
+  promo->showVelkaAds();  // before the new fetch has picked a game: the same one again
+  EXPECT_TRUE(visible());
+  EXPECT_EQ(title(), "Road Paver");
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return feed_hits() == hits + 1 && picture_ready() && title() == "Harbour Crane"; }));
+  promo->closePromoGame();
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready() && title() == "Road Paver"; })) << "two games: back to the first";
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return feed_hits() == hits + 2; }));
+}
+
+TEST_F(Interstitial, APictureNotReadyOrNotAPictureShowsNothing) {
+  struct Case {
+    const char* what;
+    Route picture;
+    bool arrives;  // the download ends (and its body is no picture)
+  };
+  const Case cases[] = {
+      {"still downloading", Route::hanging(), false},
+      {"an error page", Route::answer("<html>nope</html>", 404), true},
+      {"text served as a picture", Route::answer("GIF89a not really"), true},
+  };
+  const std::string url = picture_url("com.other.paver");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gw::test::PromoFixture::start_of_run();
+    server.route("/pic/com.other.paver.png", c.picture);
+    load();
+    ASSERT_TRUE(gw::test::run_until(engine, [&] { return promo->network && (!c.arrives || picture_ready()); }));
+    log.clear();
+    promo->showVelkaAds();
+    EXPECT_FALSE(visible());
+    EXPECT_TRUE(log.contains("no ads available"));
+    EXPECT_EQ(log.contains("picture " + url + ": not a PNG or JPEG picture"), c.arrives);
+  }
+}
+
+TEST_F(Interstitial, TakingThePromotionOpensItsPageAndMovesOn) {
+  load();
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready(); }));
+  promo->showVelkaAds();
+  const int hits = feed_hits();
+  ASSERT_TRUE(promo->call("goPromoGame")) << "the button's handler, by name";
+  EXPECT_TRUE(log.contains("opened " + store_link("com.other.paver")));
+  EXPECT_FALSE(visible());
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return feed_hits() == hits + 1; }));
+  EXPECT_TRUE(promo->call("closePromoGame"));
+}
+
+TEST_F(Interstitial, ItsOwnEntrySendsItStraightToTheNext) {
+  serve_promo_feed({{"1", "Ourselves", gw::test::kThisApp}, {"2", "Harbour Crane", "com.other.crane"}}, "2");
+  load();
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready(); }));
+  EXPECT_EQ(log.count("name matched intersitial"), 1);
+  EXPECT_EQ(title(), "Harbour Crane");
+  EXPECT_EQ(CrossPromo::pickGame, 2);
+}
