@@ -67,6 +67,7 @@ protected:
       ASSERT_EQ(line.find("unknown component type"), std::string::npos) << line;
     }
     log.clear();
+    popups_before_ = trace.of("popup").size();
   }
 
   void touch(SceneObject& a, SceneObject& b) {
@@ -79,11 +80,19 @@ protected:
   void touch(const std::string& a, const std::string& b) { touch(obj(a), obj(b)); }
 
   void run(double seconds) { run_for(engine, seconds); }
+  // Switches an object on as a script would, then lets one frame pass so that its components
+  // start (contacts wait for that, as in the physics world).
+  void switch_on(const std::string& path) {
+    obj(path).set_active(true);
+    engine.frame(kFrame);
+  }
 
-  // The pop-ups shown so far, as (text, seconds).
+  // The pop-ups shown since the scene was played, as (text, seconds).
   std::vector<std::pair<std::string, int>> popups() const {
     std::vector<std::pair<std::string, int>> out;
-    for (const auto& e : trace.of("popup")) out.emplace_back(e["text"].get<std::string>(), e["seconds"].get<int>());
+    const auto shown = trace.of("popup");
+    for (std::size_t i = popups_before_; i < shown.size(); ++i)
+      out.emplace_back(shown[i]["text"].get<std::string>(), shown[i]["seconds"].get<int>());
     return out;
   }
   // The on/off switches of probed objects since the last call, in order.
@@ -109,6 +118,8 @@ protected:
   bool fired(const std::string& path, const char* trigger) { return component<Animator>(path).consume_trigger(trigger); }
 
 private:
+  std::size_t popups_before_ = 0;
+
   static Collider* live_collider(SceneObject& o) {
     if (!o.active_in_hierarchy()) return nullptr;
     for (Collider* c : o.get_components<Collider>())
