@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pipeline_task_fixture.hpp"
+#include "platform/core/scene_check.hpp"
 #include "platform/core/log.hpp"
 
 namespace {
@@ -352,4 +353,11 @@ TEST_F(HandOver, LevelsOneAndTwoPlayFromTheirFirstTaskToLevelComplete) {
     EXPECT_FALSE(on("/Water"));
     EXPECT_EQ(popups(), c.popups);
   }
+}
+
+// The layout these tests play is one the scene checker accepts: what it asks of a level is
+// what the components need.
+TEST_F(HandOver, TheLayoutPassesTheSceneChecker) {
+  play_level(1);
+  EXPECT_EQ(gw::check_scene(engine), std::vector<std::string>{});
 }

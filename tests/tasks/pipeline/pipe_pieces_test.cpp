@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pipeline_task_fixture.hpp"
+#include "platform/core/scene_check.hpp"
 
 namespace {
 
@@ -398,4 +399,11 @@ TEST_F(PipePieces, TheSiteTriggerGivesThePipeInstructionOnceWhenTheMachineArrive
     EXPECT_EQ(popups(), want);
     EXPECT_EQ(exists("/SiteTrigger"), !c.fires);
   }
+}
+
+// The layout these tests play is one the scene checker accepts: what it asks of a level is
+// what the components need.
+TEST_F(PipePieces, TheLayoutPassesTheSceneChecker) {
+  play_level(2);
+  EXPECT_EQ(gw::check_scene(engine), std::vector<std::string>{});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pipeline_task_fixture.hpp"
+#include "platform/core/scene_check.hpp"
 
 namespace {
 
@@ -349,4 +350,11 @@ TEST_F(VehicleParking, LevelTenCompletesThreeSecondsAfterTheRollersCutScene) {
   run(0.2);
   EXPECT_TRUE(completed());
   EXPECT_EQ(unlocked(), 10) << "the last level opens no further one";
+}
+
+// The layout these tests play is one the scene checker accepts: what it asks of a level is
+// what the components need.
+TEST_F(VehicleParking, TheLayoutPassesTheSceneChecker) {
+  play_level(3);
+  EXPECT_EQ(gw::check_scene(engine), std::vector<std::string>{});
 }
