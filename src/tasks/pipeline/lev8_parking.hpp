@@ -1,0 +1,17 @@
+#pragma once
+// The loader's parking place at the site (level 8): the loader ("Loader", collider two levels
+// below its root) is held at a fixed pose, whatever the place's own pose is, and 3 s of game
+// time later the level is complete. Fires once: the first contact switches the place's box
+// collider off.
+
+#include "platform/core/component.hpp"
+#include "platform/core/sequence.hpp"
+
+class Lev8Parking : public gw::Component {
+public:
+  void on_trigger_enter(gw::Collider& other) override;
+  void check(gw::SceneCheck& out) const override;
+
+private:
+  gw::Sequence CompleteMyLevel();
+};

@@ -1,0 +1,56 @@
+#include "tasks/pipeline/pipe_loading.hpp"
+
+#include "platform/core/scene_check.hpp"
+#include "platform/core/type_info.hpp"
+#include "platform/physics/collider.hpp"
+#include "tasks/pipeline/pipeline_steps.hpp"
+
+namespace {
+const glm::vec3 kUnderMagnet(-0.24f, -3.11f, 0.0f);  // m, local to the magnet's parent
+const glm::vec3 kHanging(0.0f, 0.0f, 0.0f);          // degrees
+constexpr float kTweenSeconds = 1.0f;
+constexpr double kCompleteSeconds = 3.0;
+}  // namespace
+
+void PipeLoading::on_trigger_enter(gw::Collider& other) {
+  gw::SceneObject& touched = other.object();
+  if (touched.compare_tag("Magnet") && !isPicked) {
+    gw::SceneObject* holder = touched.parent();
+    if (!holder) return;
+    isPicked = true;
+    pipeline::attach(object(), *holder);
+    tween_local_position(object(), kUnderMagnet, kTweenSeconds);
+    tween_local_euler(object(), kHanging, kTweenSeconds);
+  }
+  if (touched.compare_tag("LoaderPlace") && isPicked) {
+    gw::SceneObject* holder = touched.parent();
+    if (!holder) return;
+    isPicked = false;
+    pipeline::set_box_collider(&object(), false);
+    pipeline::attach(object(), *holder);
+    tween_local_position(object(), LPos, kTweenSeconds);
+    tween_local_euler(object(), LRot, kTweenSeconds);
+    if (isLast) {
+      pipeline::set_renderers(&touched, false);
+      start_sequence(CompleteMyLevel());
+    } else {
+      pipeline::set_box_collider(next, true);
+    }
+  }
+}
+
+gw::Sequence PipeLoading::CompleteMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+
+void PipeLoading::check(gw::SceneCheck& out) const {
+  if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");
+  if (!isLast && !next) out.problem(*this, "next is not set and the pipe is not the last");
+  if (next && !next->get_component<gw::BoxCollider>()) out.problem(*this, next->path() + " has no BoxCollider");
+}
+
+GW_COMPONENT(PipeLoading, [](gw::TypeBuilder<PipeLoading>& t) {
+  t.field("LPos", &PipeLoading::LPos).hint("m, local to the loader");
+  t.field("LRot", &PipeLoading::LRot).hint("degrees");
+  t.field("next", &PipeLoading::next).optional();
+  t.field("isLast", &PipeLoading::isLast);
+  t.field("isPicked", &PipeLoading::isPicked).runtime();
+});

@@ -1,0 +1,59 @@
+#include "tasks/pipeline/pipe_unloading.hpp"
+
+#include "platform/core/scene_check.hpp"
+#include "platform/core/type_info.hpp"
+#include "platform/physics/collider.hpp"
+#include "tasks/pipeline/pipeline_steps.hpp"
+
+namespace {
+const glm::vec3 kUnderMagnet(-0.24f, -3.11f, 0.0f);  // m, local to the magnet's parent
+const glm::vec3 kHanging(0.0f, 0.0f, 0.0f);          // degrees
+constexpr float kTweenSeconds = 1.0f;
+constexpr double kCompleteSeconds = 5.0;
+}  // namespace
+
+void PipeUnloading::on_trigger_enter(gw::Collider& other) {
+  gw::SceneObject& touched = other.object();
+  if (touched.compare_tag("Magnet") && !isPicked) {
+    gw::SceneObject* holder = touched.parent();
+    if (!holder) return;
+    isPicked = true;
+    pipeline::attach(object(), *holder);
+    tween_local_position(object(), kUnderMagnet, kTweenSeconds);
+    tween_local_euler(object(), kHanging, kTweenSeconds);
+  }
+  if (touched.compare_tag("LoaderPlace") && isPicked) {
+    isPicked = false;
+    pipeline::set_renderers(&touched, false);
+    pipeline::set_box_collider(&touched, false);
+    pipeline::set_box_collider(&object(), false);
+    pipeline::attach(object(), touched);
+    transform().set_local_scale(glm::vec3(1.0f));
+    tween_local_position(object(), LPos, kTweenSeconds);
+    tween_local_euler(object(), LRot, kTweenSeconds);
+    if (isLast) {
+      start_sequence(CompleteMyLevel());
+    } else {
+      pipeline::set_box_collider(next, true);
+      gw::set_active(NextIndicator, true);
+    }
+  }
+}
+
+gw::Sequence PipeUnloading::CompleteMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+
+void PipeUnloading::check(gw::SceneCheck& out) const {
+  if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");
+  if (!isLast && !next) out.problem(*this, "next is not set and the pipe is not the last");
+  if (!isLast && !NextIndicator) out.problem(*this, "NextIndicator is not set and the pipe is not the last");
+  if (next && !next->get_component<gw::BoxCollider>()) out.problem(*this, next->path() + " has no BoxCollider");
+}
+
+GW_COMPONENT(PipeUnloading, [](gw::TypeBuilder<PipeUnloading>& t) {
+  t.field("LPos", &PipeUnloading::LPos).hint("m, local to the place");
+  t.field("LRot", &PipeUnloading::LRot).hint("degrees");
+  t.field("next", &PipeUnloading::next).optional();
+  t.field("NextIndicator", &PipeUnloading::NextIndicator).optional();
+  t.field("isPicked", &PipeUnloading::isPicked).runtime();
+  t.field("isLast", &PipeUnloading::isLast);
+});

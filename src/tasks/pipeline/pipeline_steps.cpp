@@ -1,0 +1,63 @@
+#include "tasks/pipeline/pipeline_steps.hpp"
+
+#include "game_flow/game_manager.hpp"
+#include "game_flow/run_time_inst.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/physics/vehicle_controller.hpp"
+#include "platform/render/mesh_renderer.hpp"
+
+namespace pipeline {
+
+void show_instruction(const gw::Ref<gw::SceneObject>& popup, const std::string& text, int seconds) {
+  if (!popup) return;
+  if (auto* p = popup->get_component<RunTimeInst>()) p->ShowInst(text, seconds);
+}
+
+gw::SceneObject* vehicle_above(gw::SceneObject& o, int levels) {
+  gw::SceneObject* at = &o;
+  for (int i = 0; i < levels && at; ++i) at = at->parent();
+  if (!at) return nullptr;
+  if (!at->get_component<gw::VehicleController>() && !at->get_component<gw::Rigidbody>()) return nullptr;
+  return at;
+}
+
+gw::Rigidbody* body_of(gw::SceneObject* vehicle) {
+  if (!vehicle) return nullptr;
+  if (auto* rb = vehicle->get_component<gw::Rigidbody>()) return rb;
+  return vehicle->get_component_in_children<gw::Rigidbody>(true);
+}
+
+void freeze(gw::SceneObject* vehicle) {
+  if (auto* rb = body_of(vehicle)) rb->freeze_all_constraints();
+}
+
+void release(gw::SceneObject* vehicle) {
+  if (auto* rb = body_of(vehicle)) rb->release_all_constraints();
+}
+
+void set_box_collider(gw::SceneObject* o, bool on) {
+  if (!o) return;
+  if (auto* box = o->get_component<gw::BoxCollider>()) box->set_enabled(on);
+}
+
+void set_box_collider(const gw::Ref<gw::SceneObject>& o, bool on) { set_box_collider(o.get(), on); }
+
+void set_renderers(gw::SceneObject* o, bool on) {
+  if (!o) return;
+  for (auto* r : o->get_components<gw::MeshRenderer>()) r->set_enabled(on);
+}
+
+void attach(gw::SceneObject& piece, gw::SceneObject& holder) { piece.set_parent(&holder, true); }
+
+void complete_level() {
+  if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
+}
+
+gw::Sequence complete_level_after(double seconds) {
+  co_await gw::wait_seconds(seconds);
+  complete_level();
+}
+
+}  // namespace pipeline

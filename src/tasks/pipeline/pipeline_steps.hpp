@@ -1,0 +1,49 @@
+#pragma once
+// Steps that the pipeline campaign's parking places and carried pieces share: the instruction
+// pop-up, the place markers (renderer and box collider), the vehicle above a touching collider,
+// its rigid body, attaching a piece to its carrier, and the end of a level.
+
+#include <string>
+
+#include "platform/core/ref.hpp"
+#include "platform/core/sequence.hpp"
+
+namespace gw {
+class Rigidbody;
+class SceneObject;
+}  // namespace gw
+
+namespace pipeline {
+
+// Shows `text` for `seconds` of real time on the RunTimeInst of `popup`; nothing when unset.
+void show_instruction(const gw::Ref<gw::SceneObject>& popup, const std::string& text, int seconds);
+
+// The object `levels` parent levels above `o`, when it is a vehicle: it carries a
+// VehicleController or a Rigidbody itself. Null otherwise, so that a collider placed at another
+// depth than the scene promises parks nothing instead of moving whatever object sits up there
+// (a folder of machines, say).
+gw::SceneObject* vehicle_above(gw::SceneObject& o, int levels);
+
+// The rigid body of a vehicle: on the object itself, else the first one below it.
+gw::Rigidbody* body_of(gw::SceneObject* vehicle);
+void freeze(gw::SceneObject* vehicle);   // every position and rotation axis held
+void release(gw::SceneObject* vehicle);  // no axis held
+
+// The first box collider of `o` on or off; the marker's renderers (every MeshRenderer on the
+// object itself, not its children) on or off. Null objects and missing parts are skipped.
+void set_box_collider(gw::SceneObject* o, bool on);
+void set_box_collider(const gw::Ref<gw::SceneObject>& o, bool on);
+void set_renderers(gw::SceneObject* o, bool on);
+
+// Makes `holder` the parent of `piece`, keeping the piece's world pose, so that the local tweens
+// that follow start where the piece is.
+void attach(gw::SceneObject& piece, gw::SceneObject& holder);
+
+// Reports the level complete to the game manager of the scene, which acts once per scene.
+void complete_level();
+
+// Waits `seconds` of game time, then reports the level complete to the game manager of the
+// scene (which acts once per scene). Ends early, without reporting, when its owner goes off.
+gw::Sequence complete_level_after(double seconds);
+
+}  // namespace pipeline
