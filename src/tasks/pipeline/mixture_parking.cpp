@@ -19,7 +19,8 @@ constexpr double kCompleteSeconds = 3.0;
 // Waits until the piles' parent is gone (ChildCounter removes it at the end of the roller's
 // cut-scene), then 3 s more, then completes the level.
 gw::Sequence complete_after_roller(gw::Ref<gw::SceneObject> piles) {
-  co_await gw::wait_until([piles] { return !piles; });
+  auto gone = [piles] { return !piles; };  // named: see gw::wait_until
+  co_await gw::wait_until(gone);
   co_await gw::wait_seconds(kCompleteSeconds);
   pipeline::complete_level();
 }
