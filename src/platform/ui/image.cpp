@@ -17,6 +17,7 @@ GW_COMPONENT(Image, [](TypeBuilder<gw::Image>& t) {
   t.field("shine", &Image::shine).hint("0..1");
   t.field("tiled", &Image::tiled);
   t.field("preserve_aspect", &Image::preserve_aspect);
+  t.field("cover", &Image::cover);
 });
 
 }  // namespace gw

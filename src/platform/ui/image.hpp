@@ -29,6 +29,7 @@ public:
   float shine = 0.0f;             // 0..1: how much lighter the top half is
   bool tiled = false;             // the sprite repeats at its own size instead of stretching
   bool preserve_aspect = false;   // the sprite keeps its proportions, centred in the rectangle
+  bool cover = false;             // the sprite keeps its proportions and fills it, cut at the sides (backgrounds)
 };
 
 }  // namespace gw

@@ -144,6 +144,14 @@ void UiRenderer::draw_image(ImDrawList& dl, const UiLayout::Element& e) {
     at.min = r.center() - fit * 0.5f;
     at.max = at.min + fit;
   }
+  // A covering sprite shows the middle part of itself that has the rectangle's proportions.
+  glm::vec2 uv0(0.0f), uv_span(1.0f);
+  if (sp && im_.cover && !im_.tiled && sp->size.x > 0.0f && sp->size.y > 0.0f) {
+    const float want = size.x / size.y, have = sp->size.x / sp->size.y;
+    if (have > want) uv_span.x = want / have;
+    else uv_span.y = have / want;
+    uv0 = (glm::vec2(1.0f) - uv_span) * 0.5f;
+  }
   const auto tex = sp ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(sp->texture)) : ImTextureID{};
 
   if (im_.shadow > 0.0f && !e.pressed) {
@@ -159,8 +167,10 @@ void UiRenderer::draw_image(ImDrawList& dl, const UiLayout::Element& e) {
   if (body.max.x - body.min.x > 0.5f) {
     const float body_radius = std::min(radius, (body.max.x - body.min.x) * 0.5f);
     if (sp) {
-      const glm::vec2 uv1 = im_.tiled ? (body.max - body.min) / glm::max(sp->size * s, glm::vec2(1.0f)) : glm::vec2(fill, 1.0f);
-      dl.AddImageRounded(tex, im(body.min), im(body.max), ImVec2(0, 0), im(uv1), rgba(color, alpha), body_radius, corners);
+      const glm::vec2 uv1 = im_.tiled ? (body.max - body.min) / glm::max(sp->size * s, glm::vec2(1.0f))
+                                      : uv0 + uv_span * glm::vec2(fill, 1.0f);
+      dl.AddImageRounded(tex, im(body.min), im(body.max), im(im_.tiled ? glm::vec2(0.0f) : uv0), im(uv1), rgba(color, alpha),
+                         body_radius, corners);
     } else {
       dl.AddRectFilled(im(body.min), im(body.max), rgba(color, alpha), body_radius, corners);
     }
