@@ -34,6 +34,9 @@ Mixer::Mixer(Engine& engine) : engine_(engine) {
   }
   Mix_AllocateChannels(kChannels);
   owner_.assign(kChannels, nullptr);
+  // SDL_mixer marks a paused channel with SDL's tick count, so a pause in the first millisecond
+  // after SDL started would mark nothing and hold nothing.
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
 }
 
 Mixer::~Mixer() {
