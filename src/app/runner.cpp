@@ -11,19 +11,25 @@
 #include <string>
 
 #include <SDL.h>
+#include <glm/glm.hpp>
 
 #include <CLI/CLI.hpp>
 
 #include "app/title.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/app/app.hpp"
+#include "platform/audio/mixer.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/trace.hpp"
+#include "platform/input/gamepad_feeder.hpp"
+#include "platform/input/keyboard_feeder.hpp"
 #include "platform/net/http_client.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/store/key_value_store.hpp"
+#include "platform/ui/ui_renderer.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/window/window.hpp"
 
 namespace {
@@ -52,7 +58,17 @@ struct Options {
   std::string assets = GW_ASSETS_DIR;
   std::string screenshot;
   int frames = 1;
+  std::string size = "1280x720";
 };
+
+// The window's size from "WxH"; none when it is not one a screen could have.
+std::optional<glm::ivec2> parse_size(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
+  if (w < 320 || h < 200 || w > 7680 || h > 4320) return std::nullopt;
+  return glm::ivec2(w, h);
+}
 
 // The window and what draws into it; both or neither. Members go in reverse order, so the
 // renderer lets go of its GL buffers while the window's context still exists.
@@ -61,10 +77,56 @@ struct Display {
   std::unique_ptr<gw::Renderer> renderer;
 };
 
+// What plays the game in the window, made once the engine exists and joined to its frame in
+// this order: the window's events first, then the taps and the pad that act on them; the UI's
+// frame is recorded before the 3D scene is drawn and drawn over it before the renderer shows it;
+// the sounds last. It goes before the engine does, and takes its systems out of it first (the
+// engine tells its systems about the objects it destroys as it goes).
+struct Play {
+  gw::Engine* engine = nullptr;
+  std::unique_ptr<gw::UiSystem> ui;
+  std::unique_ptr<gw::KeyboardFeeder> keyboard;
+  std::unique_ptr<gw::GamepadFeeder> gamepad;
+  std::unique_ptr<gw::UiRenderer> ui_renderer;
+  std::unique_ptr<gw::Mixer> mixer;
+
+  Play() = default;
+  Play(const Play&) = delete;
+  Play& operator=(const Play&) = delete;
+  ~Play() {
+    if (!engine) return;
+    for (gw::EngineSystem* s : std::vector<gw::EngineSystem*>(engine->systems())) engine->remove_system(s);
+  }
+
+  void start(gw::Engine& e, Display& d, const std::string& assets) {
+    engine = &e;
+    e.add_system(d.window.get());
+    ui = std::make_unique<gw::UiSystem>(e);
+    ui->attach(*d.window);
+    e.add_system(ui.get());
+    keyboard = std::make_unique<gw::KeyboardFeeder>();
+    keyboard->attach(*d.window);
+    gamepad = std::make_unique<gw::GamepadFeeder>();
+    gamepad->attach(*d.window);
+    e.add_system(gamepad.get());
+    try {
+      ui_renderer = std::make_unique<gw::UiRenderer>(*d.window, *ui, assets);
+      e.add_system(ui_renderer.get());
+    } catch (const std::exception& failure) {
+      gw::log::write(std::string("the UI cannot be drawn (") + failure.what() + "); the game runs without it");
+    }
+    e.add_system(d.renderer.get());
+    mixer = std::make_unique<gw::Mixer>(e);
+    e.add_system(mixer.get());
+  }
+};
+
 // Opens the game's window; on failure says why in one line and leaves `d` empty.
-bool open_display(Display& d, const std::string& title, bool for_screenshot) {
+bool open_display(Display& d, const std::string& title, bool for_screenshot, glm::ivec2 size) {
   gw::WindowOptions w;
   w.title = title;
+  w.width = size.x;
+  w.height = size.y;
   w.vsync = !for_screenshot;
   std::string error;
   d.window = gw::Window::open(w, &error);
@@ -109,6 +171,7 @@ int run_game(int argc, char** argv) {
   cli.add_option("--frames", o.frames, "with --screenshot: how many frames to run before the picture (default 1)")
       ->needs(screenshot)
       ->check(CLI::PositiveNumber);
+  cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -116,6 +179,8 @@ int run_game(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
 
+  const auto window_size = parse_size(o.size);
+  if (!window_size) return bad_arguments("--size must be WxH, from 320x200 to 7680x4320, not " + o.size);
   const auto title = Title::load(o.assets, o.title);
   if (!title) return 1;
   if (o.level && (*o.level < 1 || *o.level > title->levels))
@@ -136,7 +201,7 @@ int run_game(int argc, char** argv) {
   gw::App::set_identity(title->identity);
   Display display;
   const bool want_screenshot = !o.screenshot.empty();
-  if (!o.headless && !open_display(display, title->identity.product_name, want_screenshot)) {
+  if (!o.headless && !open_display(display, title->identity.product_name, want_screenshot, *window_size)) {
     if (want_screenshot) {
       gw::log::write("cannot take the screenshot " + o.screenshot + " without a window");
       gw::trace::close();
@@ -161,11 +226,9 @@ int run_game(int argc, char** argv) {
     gw::Engine engine;
     gw::PhysicsWorld physics(engine);  // goes before the engine does
     engine.add_system(&http);
-    if (display.window) {
-      engine.add_system(display.window.get());
-      engine.add_system(display.renderer.get());
-    }
     engine.set_assets_dir(o.assets);
+    Play play;
+    if (display.window) play.start(engine, display, o.assets);
     engine.set_build_list(title->build_list);
     if (o.level) {
       Preferences& p = Preferences::Instance();

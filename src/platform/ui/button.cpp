@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/audio/audio_source.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
@@ -45,6 +46,12 @@ bool Button::click() {
     return false;
   }
   trace::event("click", {{"button", object().path()}, {"handler", on_click}});
+  if (!click_clip.empty()) {
+    AudioSource* sound = object().get_component<AudioSource>();
+    if (!sound) sound = &object().add_component<AudioSource>();
+    sound->clip = click_clip;
+    sound->play();
+  }
   c->call(h->method, h->argument);
   return true;
 }
@@ -60,6 +67,8 @@ GW_COMPONENT(Button, [](TypeBuilder<Button>& t) {
   t.field("interactable", &Button::interactable);
   t.field("target", &Button::target).optional();
   t.field("on_click", &Button::on_click).hint("Method or Method(7)");
+  t.field("hotkey", &Button::hotkey).hint("SDL key name: Escape, Return");
+  t.field("click_clip", &Button::click_clip).hint("sound under assets/sounds");
 });
 
 }  // namespace gw

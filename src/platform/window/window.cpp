@@ -123,8 +123,24 @@ void Window::poll_events() {
       default:
         break;
     }
-    if (listener_) listener_(e);
+    // A copy: a listener may add or remove listeners.
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners) listener(e);
   }
+}
+
+int Window::add_event_listener(std::function<void(const SDL_Event&)> listener) {
+  listeners_.emplace_back(next_listener_, std::move(listener));
+  return next_listener_++;
+}
+
+void Window::remove_event_listener(int id) {
+  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Window::set_event_listener(std::function<void(const SDL_Event&)> listener) {
+  listeners_.clear();
+  add_event_listener(std::move(listener));
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

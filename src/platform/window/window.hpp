@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -54,10 +55,15 @@ public:
   const char* video_driver() const;  // "x11", "wayland", "offscreen", ...
 
   // Handles every pending event: quit and window close ask the app to quit, F11 toggles
-  // fullscreen, letter and digit keys go to Input. Each event also goes to the listener (the UI
-  // layer takes its input there).
+  // fullscreen, letter and digit keys go to Input. Each event then goes to every listener, in
+  // the order they were added (the UI, the keyboard and the gamepad feeders take their input
+  // there).
   void poll_events();
-  void set_event_listener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
+  // Returns an id for remove_event_listener (a listener must go before what it calls does).
+  int add_event_listener(std::function<void(const SDL_Event&)> listener);
+  void remove_event_listener(int id);
+  // Replaces every listener with this one.
+  void set_event_listener(std::function<void(const SDL_Event&)> listener);
   void swap();  // shows the frame just drawn
 
   SDL_Window* sdl_window() const { return window_; }
@@ -71,7 +77,8 @@ private:
   void* context_ = nullptr;  // SDL_GLContext
   bool fullscreen_ = false;
   bool vsync_ = false;
-  std::function<void(const SDL_Event&)> listener_;
+  std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners_;
+  int next_listener_ = 1;
 };
 
 }  // namespace gw

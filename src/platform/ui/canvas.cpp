@@ -1,0 +1,20 @@
+#include "platform/ui/canvas.hpp"
+
+#include <algorithm>
+
+#include "platform/core/type_info.hpp"
+#include "platform/ui/rect_transform.hpp"
+
+namespace gw {
+
+float Canvas::scale_for(glm::vec2 screen) const {
+  const glm::vec2 ref = glm::max(RectTransform::pair(reference_size, {1280.0f, 720.0f}), glm::vec2(1.0f));
+  return std::max(0.0f, std::min(screen.x / ref.x, screen.y / ref.y));
+}
+
+GW_COMPONENT(Canvas, [](TypeBuilder<Canvas>& t) {
+  t.field("sorting_order", &Canvas::sorting_order).hint("higher draws on top");
+  t.field("reference_size", &Canvas::reference_size).hint("[w, h] px the layout is made for");
+});
+
+}  // namespace gw

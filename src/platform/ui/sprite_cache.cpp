@@ -1,0 +1,54 @@
+#include "platform/ui/sprite_cache.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include "platform/core/log.hpp"
+
+namespace gw {
+
+SpriteCache::SpriteCache(std::string textures_dir) : dir_(std::move(textures_dir)) {}
+
+SpriteCache::~SpriteCache() {
+  for (auto& [key, s] : sprites_)
+    if (s.texture) glDeleteTextures(1, &s.texture);
+}
+
+const SpriteCache::Sprite* SpriteCache::get(const std::string& name, bool repeat) {
+  if (name.empty()) return nullptr;
+  const auto key = std::make_pair(name, repeat);
+  if (auto it = sprites_.find(key); it != sprites_.end()) return it->second.texture ? &it->second : nullptr;
+  Sprite& s = sprites_[key];
+  if (name.find("..") != std::string::npos || name.find('/') != std::string::npos) {
+    log::write("ui: \"" + name + "\" is not a picture name");
+    return nullptr;
+  }
+  const std::string path = dir_ + "/" + name + ".png";
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (loaded) SDL_FreeSurface(loaded);
+  if (!rgba) {
+    log::write("ui: the picture " + path + " cannot be read (" + IMG_GetError() + "); drawing its colour");
+    return nullptr;
+  }
+  glGenTextures(1, &s.texture);
+  glBindTexture(GL_TEXTURE_2D, s.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // Mipmaps: icons are drawn well below their picture's size on small screens.
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  s.size = {static_cast<float>(rgba->w), static_cast<float>(rgba->h)};
+  SDL_FreeSurface(rgba);
+  return &s;
+}
+
+}  // namespace gw

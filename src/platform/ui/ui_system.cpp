@@ -1,0 +1,215 @@
+#include "platform/ui/ui_system.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/scene_object.hpp"
+#include "platform/ui/axis_button.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/joystick.hpp"
+#include "platform/window/window.hpp"
+
+namespace gw {
+namespace {
+
+bool same_key(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const UiLayout::Element* element_of(const SceneObject* o, const std::vector<UiLayout::Element>& ui) {
+  for (const auto& e : ui)
+    if (e.object == o) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+
+UiSystem::~UiSystem() {
+  if (window_) window_->remove_event_listener(listener_);
+  for (Pointer& p : pointers_) let_go(p);
+}
+
+void UiSystem::attach(Window& window) {
+  if (window_) window_->remove_event_listener(listener_);
+  window_ = &window;
+  listener_ = window.add_event_listener([this](const SDL_Event& e) { handle_event(e); });
+  screen_ = glm::vec2(window.size());
+}
+
+void UiSystem::pointer_down(std::int64_t id, glm::vec2 at) { queue_.push_back({Kind::Down, id, at, {}}); }
+void UiSystem::pointer_move(std::int64_t id, glm::vec2 at) { queue_.push_back({Kind::Move, id, at, {}}); }
+void UiSystem::pointer_up(std::int64_t id, glm::vec2 at) { queue_.push_back({Kind::Up, id, at, {}}); }
+void UiSystem::tap(glm::vec2 at, std::int64_t id) {
+  pointer_down(id, at);
+  pointer_up(id, at);
+}
+void UiSystem::hotkey(std::string key_name) { queue_.push_back({Kind::Hotkey, 0, {}, std::move(key_name)}); }
+
+void UiSystem::handle_event(const SDL_Event& e) {
+  switch (e.type) {
+    // The mouse events SDL makes up from touches come as fingers already.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        pointer_down(kMouse, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        pointer_up(kMouse, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+        pointer_move(kMouse, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+      break;
+    // Finger positions are fractions of the window.
+    case SDL_FINGERDOWN:
+      pointer_down(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_);
+      break;
+    case SDL_FINGERMOTION:
+      pointer_move(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_);
+      break;
+    case SDL_FINGERUP:
+      pointer_up(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_);
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat) hotkey(SDL_GetKeyName(e.key.keysym.sym));
+      break;
+    case SDL_WINDOWEVENT:
+      // The button-up of a pointer may never come once the window has lost the focus.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        for (const Pointer& p : pointers_) pointer_up(p.id, glm::vec2(-1.0f));
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<UiLayout::Element> UiSystem::layout() const {
+  return UiLayout::build(engine_, screen_, [this](const SceneObject& o) { return held(o); });
+}
+
+std::optional<UiRect> UiSystem::rect_of(const SceneObject& o) const {
+  const auto ui = layout();
+  if (const auto* e = element_of(&o, ui)) return e->rect;
+  return std::nullopt;
+}
+
+bool UiSystem::held(const SceneObject& o) const {
+  for (const Pointer& p : pointers_) {
+    const Component* c = p.control.get();
+    if (c && &c->object() == &o && p.over) return true;
+  }
+  return false;
+}
+
+void UiSystem::sample_input() {
+  if (window_) screen_ = glm::vec2(window_->size());
+  auto events = std::move(queue_);
+  queue_.clear();
+  for (const Event& e : events) {
+    const auto ui = layout();  // afresh: the event before may have opened or closed a panel
+    switch (e.kind) {
+      case Kind::Down: down(e, ui); break;
+      case Kind::Move: move(e, ui); break;
+      case Kind::Up: up(e, ui); break;
+      case Kind::Hotkey: press_hotkey(e.key, ui); break;
+    }
+  }
+}
+
+void UiSystem::scene_loaded() {
+  for (Pointer& p : pointers_) let_go(p);
+  pointers_.clear();
+}
+
+UiSystem::Pointer* UiSystem::find(std::int64_t id) {
+  for (Pointer& p : pointers_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+std::pair<Component*, const UiLayout::Element*> UiSystem::control_at(glm::vec2 at,
+                                                                     const std::vector<UiLayout::Element>& ui) const {
+  const UiLayout::Element* hit = nullptr;
+  for (auto it = ui.rbegin(); it != ui.rend() && !hit; ++it)
+    if (it->tap_target() && it->rect.contains(at)) hit = &*it;
+  if (!hit) return {nullptr, nullptr};
+  for (SceneObject* o = hit->object; o; o = o->parent()) {
+    const UiLayout::Element* e = element_of(o, ui);
+    if (const Button* b = o->get_component<Button>(); b && !b->destroyed()) {
+      // A button that ignores taps still takes them, so nothing under it is pressed by mistake.
+      if (!e || !UiLayout::clickable(*e)) return {nullptr, nullptr};
+      return {e->button, e};
+    }
+    if (e && e->axis_button) return {e->axis_button, e};
+    if (e && e->joystick) return {e->joystick, e};
+    if (o->get_component<Canvas>()) break;
+  }
+  return {nullptr, nullptr};
+}
+
+void UiSystem::down(const Event& ev, const std::vector<UiLayout::Element>& ui) {
+  if (ev.id == kMouse && mouse_blocked_) return;
+  if (Pointer* old = find(ev.id)) {  // its up was lost: the new press replaces it
+    let_go(*old);
+    std::erase_if(pointers_, [&](const Pointer& p) { return p.id == ev.id; });
+  }
+  Pointer p;
+  p.id = ev.id;
+  p.at = ev.at;
+  const auto [control, element] = control_at(ev.at, ui);
+  if (control) {
+    p.control = Ref<Component>(control);
+    p.centre = element->rect.center();
+    p.scale = element->scale > 0.0f ? element->scale : 1.0f;
+    if (auto* ab = dynamic_cast<AxisButton*>(control)) ab->press();
+    if (auto* js = dynamic_cast<Joystick*>(control)) js->drag((ev.at - p.centre) / p.scale);
+  }
+  pointers_.push_back(std::move(p));
+}
+
+void UiSystem::move(const Event& ev, const std::vector<UiLayout::Element>& ui) {
+  Pointer* p = find(ev.id);
+  if (!p) return;
+  p->at = ev.at;
+  Component* c = p->control.get();
+  if (auto* js = dynamic_cast<Joystick*>(c)) js->drag((ev.at - p->centre) / p->scale);
+  if (dynamic_cast<Button*>(c)) p->over = control_at(ev.at, ui).first == c;
+}
+
+void UiSystem::up(const Event& ev, const std::vector<UiLayout::Element>& ui) {
+  Pointer* p = find(ev.id);
+  if (!p) return;
+  Pointer done = std::move(*p);
+  std::erase_if(pointers_, [&](const Pointer& q) { return q.id == ev.id; });
+  Component* c = done.control.get();
+  if (auto* b = dynamic_cast<Button*>(c)) {
+    if (control_at(ev.at, ui).first == b) b->click();
+    return;
+  }
+  let_go(done);
+}
+
+void UiSystem::let_go(Pointer& p) {
+  Component* c = p.control.get();
+  if (auto* ab = dynamic_cast<AxisButton*>(c)) ab->release();
+  if (auto* js = dynamic_cast<Joystick*>(c)) js->release();
+  p.control.reset();
+}
+
+void UiSystem::press_hotkey(const std::string& key, const std::vector<UiLayout::Element>& ui) {
+  if (key.empty()) return;
+  for (auto it = ui.rbegin(); it != ui.rend(); ++it)
+    if (it->button && same_key(it->button->hotkey, key) && UiLayout::clickable(*it)) {
+      it->button->click();
+      return;
+    }
+}
+
+}  // namespace gw

@@ -1,0 +1,288 @@
+// Taps, holds and drags on the UI, without a window: the UI system driven by pointers at screen
+// positions, as a mouse or a touch screen would drive it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/input/input.hpp"
+#include "platform/ui/axis_button.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/joystick.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "test_support.hpp"
+#include "ui_test_support.hpp"
+
+namespace {
+
+using gw::test::at;
+using gw::test::button;
+using gw::test::canvas;
+using gw::test::json;
+
+class Taps : public testing::Test {
+protected:
+  void SetUp() override { gw::Input::reset(); }
+  void TearDown() override { gw::Input::reset(); }
+  void load(json roots) {
+    ASSERT_TRUE(engine.load_scene_json(gw::test::scene(std::move(roots))));
+    engine.frame(gw::test::kFrame);
+  }
+  std::vector<std::string>& calls() { return engine.find_path("/Log")->get_component<gw::test::TapLog>()->calls; }
+  void frame() { engine.frame(gw::test::kFrame); }
+  glm::vec2 centre(const std::string& path) {
+    const auto r = ui.rect_of(*engine.find_path(path));
+    if (!r) throw std::runtime_error(path + " is not on screen");
+    return r->center();
+  }
+
+  gw::Engine engine;
+  gw::UiSystem ui{engine};
+  bool added = [this] {
+    engine.add_system(&ui);
+    return true;
+  }();
+};
+
+TEST_F(Taps, ATapPressesTheButtonDrawnOnTopThere) {
+  // Back is under Front where they overlap; the right-hand canvas sorts above the left.
+  load(json::array({
+      canvas("High", json::array({button("Over", at(500, 0, 200, 200), "pick(3)")}), 1),
+      canvas("Low", json::array({button("Back", at(0, 0, 300, 300), "pick(1)"), button("Front", at(200, 0, 400, 100), "pick(2)"),
+                                 button("Under", at(500, 0, 200, 200), "pick(4)")})),
+  }));
+  const struct {
+    glm::vec2 at;
+    const char* call;  // empty: none
+  } cases[] = {{{100, 100}, "pick(1)"}, {{250, 50}, "pick(2)"}, {{250, 150}, "pick(1)"}, {{550, 50}, "pick(3)"},
+               {{650, 150}, "pick(3)"}, {{900, 600}, ""}, {{300, 50}, "pick(2)"}, {{299.5f, 299.5f}, "pick(1)"},
+               {{300, 300}, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+    calls().clear();
+    ui.tap(c.at);
+    EXPECT_TRUE(calls().empty()) << "taps wait for the next frame's input step";
+    frame();
+    EXPECT_EQ(calls(), c.call[0] ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(Taps, WhatDoesNotTakeTapsLetsThemThroughAndWhatIgnoresThemStopsThem) {
+  load(json::array({canvas("C", json::array({
+      button("Target", at(0, 0, 400, 400), "tap"),
+      {{"name", "Glass"}, {"components", json::array({at(0, 0, 100, 100), {{"type", "Image"}, {"raycast_target", false}}})}},
+      {{"name", "Label"}, {"components", json::array({at(100, 0, 100, 100), {{"type", "Text"}, {"text", "words"}}})}},
+      {{"name", "Group"}, {"components", json::array({{{"type", "CanvasGroup"}, {"blocks_raycasts", false}}})},
+       {"children", json::array({button("Ghost", at(200, 0, 100, 100), "pick(9)")})}},
+      button("Off", at(0, 100, 100, 100), "pick(7)", {{"enabled", false}}),
+      button("Locked", at(100, 100, 100, 100), "pick(8)", {{"interactable", false}}),
+      {{"name", "Sheet"}, {"components", json::array({at(200, 100, 100, 100), {{"type", "Image"}}})}},
+  }))}));
+  const struct {
+    glm::vec2 at;
+    bool reaches_target;
+  } cases[] = {{{50, 50}, true},    // an image that is no raycast target
+               {{150, 50}, true},   // text
+               {{250, 50}, true},   // a group that lets taps through
+               {{50, 150}, false},  // a switched-off button
+               {{150, 150}, false}, // a button that is not interactable
+               {{250, 150}, false}, // a plain image
+               {{350, 350}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+    calls().clear();
+    ui.tap(c.at);
+    frame();
+    EXPECT_EQ(calls(), c.reaches_target ? std::vector<std::string>{"tap"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(Taps, AButtonsOwnPartsPressItAndAClickNeedsTheReleaseOnIt) {
+  load(json::array({canvas("C", json::array({
+      {{"name", "Play"},
+       {"components", json::array({at(100, 100, 200, 100), {{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
+       {"children", json::array({{{"name", "Icon"}, {"components", json::array({at(10, 10, 40, 40), {{"type", "Image"}}})}}})}},
+  }))}));
+  gw::SceneObject& play = *engine.find_path("/C/Play");
+  ui.pointer_down(gw::UiSystem::kMouse, {120, 120});  // on the icon
+  frame();
+  EXPECT_TRUE(ui.held(play));
+  EXPECT_TRUE(calls().empty()) << "nothing until the release";
+  ui.pointer_move(gw::UiSystem::kMouse, {600, 600});
+  frame();
+  EXPECT_FALSE(ui.held(play)) << "dragged off, it no longer looks pressed";
+  ui.pointer_move(gw::UiSystem::kMouse, {250, 150});
+  ui.pointer_up(gw::UiSystem::kMouse, {250, 150});
+  frame();
+  EXPECT_EQ(calls(), std::vector<std::string>{"tap"}) << "released back on it";
+  ui.pointer_down(gw::UiSystem::kMouse, {250, 150});
+  ui.pointer_up(gw::UiSystem::kMouse, {600, 600});
+  frame();
+  EXPECT_EQ(calls().size(), 1u) << "released elsewhere: no click";
+  EXPECT_EQ(ui.pointers_down(), 0u);
+}
+
+TEST_F(Taps, AHotkeyPressesTheTopmostShownButtonThatHasIt) {
+  load(json::array({canvas("C", json::array({
+      button("Pause", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape"}}),
+      {{"name", "Menu"}, {"active", false}, {"children", json::array({button("Resume", at(0, 0, 50, 50), "pick(2)", {{"hotkey", "escape"}})})}},
+      button("Locked", at(0, 0, 50, 50), "pick(3)", {{"hotkey", "Return"}, {"interactable", false}}),
+  }))}));
+  ui.hotkey("Escape");
+  frame();
+  engine.find_path("/C/Menu")->set_active(true);
+  ui.hotkey("Escape");
+  ui.hotkey("Return");
+  ui.hotkey("Space");
+  frame();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(2)"})) << "names match in any case; one button per press";
+}
+
+// ---- On-screen controls ------------------------------------------------------------------------
+
+json hold(const std::string& name, json rect, const std::string& axis, float value) {
+  return {{"name", name}, {"components", json::array({rect, {{"type", "Image"}}, {{"type", "AxisButton"}, {"axis", axis}, {"value", value}}})}};
+}
+
+TEST_F(Taps, HoldButtonsGiveFullDeflectionWhileHeldEachFingerItsOwn) {
+  load(json::array({canvas("C", json::array({{{"name", "Panel"}, {"children", json::array({
+      hold("Up", at(0, 0, 100, 100), "ExcvatorArm", 1), hold("Down", at(0, 100, 100, 100), "ExcvatorArm", -1),
+      hold("Left", at(200, 0, 100, 100), "ExcvatorBody", -1)})}}}))}));
+  const std::int64_t thumb = 11, finger = 12;
+  ui.pointer_down(thumb, {50, 50});
+  ui.pointer_down(finger, {250, 50});
+  frame();
+  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 1.0f);
+  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), -1.0f);
+  ui.pointer_move(thumb, {50, 150});  // a hold stays with the button it went down on
+  frame();
+  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 1.0f);
+  ui.pointer_up(thumb, {50, 150});
+  frame();
+  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 0.0f);
+  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), -1.0f);
+  // Two fingers on one button: it lets go with the last.
+  ui.pointer_down(21, {50, 150});
+  ui.pointer_down(22, {60, 160});
+  ui.pointer_up(21, {50, 150});
+  frame();
+  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), -1.0f);
+  // The panel closes (pause) while held: the axes let go at once.
+  engine.find_path("/C/Panel")->set_active(false);
+  frame();
+  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 0.0f);
+  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), 0.0f);
+  engine.find_path("/C/Panel")->set_active(true);
+  ui.pointer_up(finger, {250, 50});
+  ui.pointer_up(22, {60, 160});
+  frame();
+  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), 0.0f) << "a later release does not press it again";
+  EXPECT_FALSE(engine.find_path("/C/Panel/Left")->get_component<gw::AxisButton>()->held());
+}
+
+TEST_F(Taps, TheJoystickFollowsTheFingerToFullDeflectionAndSpringsBack) {
+  // 200x200 at (100, 100): its centre is (200, 200). Radius 80 reference px, dead zone 0.1.
+  load(json::array({canvas("C", json::array({
+      {{"name", "Stick"},
+       {"components", json::array({at(100, 100, 200, 200), {{"type", "Image"}},
+                                   {{"type", "Joystick"}, {"horizontal_axis", "Steer"}, {"vertical_axis", "Throttle"},
+                                    {"radius", 80}, {"dead_zone", 0.1}, {"knob", "Knob"}}})},
+       {"children", json::array({{{"name", "Knob"}, {"components", json::array({{{"type", "RectTransform"}, {"size", {60, 60}}}, {{"type", "Image"}}})}}})}},
+  }))}));
+  const struct {
+    glm::vec2 at;
+    glm::vec2 axes;  // Steer, Throttle
+    glm::vec2 knob;  // reference px from the centre
+  } cases[] = {
+      {{204, 197}, {0, 0}, {4, -3}},          // inside the dead zone (8 px)
+      {{280, 200}, {1, 0}, {80, 0}},          // right at the radius: exactly full
+      {{400, 200}, {1, 0}, {80, 0}},          // beyond it: still full, the knob stops at the rim
+      {{200, 80}, {0, 1}, {0, -80}},          // up is positive
+      {{120, 280}, {-1, -1}, {-56.5685f, 56.5685f}},  // a diagonal reaches full on both axes
+      {{244, 200}, {0.5f, 0}, {44, 0}},       // halfway past the dead zone: (44/80 - 0.1) / 0.9
+  };
+  ui.pointer_down(5, {200, 200});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+    ui.pointer_move(5, c.at);
+    frame();
+    EXPECT_NEAR(gw::Input::axis("Steer"), c.axes.x, 1e-5f);
+    EXPECT_NEAR(gw::Input::axis("Throttle"), c.axes.y, 1e-5f);
+    const glm::vec2 knob = engine.find_path("/C/Stick/Knob")->get_component<gw::RectTransform>()->offset_xy();
+    EXPECT_NEAR(knob.x, c.knob.x, 1e-3f);
+    EXPECT_NEAR(knob.y, c.knob.y, 1e-3f);
+  }
+  ui.pointer_up(5, {120, 280});
+  frame();
+  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f);
+  EXPECT_EQ(engine.find_path("/C/Stick/Knob")->get_component<gw::RectTransform>()->offset_xy(), glm::vec2(0.0f));
+}
+
+TEST_F(Taps, AtHalfTheScreenTheSameTapsLandOnTheSameControls) {
+  load(json::array({canvas("C", json::array({button("A", at(1100, 600, 150, 100), "pick(1)"), hold("H", at(0, 600, 150, 100), "Steer", 1)}))}));
+  ui.set_screen_size({640, 360});
+  ui.tap({600, 340});
+  ui.pointer_down(3, {40, 330});
+  frame();
+  EXPECT_EQ(calls(), std::vector<std::string>{"pick(1)"});
+  EXPECT_EQ(gw::Input::axis("Steer"), 1.0f);
+}
+
+TEST_F(Taps, ASceneLoadLetsGoOfEveryPointer) {
+  load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))}));
+  ui.pointer_down(1, {50, 50});
+  frame();
+  ASSERT_EQ(gw::Input::axis("Steer"), 1.0f);
+  load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))}));
+  frame();
+  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f);
+  EXPECT_EQ(ui.pointers_down(), 0u);
+  ui.pointer_up(1, {50, 50});
+  frame();
+  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f);
+}
+
+// ---- SDL events ---------------------------------------------------------------------------------
+
+TEST_F(Taps, MouseAndFingerEventsBecomePointersButTouchMadeMouseEventsDoNot) {
+  load(json::array({canvas("C", json::array({button("B", at(0, 0, 640, 360), "pick(1)"), hold("H", at(640, 360, 640, 360), "Steer", 1)}))}));
+  SDL_Event e{};
+  auto mouse = [&](Uint32 type, int x, int y, Uint32 which) {
+    e = {};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    ui.handle_event(e);
+  };
+  auto finger = [&](Uint32 type, float x, float y, SDL_FingerID id) {
+    e = {};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    ui.handle_event(e);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 100, 100, 0);
+  mouse(SDL_MOUSEBUTTONUP, 100, 100, 0);
+  finger(SDL_FINGERDOWN, 0.1f, 0.1f, 7);
+  mouse(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_TOUCH_MOUSEID);  // what SDL makes up from the finger
+  mouse(SDL_MOUSEBUTTONUP, 100, 100, SDL_TOUCH_MOUSEID);
+  finger(SDL_FINGERUP, 0.1f, 0.1f, 7);
+  finger(SDL_FINGERDOWN, 0.75f, 0.75f, 8);  // fractions of the window: (960, 540)
+  frame();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(1)"})) << "once by the mouse, once by the finger";
+  EXPECT_EQ(gw::Input::axis("Steer"), 1.0f);
+  e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  ui.handle_event(e);
+  frame();
+  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f) << "losing the focus lets go: the finger's up may never come";
+}
+
+}  // namespace
