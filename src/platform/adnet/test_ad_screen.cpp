@@ -9,6 +9,8 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 
@@ -19,17 +21,26 @@ namespace {
 constexpr glm::vec3 kBackdrop{0.07f, 0.07f, 0.09f};
 constexpr glm::vec3 kMark{0.93f, 0.18f, 0.62f};
 constexpr glm::vec3 kWhite{1.0f};
+constexpr float kBannerHeight = 50;  // reference px
 
-SceneObject& add_child(SceneObject& parent, const std::string& name, glm::vec2 centre) {
+// Test ads draw over everything the game shows, later ones over earlier ones.
+constexpr int kFirstSortingOrder = 10000;
+int g_next_sorting_order = kFirstSortingOrder;
+
+// An element of `box` reference pixels whose centre is `centre` from its parent's centre, y up.
+SceneObject& add_child(SceneObject& parent, const std::string& name, glm::vec2 centre, glm::vec2 box) {
   SceneObject& o = SceneObject::create(name);
   o.set_parent(&parent, false);
   o.transform().set_local_position({centre.x, centre.y, 0});
+  RectTransform& r = o.add_component<RectTransform>();
+  r.set_offset({centre.x, -centre.y});
+  r.set_size(box);
   return o;
 }
 
 Text& add_text(SceneObject& parent, const std::string& name, glm::vec2 centre, std::string text, float size,
                glm::vec3 color = kWhite) {
-  Text& t = add_child(parent, name, centre).add_component<Text>();
+  Text& t = add_child(parent, name, centre, {TestAdScreen::kReferenceWidth - 80, size * 1.6f}).add_component<Text>();
   t.text = std::move(text);
   t.size = size;
   t.color = color;
@@ -41,6 +52,11 @@ Text& add_text(SceneObject& parent, const std::string& name, glm::vec2 centre, s
 TestAdScreen& TestAdScreen::open(Kind kind, Look look) {
   SceneObject& root = SceneObject::create(look.network + " " + look.format + " (test ad)");
   Engine::current().keep_across_loads(root);
+  root.add_component<Canvas>().sorting_order = g_next_sorting_order++;
+  RectTransform& whole = root.add_component<RectTransform>();
+  whole.anchor_min = {0, 0};
+  whole.anchor_max = {1, 1};
+  whole.set_size({0, 0});
   TestAdScreen& s = root.add_component<TestAdScreen>();
   s.kind_ = kind;
   s.look_ = std::move(look);
@@ -61,7 +77,7 @@ void TestAdScreen::build_full_screen() {
   add_text(root, "Detail", {0, 180}, look_.detail, 24);
   if (look_.countdown_seconds > 0) countdown_ = Ref<Text>(&add_text(root, "Countdown", {0, 0}, "", 40));
 
-  SceneObject& close = add_child(root, "Close", {kReferenceWidth / 2 - 70, kReferenceHeight / 2 - 50});
+  SceneObject& close = add_child(root, "Close", {kReferenceWidth / 2 - 90, kReferenceHeight / 2 - 50}, {150, 64});
   Image& face = close.add_component<Image>();
   face.color = kMark;
   Button& b = close.add_component<Button>();
@@ -81,6 +97,12 @@ void TestAdScreen::build_full_screen() {
 void TestAdScreen::build_banner() {
   SceneObject& root = object();
   root.transform().set_local_position({look_.banner_centre.x, look_.banner_centre.y, 0});
+  // A strip across the screen, centred where the network puts it.
+  RectTransform* r = root.get_component<RectTransform>();
+  r->anchor_min = {0, 0.5f};
+  r->anchor_max = {1, 0.5f};
+  r->set_offset({look_.banner_centre.x, -look_.banner_centre.y});
+  r->set_size({0, kBannerHeight});
   Image& strip = root.add_component<Image>();
   strip.color = kMark;
   Button& tap = root.add_component<Button>();
