@@ -242,12 +242,21 @@ int run_game(int argc, char** argv) {
       auto running = [&] {
         return !gw::App::quit_requested() && g_signal == 0 && engine.time().real_time() + 1e-9 < seconds;
       };
+      // One frame, then the other title if the menu asked for it (between frames, never inside one).
+      auto step = [&](double real_seconds) {
+        engine.frame(real_seconds);
+        const auto id = gw::App::take_title_request();
+        if (!id || *id == gw::App::identity().title) return;
+        const auto next = Title::load(o.assets, *id);
+        if (next && !next->enter(engine, next->store_path(o.store, o.title), "MainMenu"))
+          gw::log::write("the title " + *id + " has no main menu to start at");
+      };
       if (real_clock) {
         const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         while (running()) {
           const Uint64 now = SDL_GetPerformanceCounter();
-          engine.frame(std::min(static_cast<double>(now - last) / ticks_per_second, kLongestFrame));
+          step(std::min(static_cast<double>(now - last) / ticks_per_second, kLongestFrame));
           last = now;
           const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_per_second;
           if (!display.window->vsync() && spent < kShortestFrame)
@@ -258,7 +267,7 @@ int run_game(int argc, char** argv) {
           // The last frame: the last of --frames, or the one that reaches --seconds.
           if (n == o.frames || engine.time().real_time() + kHeadlessFrame + 1e-9 >= seconds)
             display.renderer->save_png_at_present(o.screenshot);
-          engine.frame(kHeadlessFrame);
+          step(kHeadlessFrame);
         }
         if (!display.renderer->screenshot_result()) {
           // The game quit before the last frame: the scene as it was left, without the UI.
@@ -274,7 +283,7 @@ int run_game(int argc, char** argv) {
           exit_code = 1;  // the renderer has said why
         }
       } else {
-        while (running()) engine.frame(kHeadlessFrame);
+        while (running()) step(kHeadlessFrame);
       }
       char summary[160];
       std::snprintf(summary, sizeof summary, "run ended in scene %s after %.2f s (game time %.2f s)",

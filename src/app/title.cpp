@@ -5,7 +5,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game_flow/preferences.hpp"
 #include "platform/core/log.hpp"
+#include "platform/store/key_value_store.hpp"
+
+bool Title::enter(gw::Engine& engine, const std::string& store_path, const std::string& scene) const {
+  gw::App::set_identity(identity);
+  gw::KeyValueStore::open_global(store_path);
+  Preferences::Forget();
+  engine.set_build_list(build_list);
+  gw::log::write("playing " + identity.product_name);
+  return engine.load_scene_now(scene);
+}
+
+std::string Title::store_path(const std::string& given, const std::string& first_title) const {
+  if (given.empty()) return gw::default_store_path(identity.app_id);
+  return identity.title == first_title ? given : given + "." + identity.title;
+}
 
 std::optional<Title> Title::load(const std::string& assets_dir, const std::string& id) {
   const std::string path = assets_dir + "/titles/" + id + ".json";

@@ -16,4 +16,12 @@ struct Title {
 
   // Null, with a log line saying why, when the file is missing or malformed.
   static std::optional<Title> load(const std::string& assets_dir, const std::string& id);
+
+  // Makes this the running title: its identity, its own progress store at `store_path` (the
+  // one before is saved and closed), its scenes; then loads `scene` at once.
+  bool enter(gw::Engine& engine, const std::string& store_path, const std::string& scene) const;
+
+  // Where this title keeps its progress: the player's data folder, or beside `given` (the
+  // --store file) with the title's name added, so two titles never share one store.
+  std::string store_path(const std::string& given, const std::string& first_title) const;
 };

@@ -17,6 +17,7 @@ namespace gw {
 namespace {
 AppIdentity g_identity;
 bool g_quit = false;
+std::optional<std::string> g_title_request;
 }  // namespace
 
 const AppIdentity& App::identity() { return g_identity; }
@@ -29,6 +30,14 @@ void App::request_quit() {
 
 bool App::quit_requested() { return g_quit; }
 void App::clear_quit() { g_quit = false; }
+
+void App::request_title(std::string id) { g_title_request = std::move(id); }
+
+std::optional<std::string> App::take_title_request() {
+  auto r = std::move(g_title_request);
+  g_title_request.reset();
+  return r;
+}
 
 std::string App::setting(const std::string& key, const std::string& fallback) {
   auto it = g_identity.settings.find(key);

@@ -2,6 +2,7 @@
 // Application services: which title is running, and the request to quit.
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace gw {
@@ -21,6 +22,9 @@ public:
   static void request_quit();  // the runner stops after the current frame
   static bool quit_requested();
   static void clear_quit();
+  // Asks the runner to switch to another title after this frame (the menu's title button).
+  static void request_title(std::string id);
+  static std::optional<std::string> take_title_request();  // the request, once
   // A build setting of the running title; `fallback` when the title has none.
   static std::string setting(const std::string& key, const std::string& fallback = {});
   // Which kind of device the game runs on, for the store and feed addresses.
