@@ -50,20 +50,23 @@ glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
   const SceneObject* machine = target.get();
   const glm::vec3 look = look_point();
   PhysicsWorld::RaycastHit hit;
-  // Off the ground first, looking down from no lower than the look point (above the machine's
-  // ground), so that a camera sunk into a slope comes back out on top of it, while a boom or a
-  // roof high over the camera is not taken for the ground.
+  // In front of anything between the machine and the camera: a wall, or a slope the camera would
+  // sink into. The step back along the ray is longer the more it grazes the surface, so that the
+  // camera ends at least `clearance` off it, whatever the angle.
+  const glm::vec3 to = place - look;
+  const float length = glm::length(to);
+  if (length > 1e-4f && world->raycast(look, place, hit, machine)) {
+    const glm::vec3 dir = to / length;
+    const float facing = std::max(std::abs(glm::dot(dir, hit.normal)), 0.25f);
+    place = look + dir * std::max(hit.distance - clearance / facing, 0.0f);
+  }
+  // Then off the ground, looking down from no lower than the look point: the camera now lies on
+  // the clear line from the machine, so the ground is below it, while a boom or a roof high over
+  // it is not taken for the ground.
   const glm::vec3 from{place.x, std::max(place.y, look.y) + 1.0f, place.z};
   if (world->raycast(from, place - kUp * clearance, hit, machine)) {
     const float floor = hit.point.y + clearance;
     if (place.y < floor) place.y = floor;
-  }
-  // Then in front of anything between the machine and the camera.
-  const glm::vec3 to = place - look;
-  const float length = glm::length(to);
-  if (length > 1e-4f && world->raycast(look, place, hit, machine)) {
-    const float keep = std::max(hit.distance - clearance, 0.0f);
-    place = look + to / length * keep;
   }
   return place;
 }
