@@ -5,15 +5,24 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/core/type_info.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/vehicle_controller.hpp"
 #include "test_support.hpp"
 
 namespace {
+
+// Writes down the colliders that touch its trigger, as a parking place sees them.
+struct BayLog : gw::Component {
+  std::vector<gw::SceneObject*> touched;
+  void on_trigger_enter(gw::Collider& other) override { touched.push_back(&other.object()); }
+};
 
 // The yard's ramp rises 3 m at 12 degrees from z = 20 (x in -4..4) onto a platform 30 m long
 // from z = 34.1.
@@ -122,5 +131,57 @@ TEST_P(MachineDriving, ClimbsTheRampOntoThePlatform) {
   EXPECT_GT(lowest_up, std::cos(glm::radians(kRampSlope)) - 0.015f) << "it never leaned past the slope";
 }
 
+namespace {
+
+// The machines that parking places look for, by tag, and how far the place walks up from the
+// collider it is told of to find the machine.
+struct ParkingRule {
+  const char* machine;
+  const char* tag;
+  int levels;
+};
+const ParkingRule kParkingRules[] = {
+    {"Excavator", "Excavator", 3}, {"Jaws", "Excavator", 3}, {"Planner", "Excavator", 3},
+    {"Driller", "Excavator", 3},   {"MobileMagnetCrane", "Excavator", 3}, {"Buldozer", "Buldozer", 2},
+    {"Van", "Van", 2},             {"Loader", "Loader", 2}, {"Mixture", "Mixture", 2}};
+const char* kParked[] = {"Excavator", "Jaws", "Planner", "Driller", "MobileMagnetCrane", "Buldozer", "Van", "Loader", "Mixture"};
+
+class MachineParking : public MachineDriving {};
+
+}  // namespace
+
+TEST_P(MachineParking, APlaceFindsTheMachineByWalkingUpFromTheTaggedCollider) {
+  const ParkingRule* rule = nullptr;
+  for (const ParkingRule& r : kParkingRules)
+    if (std::string(r.machine) == GetParam()) rule = &r;
+  ASSERT_NE(rule, nullptr);
+
+  put({60, 0, 0});
+  // A parking place on the ground 12 m ahead: a low box, as a marker would have.
+  gw::SceneObject& bay = gw::SceneObject::create("Bay");
+  bay.transform().set_local_position({60, 0.5f, 14});
+  auto& box = bay.add_component<gw::BoxCollider>();
+  box.is_trigger = true;
+  box.size = {5, 1, 5};
+  auto& log = bay.add_component<BayLog>();
+  axes(1, 0);
+  run(8.0);
+  axes(0, 0);
+  ASSERT_GT(pos().z, 14.0f) << "it drove through";
+  int found = 0;
+  for (gw::SceneObject* o : log.touched) {
+    if (!o->compare_tag(rule->tag)) continue;
+    gw::SceneObject* up = o;
+    for (int i = 0; i < rule->levels && up; ++i) up = up->parent();
+    EXPECT_EQ(up, m) << o->path();
+    ++found;
+  }
+  EXPECT_GE(found, 1) << "the place was told of a collider carrying the tag";
+}
+
+GW_COMPONENT_NO_FIELDS(BayLog);
+
 INSTANTIATE_TEST_SUITE_P(Yard, MachineDriving, ::testing::ValuesIn(kMachines),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+INSTANTIATE_TEST_SUITE_P(Yard, MachineParking, ::testing::ValuesIn(kParked),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
