@@ -13,6 +13,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/minimap_icon.hpp"
 #include "platform/window/window.hpp"
 
 namespace gw {
@@ -62,6 +63,9 @@ void main() {
 constexpr float kMinimapHeight = 500.0f;
 constexpr float kMinimapDepth = 1000.0f;
 constexpr glm::vec2 kNoFog{1e9f, 2e9f};
+// Icons lie this far below the minimap's eye (metres): nearer than anything in the scene, so a
+// dot is never hidden under a roof or a crane's boom.
+constexpr float kIconDepth = 1.0f;
 
 unsigned compile(GLenum type, const char* source) {
   const GLuint s = glCreateShader(type);
@@ -328,11 +332,33 @@ void Renderer::draw_scene() {
                           view_from(top.eye, glm::quat_cast(axes));
     top.fog = kNoFog;
     draw_batches(top);
+    draw_minimap_icons(engine, top);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, size.x, size.y);
     stats_.minimap_drawn = true;
   }
   glUseProgram(0);
+}
+
+void Renderer::draw_minimap_icons(const Engine& engine, const View& top) {
+  for (auto& kind : batches_)
+    for (Batch& b : kind) b.instances.clear();
+  Batch& dots = batches_[static_cast<std::size_t>(MeshKind::Cylinder)][0];
+  for (MinimapIcon* icon : engine.find_components<MinimapIcon>()) {
+    if (!icon->is_active_and_enabled()) continue;
+    const glm::vec3 at = icon->object().transform().world_position();
+    const float size = std::max(icon->size, 0.01f);
+    // A disc of the icon's size, flat on the map, with its top face toward the map's eye.
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(at.x, top.eye.y - kIconDepth, at.z));
+    model = glm::scale(model, glm::vec3(size, 0.01f, size));
+    dots.instances.push_back({model, glm::inverseTranspose(glm::mat3(model)), icon->color});
+  }
+  stats_.minimap_icons_drawn = static_cast<int>(dots.instances.size());
+  if (dots.instances.empty()) return;
+  const int main_meshes = stats_.meshes_drawn;
+  upload_instances();
+  stats_.meshes_drawn = main_meshes;  // the count is the main view's
+  draw_batches(top);
 }
 
 void Renderer::present() {

@@ -50,6 +50,7 @@ public:
   struct FrameStats {
     int meshes_drawn = 0;        // in the main view
     bool minimap_drawn = false;
+    int minimap_icons_drawn = 0;  // live MinimapIcons drawn as dots on the minimap
     bool default_view = false;   // no active camera: the fallback view was used
   };
 
@@ -104,6 +105,8 @@ private:
   void collect(const Engine& engine);
   void upload_instances();
   void draw_batches(const View& v);
+  // Draws every live MinimapIcon as a flat dot of its colour, above everything else the map shows.
+  void draw_minimap_icons(const Engine& engine, const View& top);
   std::optional<glm::vec3> minimap_centre(const Engine& engine, Minimap*& map);
 
   static constexpr std::size_t kKinds = MeshBuilder::kAll.size();

@@ -1,0 +1,103 @@
+#include "platform/physics/follow_camera.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/core/type_info.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace gw {
+namespace {
+
+constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+
+// A rotation looking along `dir` with the world's up at the top of the picture.
+glm::quat looking_along(glm::vec3 dir) {
+  const glm::vec3 z = glm::normalize(dir);
+  glm::vec3 x = glm::cross(kUp, z);
+  if (glm::length(x) < 1e-5f) x = glm::vec3(1, 0, 0);  // straight down or up: any side will do
+  x = glm::normalize(x);
+  const glm::vec3 y = glm::cross(z, x);
+  return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+}  // namespace
+
+void FollowCamera::on_enable() { placed_ = false; }
+
+glm::vec3 FollowCamera::look_point() const {
+  const SceneObject* t = target.get();
+  return t ? t->transform().world_position() + kUp * look_height : transform().world_position();
+}
+
+glm::vec3 FollowCamera::wanted_place() const {
+  const SceneObject* t = target.get();
+  if (!t) return transform().world_position();
+  glm::vec3 back = -t->transform().forward();
+  back.y = 0.0f;
+  back = glm::length(back) > 1e-4f ? glm::normalize(back) : glm::vec3(0, 0, -1);
+  const glm::vec3 right = glm::cross(kUp, -back);
+  return t->transform().world_position() + back * distance + right * side + kUp * height;
+}
+
+glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
+  PhysicsWorld* world = PhysicsWorld::current();
+  if (!world) return place;
+  const SceneObject* machine = target.get();
+  const glm::vec3 look = look_point();
+  PhysicsWorld::RaycastHit hit;
+  // In front of anything between the machine and the camera: a wall, or a slope the camera would
+  // sink into. The step back along the ray is longer the more it grazes the surface, so that the
+  // camera ends at least `clearance` off it, whatever the angle.
+  const glm::vec3 to = place - look;
+  const float length = glm::length(to);
+  if (length > 1e-4f && world->raycast(look, place, hit, machine)) {
+    const glm::vec3 dir = to / length;
+    const float facing = std::max(std::abs(glm::dot(dir, hit.normal)), 0.25f);
+    place = look + dir * std::max(hit.distance - clearance / facing, 0.0f);
+  }
+  // Then off the ground, looking down from no lower than the look point: the camera now lies on
+  // the clear line from the machine, so the ground is below it, while a boom or a roof high over
+  // it is not taken for the ground.
+  const glm::vec3 from{place.x, std::max(place.y, look.y) + 1.0f, place.z};
+  if (world->raycast(from, place - kUp * clearance, hit, machine)) {
+    const float floor = hit.point.y + clearance;
+    if (place.y < floor) place.y = floor;
+  }
+  return place;
+}
+
+glm::vec3 FollowCamera::resting_place() const { return unobstructed(wanted_place()); }
+
+void FollowCamera::on_after_frame() {
+  if (!target) return;
+  const glm::vec3 wanted = wanted_place();
+  const float dt = Engine::current().time().delta();
+  if (!placed_ || smoothing <= 0.0f) {
+    eased_ = wanted;
+    placed_ = true;
+  } else {
+    eased_ = glm::mix(eased_, wanted, 1.0f - std::exp(-smoothing * dt));
+  }
+  const glm::vec3 place = unobstructed(eased_);
+  Transform& t = transform();
+  t.set_world_position(place);
+  const glm::vec3 dir = look_point() - place;
+  if (glm::length(dir) > 1e-4f) t.set_world_rotation(looking_along(dir));
+}
+
+GW_COMPONENT(FollowCamera, [](TypeBuilder<FollowCamera>& t) {
+  t.field("target", &FollowCamera::target);
+  t.field("distance", &FollowCamera::distance).hint("m");
+  t.field("height", &FollowCamera::height).hint("m");
+  t.field("side", &FollowCamera::side).hint("m to the right");
+  t.field("look_height", &FollowCamera::look_height).hint("m");
+  t.field("smoothing", &FollowCamera::smoothing).hint("1/s");
+  t.field("clearance", &FollowCamera::clearance).hint("m");
+});
+
+}  // namespace gw

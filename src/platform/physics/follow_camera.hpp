@@ -1,0 +1,51 @@
+#pragma once
+// A camera rig that follows a machine from behind and above, after every frame: it eases toward
+// the place `distance` behind the target's heading, `side` to its right and `height` above its
+// origin, and looks at the point `look_height` above the origin. (A little to the side shows an
+// excavator's arm past its boom.) The heading is the target's, laid level, so the
+// view does not rock with the machine on bumps and ramps.
+//
+// It is never left inside a wall or under the ground: a ray from the look point to the camera
+// (past the target's own colliders) pulls it in front of whatever is in between, `clearance`
+// short of it, and a ray down keeps it at least `clearance` above the ground below. The easing
+// works on the unobstructed place, so once past an obstacle the camera swings back out.
+//
+// Put it on the camera object (a child of the machine or not: it works in world space). It
+// jumps straight to its place when it is switched on, so a camera turned on by a level's
+// set-up starts behind its machine rather than flying in from where it was left.
+
+#include <glm/glm.hpp>
+
+#include "platform/core/component.hpp"
+#include "platform/core/ref.hpp"
+
+namespace gw {
+
+class SceneObject;
+
+class FollowCamera : public Component {
+public:
+  Ref<SceneObject> target;     // the machine followed
+  float distance = 9.0f;       // m behind the target, along its level heading
+  float height = 4.0f;         // m above the target's origin
+  float side = 0.0f;           // m to the target's right (negative: to its left)
+  float look_height = 1.5f;    // m above the target's origin: the point looked at
+  float smoothing = 5.0f;      // 1/s: how fast the camera closes on its place (0: at once)
+  float clearance = 0.4f;      // m kept from walls and the ground (more than the near plane)
+
+  void on_enable() override;
+  void on_after_frame() override;
+
+  // Where the camera would go this frame if it jumped straight there, obstacles allowed for.
+  glm::vec3 resting_place() const;
+
+private:
+  glm::vec3 wanted_place() const;           // behind and above, ignoring obstacles
+  glm::vec3 look_point() const;
+  glm::vec3 unobstructed(glm::vec3 place) const;  // pulled in front of walls, lifted off the ground
+
+  glm::vec3 eased_{0.0f};  // the eased place before obstacles, world space
+  bool placed_ = false;
+};
+
+}  // namespace gw
