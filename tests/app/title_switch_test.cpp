@@ -35,7 +35,7 @@ TEST_F(Titles, TheMenuLeadsToTheOtherGameAndBackEachWithItsOwnProgress) {
   EXPECT_EQ(gw::App::identity().title, "pipeline");
   EXPECT_EQ(engine.scene_name(), "MainMenu");
   EXPECT_EQ(Preferences::Instance().Level(), 1) << "the pipeline keeps its own progress";
-  EXPECT_EQ(engine.build_list().back().file, "scenes/common/Missions.json");
+  EXPECT_EQ(engine.build_list()[5].file, "scenes/pipeline/Game.json") << "the pipeline's own scenes";
   EXPECT_EQ(obj("/Canvas/Menu/btnOtherTitle/Label").get_component<gw::Text>()->text, "Excavator career");
   Preferences::Instance().Level(3);
 

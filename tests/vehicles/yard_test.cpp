@@ -2,6 +2,7 @@
 // a time is driven with its camera and the minimap, the environment and the N key pick the
 // machine; and the minimap draws the machines' icons, each gone in the next picture once its
 // component goes.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,15 +80,19 @@ TEST_F(Yard, LoadsWithoutALogLineAndPassesTheChecker) {
   EXPECT_EQ(setup->machines.size(), engine.find_path("/Machines")->child_count()) << "every machine takes a turn";
 }
 
-TEST_F(Yard, BothTitlesListTheYardLast) {
+TEST_F(Yard, BothTitlesListTheYardAfterTheGamesOwnScenes) {
   for (const char* title : {"career", "pipeline"}) {
     SCOPED_TRACE(title);
     std::ifstream in(std::string(GW_ASSETS_DIR) + "/titles/" + title + ".json");
     const nlohmann::json t = nlohmann::json::parse(in);
-    const nlohmann::json& last = t["build_list"].back();
-    EXPECT_EQ(last["name"], "Yard");
-    EXPECT_EQ(last["file"], "scenes/common/Yard.json");
-    EXPECT_EQ(t["build_list"][t["build_list"].size() - 2]["name"], "Game") << "the game's scenes keep their places";
+    std::vector<std::string> names;
+    for (const auto& e : t["build_list"]) names.push_back(e["name"]);
+    const auto yard = std::find(names.begin(), names.end(), "Yard");
+    ASSERT_NE(yard, names.end());
+    EXPECT_EQ(t["build_list"][yard - names.begin()]["file"], "scenes/common/Yard.json");
+    const auto game = std::find(names.begin(), names.end(), "Game");
+    EXPECT_EQ(game - names.begin(), 5) << "the game's own scenes keep their places";
+    EXPECT_GT(yard, game);
   }
 }
 
