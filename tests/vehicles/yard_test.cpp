@@ -136,8 +136,8 @@ TEST_F(Yard, TheEnvironmentPicksTheMachineDrivenFirst) {
 
 TEST(YardMinimap, IconsAreDotsOfTheirColourAndGoWithTheirComponent) {
   GW_OPEN_TEST_WINDOW_OR_SKIP(window);
-  gw::Engine engine;
   gw::Renderer renderer(*window);
+  gw::Engine engine;  // goes first, while the systems it tells are still there
   engine.add_system(window.get());
   engine.add_system(&renderer);
   // A grey floor, the map 40 m across over the origin, a magenta dot 8 m north-west of it and
