@@ -26,6 +26,9 @@ bool live(const Component* c) { return c && c->is_active_and_enabled(); }
 Engine::Engine() : assets_dir_(GW_ASSETS_DIR) { g_current = this; }
 
 Engine::~Engine() {
+  // The systems may be gone already (they are often made after the engine, so they go first);
+  // none needs telling that the whole scene goes with the engine.
+  systems_.clear();
   // Components may still hold sequences; end them before the objects go.
   sequencer_.clear();
   invoker_.clear();
