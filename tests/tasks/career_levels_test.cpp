@@ -1,0 +1,168 @@
+// The excavator career's real game scene, levels 1 to 5: each level's site is played the way a
+// player plays it (the bucket on a dig spot, then on the dump place, again and again) until the
+// level is complete; and each site is laid out so that it can be played at all.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <utility>
+
+#include "platform/core/scene_check.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/vehicle_controller.hpp"
+#include "tasks/earthworks/career_task_fixture.hpp"
+
+namespace {
+
+const char* const kBucket = "/Machines/Excavator/Body/Boom/Arm/Bucket";
+
+std::string level_root(int level) { return "/Levels/Level " + std::to_string(level); }
+
+// A trigger volume seen from above: its centre and the radius of a circle round it.
+struct Footprint {
+  glm::vec2 centre;
+  float radius;
+  float bottom, top;  // world heights
+};
+
+Footprint footprint(const gw::SceneObject& o) {
+  const auto* box = o.get_component<gw::BoxCollider>();
+  if (!box) throw std::runtime_error("no box collider on " + o.path());
+  const glm::mat4 m = o.transform().world_matrix();
+  const glm::vec3 c = glm::vec3(m * glm::vec4(box->center, 1.0f));
+  const glm::vec3 half = 0.5f * box->size;
+  const float sx = glm::length(glm::vec3(m[0])) * half.x;
+  const float sy = glm::length(glm::vec3(m[1])) * half.y;
+  const float sz = glm::length(glm::vec3(m[2])) * half.z;
+  return {{c.x, c.z}, std::sqrt(sx * sx + sz * sz), c.y - sy, c.y + sy};
+}
+
+class CareerLevels : public gw::test::CareerTask {
+protected:
+  // The real career scene at `level`, started.
+  void start(int level) {
+    store_progress(level, level);
+    log.clear();
+    load("career");
+    engine.frame(gw::test::kFrame);  // the level manager switches the level's root on
+    engine.frame(gw::test::kFrame);
+    for (const std::string& line : log.lines()) {  // the scene and its prefabs loaded whole
+      ASSERT_EQ(line.find("scene Game:"), std::string::npos) << line;
+      ASSERT_EQ(line.find("prefab"), std::string::npos) << line;
+      ASSERT_EQ(line.find("unknown component type"), std::string::npos) << line;
+    }
+  }
+  // Every object under the level's root with `tag`, in scene order.
+  std::vector<gw::SceneObject*> tagged(int level, const std::string& tag) {
+    std::vector<gw::SceneObject*> out;
+    std::function<void(gw::SceneObject&)> walk = [&](gw::SceneObject& o) {
+      if (o.compare_tag(tag)) out.push_back(&o);
+      for (const auto& c : o.children()) walk(*c);
+    };
+    walk(obj(level_root(level)));
+    return out;
+  }
+  // The static solid things (not triggers, not the ground, not part of a machine) of the level.
+  std::vector<gw::SceneObject*> obstacles(int level) {
+    std::vector<gw::SceneObject*> out;
+    std::function<void(gw::SceneObject&)> walk = [&](gw::SceneObject& o) {
+      if (auto* c = o.get_component<gw::Collider>(); c && !c->is_trigger && !c->ground) out.push_back(&o);
+      for (const auto& ch : o.children()) walk(*ch);
+    };
+    walk(obj(level_root(level)));
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(CareerLevels, TheCareerScenePassesTheChecker) {
+  start(1);
+  const auto problems = gw::check_scene(engine);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(CareerLevels, EachDiggingLevelIsPlayedToCompletionWithItsOwnSpotsAndDumpPlace) {
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    start(level);
+    ASSERT_TRUE(obj("/Machines/Excavator").active_in_hierarchy());
+    ASSERT_TRUE(obj("/Machines/Excavator").get_component<gw::VehicleController>()->accept_input);
+    const std::vector<gw::SceneObject*> places = tagged(level, "GravelPlace");
+    ASSERT_EQ(places.size(), 1u) << "one dump place per level";
+    gw::SceneObject& place = *places[0];
+    const std::string place_path = place.path();
+    EXPECT_FALSE(place.active_self()) << "the dump place shows up with the first load";
+    ASSERT_GE(place.child_count(), 1u);
+    const glm::vec3 heap_at_start = place.child(0)->transform().local_scale();
+
+    std::vector<std::string> spots;
+    for (gw::SceneObject* s : tagged(level, "DigArea")) spots.push_back(s->path());
+    ASSERT_FALSE(spots.empty());
+
+    std::size_t used = 0;
+    for (const std::string& spot : spots) {
+      SCOPED_TRACE(spot);
+      touch(kBucket, spot);
+      ++used;
+      EXPECT_TRUE(obj(place_path).active_self()) << "the first load must open this level's own dump place";
+      gw::test::run_for(engine, 1.1);
+      EXPECT_FALSE(exists(spot)) << "the spot is dug away";
+      touch(kBucket, place_path);
+      gw::test::run_for(engine, 3.2);
+      if (completed()) break;
+    }
+    gw::test::run_for(engine, 5.0);  // the finish waits after the last heap has grown
+    EXPECT_TRUE(completed()) << "the level's spots ran out after " << used << " loads";
+    EXPECT_EQ(unlocked(), level + 1);
+    const glm::vec3 heap = obj(place_path + "/" + place.child(0)->name()).transform().local_scale();
+    EXPECT_GT(heap.y, heap_at_start.y) << "the heap grew from its starting size";
+  }
+}
+
+TEST_F(CareerLevels, EachDiggingSiteCanBeReachedAndEachContactTouchesOneThing) {
+  std::set<std::vector<std::pair<int, int>>> layouts;
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    start(level);
+    std::vector<gw::SceneObject*> targets = tagged(level, "DigArea");
+    const auto places = tagged(level, "GravelPlace");
+    targets.insert(targets.end(), places.begin(), places.end());
+    std::vector<std::pair<int, int>> layout;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const Footprint a = footprint(*targets[i]);
+      layout.emplace_back(static_cast<int>(std::lround(a.centre.x)), static_cast<int>(std::lround(a.centre.y)));
+      // A bucket lowered to the ground meets it; nothing floats out of reach or lies buried.
+      EXPECT_LE(a.bottom, 0.3f) << targets[i]->path();
+      EXPECT_GE(a.top, 0.8f) << targets[i]->path();
+      // Two targets overlapping would take one load twice or dump while digging.
+      for (std::size_t j = i + 1; j < targets.size(); ++j) {
+        const Footprint b = footprint(*targets[j]);
+        EXPECT_GT(glm::distance(a.centre, b.centre), a.radius + b.radius)
+            << targets[i]->path() << " overlaps " << targets[j]->path();
+      }
+      // Nothing solid stands on a target: the machine's tool could not get in.
+      for (gw::SceneObject* o : obstacles(level)) {
+        const glm::vec3 p = o->transform().world_position();
+        EXPECT_GT(glm::distance(a.centre, glm::vec2(p.x, p.z)), a.radius)
+            << o->path() << " stands on " << targets[i]->path();
+      }
+      // Far enough from the machine's start that the excavator is not parked on it.
+      const glm::vec3 start_at = obj("/Machines/Excavator").transform().world_position();
+      EXPECT_GT(glm::distance(a.centre, glm::vec2(start_at.x, start_at.z)), a.radius + 2.5f) << targets[i]->path();
+    }
+    std::sort(layout.begin(), layout.end());
+    EXPECT_TRUE(layouts.insert(layout).second) << "the site repeats an earlier level's layout";
+  }
+}
+
+TEST_F(CareerLevels, TheMachinesStandOnTheGround) {
+  for (int level : {1, 5}) {
+    SCOPED_TRACE(level);
+    start(level);
+    const glm::vec3 before = obj("/Machines/Excavator").transform().world_position();
+    gw::test::run_for(engine, 2.0);
+    const glm::vec3 after = obj("/Machines/Excavator").transform().world_position();
+    EXPECT_NEAR(after.y, before.y, 0.3f) << "the excavator neither falls nor is thrown up";
+  }
+}
