@@ -1,6 +1,6 @@
-// The excavator career's real game scene, levels 1 to 5: each level's site is played the way a
-// player plays it (the bucket on a dig spot, then on the dump place, again and again) until the
-// level is complete; and each site is laid out so that it can be played at all.
+// The excavator career's real game scene, levels 1 to 10: each level's site is played the way a
+// player plays it (the tool on a dig spot or a tree, then on the drop place, again and again)
+// until the level is complete; and each site is laid out so that it can be played at all.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -14,7 +14,18 @@
 
 namespace {
 
-const char* const kBucket = "/Machines/Excavator/Body/Boom/Arm/Bucket";
+// A run of five levels: the machine, its tool and what the tool picks up.
+struct Mode {
+  int first, last;
+  const char* machine;
+  const char* tool;
+  const char* pick_tag;
+  bool shows_drops;  // each drop switches on one more prepared object at the drop place
+};
+const Mode kModes[] = {
+    {1, 5, "/Machines/Excavator", "/Machines/Excavator/Body/Boom/Arm/Bucket", "DigArea", false},
+    {6, 10, "/Machines/Jaws", "/Machines/Jaws/Body/Boom/Arm/Jaw", "tree", true},
+};
 
 std::string level_root(int level) { return "/Levels/Level " + std::to_string(level); }
 
@@ -82,50 +93,60 @@ TEST_F(CareerLevels, TheCareerScenePassesTheChecker) {
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
-TEST_F(CareerLevels, EachDiggingLevelIsPlayedToCompletionWithItsOwnSpotsAndDumpPlace) {
-  for (int level = 1; level <= 5; ++level) {
-    SCOPED_TRACE(testing::Message() << "level " << level);
-    start(level);
-    ASSERT_TRUE(obj("/Machines/Excavator").active_in_hierarchy());
-    ASSERT_TRUE(obj("/Machines/Excavator").get_component<gw::VehicleController>()->accept_input);
-    const std::vector<gw::SceneObject*> places = tagged(level, "GravelPlace");
-    ASSERT_EQ(places.size(), 1u) << "one dump place per level";
-    gw::SceneObject& place = *places[0];
-    const std::string place_path = place.path();
-    EXPECT_FALSE(place.active_self()) << "the dump place shows up with the first load";
-    ASSERT_GE(place.child_count(), 1u);
-    const glm::vec3 heap_at_start = place.child(0)->transform().local_scale();
+TEST_F(CareerLevels, EachLevelIsPlayedToCompletionWithItsOwnTargetsAndDropPlace) {
+  for (const Mode& mode : kModes)
+    for (int level = mode.first; level <= mode.last; ++level) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      start(level);
+      ASSERT_TRUE(obj(mode.machine).active_in_hierarchy());
+      ASSERT_TRUE(obj(mode.machine).get_component<gw::VehicleController>()->accept_input);
+      const std::vector<gw::SceneObject*> places = tagged(level, "GravelPlace");
+      ASSERT_EQ(places.size(), 1u) << "one drop place per level";
+      gw::SceneObject& place = *places[0];
+      const std::string place_path = place.path();
+      EXPECT_FALSE(place.active_self()) << "the drop place shows up with the first load";
+      ASSERT_GE(place.child_count(), 1u);
+      const std::string first_child = place_path + "/" + place.child(0)->name();
+      const glm::vec3 first_child_scale = place.child(0)->transform().local_scale();
+      auto shown = [&] {
+        int n = 0;
+        for (const auto& c : obj(place_path).children()) n += c->active_self() ? 1 : 0;
+        return n;
+      };
 
-    std::vector<std::string> spots;
-    for (gw::SceneObject* s : tagged(level, "DigArea")) spots.push_back(s->path());
-    ASSERT_FALSE(spots.empty());
+      std::vector<std::string> targets;
+      for (gw::SceneObject* t : tagged(level, mode.pick_tag)) targets.push_back(t->path());
+      ASSERT_FALSE(targets.empty());
 
-    std::size_t used = 0;
-    for (const std::string& spot : spots) {
-      SCOPED_TRACE(spot);
-      touch(kBucket, spot);
-      ++used;
-      EXPECT_TRUE(obj(place_path).active_self()) << "the first load must open this level's own dump place";
-      gw::test::run_for(engine, 1.1);
-      EXPECT_FALSE(exists(spot)) << "the spot is dug away";
-      touch(kBucket, place_path);
-      gw::test::run_for(engine, 3.2);
-      if (completed()) break;
+      std::size_t used = 0;
+      for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        touch(mode.tool, target);
+        ++used;
+        EXPECT_TRUE(obj(place_path).active_self()) << "the first load must open this level's own drop place";
+        gw::test::run_for(engine, 1.1);
+        EXPECT_FALSE(exists(target)) << "the target is taken away";
+        const int before = shown();
+        touch(mode.tool, place_path);
+        gw::test::run_for(engine, 3.2);
+        if (mode.shows_drops) EXPECT_EQ(shown(), before + 1) << "the drop shows one more object at this drop place";
+        if (completed()) break;
+      }
+      gw::test::run_for(engine, 5.0);  // the finish waits after the last stage has settled
+      EXPECT_TRUE(completed()) << "the level's targets ran out after " << used << " loads";
+      EXPECT_EQ(unlocked(), level + 1);
+      if (!mode.shows_drops)
+        EXPECT_GT(obj(first_child).transform().local_scale().y, first_child_scale.y) << "the heap grew";
     }
-    gw::test::run_for(engine, 5.0);  // the finish waits after the last heap has grown
-    EXPECT_TRUE(completed()) << "the level's spots ran out after " << used << " loads";
-    EXPECT_EQ(unlocked(), level + 1);
-    const glm::vec3 heap = obj(place_path + "/" + place.child(0)->name()).transform().local_scale();
-    EXPECT_GT(heap.y, heap_at_start.y) << "the heap grew from its starting size";
-  }
 }
 
-TEST_F(CareerLevels, EachDiggingSiteCanBeReachedAndEachContactTouchesOneThing) {
+TEST_F(CareerLevels, EachSiteCanBeReachedAndEachContactTouchesOneThing) {
   std::set<std::vector<std::pair<int, int>>> layouts;
-  for (int level = 1; level <= 5; ++level) {
+  for (const Mode& mode : kModes)
+  for (int level = mode.first; level <= mode.last; ++level) {
     SCOPED_TRACE(testing::Message() << "level " << level);
     start(level);
-    std::vector<gw::SceneObject*> targets = tagged(level, "DigArea");
+    std::vector<gw::SceneObject*> targets = tagged(level, mode.pick_tag);
     const auto places = tagged(level, "GravelPlace");
     targets.insert(targets.end(), places.begin(), places.end());
     std::vector<std::pair<int, int>> layout;
@@ -148,7 +169,7 @@ TEST_F(CareerLevels, EachDiggingSiteCanBeReachedAndEachContactTouchesOneThing) {
             << o->path() << " stands on " << targets[i]->path();
       }
       // Far enough from the machine's start that the excavator is not parked on it.
-      const glm::vec3 start_at = obj("/Machines/Excavator").transform().world_position();
+      const glm::vec3 start_at = obj(mode.machine).transform().world_position();
       EXPECT_GT(glm::distance(a.centre, glm::vec2(start_at.x, start_at.z)), a.radius + 2.5f) << targets[i]->path();
     }
     std::sort(layout.begin(), layout.end());
@@ -157,12 +178,12 @@ TEST_F(CareerLevels, EachDiggingSiteCanBeReachedAndEachContactTouchesOneThing) {
 }
 
 TEST_F(CareerLevels, TheMachinesStandOnTheGround) {
-  for (int level : {1, 5}) {
-    SCOPED_TRACE(level);
-    start(level);
-    const glm::vec3 before = obj("/Machines/Excavator").transform().world_position();
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.machine);
+    start(mode.first);
+    const glm::vec3 before = obj(mode.machine).transform().world_position();
     gw::test::run_for(engine, 2.0);
-    const glm::vec3 after = obj("/Machines/Excavator").transform().world_position();
-    EXPECT_NEAR(after.y, before.y, 0.3f) << "the excavator neither falls nor is thrown up";
+    const glm::vec3 after = obj(mode.machine).transform().world_position();
+    EXPECT_NEAR(after.y, before.y, 0.3f) << "the machine neither falls nor is thrown up";
   }
 }
