@@ -1,4 +1,4 @@
-// The excavator career's real game scene, levels 1 to 10: each level's site is played the way a
+// The excavator career's real game scene, levels 1 to 15: each level's site is played the way a
 // player plays it (the tool on a dig spot or a tree, then on the drop place, again and again)
 // until the level is complete; and each site is laid out so that it can be played at all.
 #include <algorithm>
@@ -14,17 +14,24 @@
 
 namespace {
 
-// A run of five levels: the machine, its tool and what the tool picks up.
+// A run of levels played alike: the machine, its tool and what the tool picks up.
 struct Mode {
   int first, last;
   const char* machine;
   const char* tool;
   const char* pick_tag;
+  bool carries;      // the load is taken to a drop place (else it is done with where it stands)
   bool shows_drops;  // each drop switches on one more prepared object at the drop place
 };
+const char* const kPlanner = "/Machines/Planner";
+const char* const kHead = "/Machines/Planner/Body/Boom/Arm/PlannerHead";
 const Mode kModes[] = {
-    {1, 5, "/Machines/Excavator", "/Machines/Excavator/Body/Boom/Arm/Bucket", "DigArea", false},
-    {6, 10, "/Machines/Jaws", "/Machines/Jaws/Body/Boom/Arm/Jaw", "tree", true},
+    {1, 5, "/Machines/Excavator", "/Machines/Excavator/Body/Boom/Arm/Bucket", "DigArea", true, false},
+    {6, 10, "/Machines/Jaws", "/Machines/Jaws/Body/Boom/Arm/Jaw", "tree", true, true},
+    {11, 11, kPlanner, kHead, "DigArea", true, true},
+    {12, 13, kPlanner, kHead, "tree", true, true},
+    {14, 14, kPlanner, kHead, "tree", false, false},
+    {15, 15, kPlanner, kHead, "tree", true, true},
 };
 
 std::string level_root(int level) { return "/Levels/Level " + std::to_string(level); }
@@ -100,6 +107,19 @@ TEST_F(CareerLevels, EachLevelIsPlayedToCompletionWithItsOwnTargetsAndDropPlace)
       start(level);
       ASSERT_TRUE(obj(mode.machine).active_in_hierarchy());
       ASSERT_TRUE(obj(mode.machine).get_component<gw::VehicleController>()->accept_input);
+      if (!mode.carries) {  // every target is dealt with on the spot
+        std::vector<std::string> targets;
+        for (gw::SceneObject* t : tagged(level, mode.pick_tag)) targets.push_back(t->path());
+        for (const std::string& target : targets) {
+          touch(mode.tool, target);
+          gw::test::run_for(engine, 1.1);
+          EXPECT_FALSE(exists(target)) << target;
+        }
+        gw::test::run_for(engine, 5.0);
+        EXPECT_TRUE(completed()) << "the level's targets ran out after " << targets.size();
+        EXPECT_EQ(unlocked(), level + 1);
+        continue;
+      }
       const std::vector<gw::SceneObject*> places = tagged(level, "GravelPlace");
       ASSERT_EQ(places.size(), 1u) << "one drop place per level";
       gw::SceneObject& place = *places[0];
