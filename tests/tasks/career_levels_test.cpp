@@ -9,8 +9,11 @@
 
 #include "platform/core/scene_check.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/physics/vehicle_controller.hpp"
 #include "tasks/earthworks/career_task_fixture.hpp"
+#include "tasks/earthworks/fracture_chunk.hpp"
+#include "tasks/earthworks/map_destroying_item.hpp"
 
 namespace {
 
@@ -55,8 +58,42 @@ Footprint footprint(const gw::SceneObject& o) {
   return {{c.x, c.z}, std::sqrt(sx * sx + sz * sz), c.y - sy, c.y + sy};
 }
 
+const char* const kDriller = "/Machines/Driller";
+const char* const kDrill = "/Machines/Driller/Body/Boom/Arm/Drill";
+
+// A pre-broken rock seen from above: round all its chunks.
+Footprint rock_footprint(const gw::SceneObject& rock) {
+  std::vector<Footprint> chunks;
+  glm::vec2 sum(0.0f);
+  for (const auto& c : rock.children()) {
+    chunks.push_back(footprint(*c));
+    sum += chunks.back().centre;
+  }
+  if (chunks.empty()) throw std::runtime_error("no chunks in " + rock.path());
+  Footprint out{sum / static_cast<float>(chunks.size()), 0.0f, 1e9f, -1e9f};
+  for (const Footprint& f : chunks) {
+    out.radius = std::max(out.radius, glm::distance(out.centre, f.centre) + f.radius);
+    out.bottom = std::min(out.bottom, f.bottom);
+    out.top = std::max(out.top, f.top);
+  }
+  return out;
+}
+
 class CareerLevels : public gw::test::CareerTask {
 protected:
+  // The level's pre-broken rocks (objects whose children are chunks), on or off.
+  std::vector<gw::SceneObject*> rocks(int level) {
+    std::vector<gw::SceneObject*> out;
+    std::function<void(gw::SceneObject&)> walk = [&](gw::SceneObject& o) {
+      if (o.child_count() > 0 && o.child(0)->get_component<FractureChunk>()) {
+        out.push_back(&o);
+        return;
+      }
+      for (const auto& c : o.children()) walk(*c);
+    };
+    walk(obj(level_root(level)));
+    return out;
+  }
   // The real career scene at `level`, started.
   void start(int level) {
     store_progress(level, level);
@@ -84,6 +121,7 @@ protected:
   std::vector<gw::SceneObject*> obstacles(int level) {
     std::vector<gw::SceneObject*> out;
     std::function<void(gw::SceneObject&)> walk = [&](gw::SceneObject& o) {
+      if (o.get_component<FractureChunk>()) return;  // the rock itself, the work
       if (auto* c = o.get_component<gw::Collider>(); c && !c->is_trigger && !c->ground) out.push_back(&o);
       for (const auto& ch : o.children()) walk(*ch);
     };
@@ -205,5 +243,67 @@ TEST_F(CareerLevels, TheMachinesStandOnTheGround) {
     gw::test::run_for(engine, 2.0);
     const glm::vec3 after = obj(mode.machine).transform().world_position();
     EXPECT_NEAR(after.y, before.y, 0.3f) << "the machine neither falls nor is thrown up";
+  }
+}
+
+TEST_F(CareerLevels, EachDrillingLevelIsPlayedToCompletionByBreakingItsRocks) {
+  for (int level = 16; level <= 20; ++level) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    start(level);
+    ASSERT_TRUE(obj(kDriller).get_component<gw::VehicleController>()->accept_input);
+    ASSERT_FALSE(rocks(level).empty());
+    int strikes = 0;
+    while (!completed() && strikes < 100) {
+      gw::SceneObject* rock = nullptr;
+      for (gw::SceneObject* r : rocks(level))
+        if (r->active_in_hierarchy() && !r->destroyed()) {
+          rock = r;
+          break;
+        }
+      ASSERT_NE(rock, nullptr) << "nothing left to drill and the level is not complete";
+      touch(obj(kDrill), *rock->child(0));
+      ++strikes;
+      engine.frame(gw::test::kFrame);  // the watchers count once a frame
+      engine.frame(gw::test::kFrame);
+    }
+    EXPECT_TRUE(completed()) << "after " << strikes << " strikes";
+    gw::test::run_for(engine, 1.0);
+    EXPECT_EQ(unlocked(), std::min(level + 1, 20));
+    EXPECT_TRUE(obj(kDriller).get_component<gw::Rigidbody>()->freeze_all) << "the driller stops with the level";
+  }
+}
+
+TEST_F(CareerLevels, EachDrillingSiteCanBeReachedAndItsMarkersGoWhenTheDrillerArrives) {
+  std::set<std::vector<std::pair<int, int>>> layouts;
+  for (int level = 16; level <= 20; ++level) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    start(level);
+    const glm::vec3 start_at = obj(kDriller).transform().world_position();
+    std::vector<std::pair<int, int>> layout;
+    for (gw::SceneObject* rock : rocks(level)) {
+      const Footprint f = rock_footprint(*rock);
+      layout.emplace_back(static_cast<int>(std::lround(f.centre.x)), static_cast<int>(std::lround(f.centre.y)));
+      EXPECT_NEAR(f.bottom, 0.0f, 0.05f) << rock->path() << " sits on the ground";
+      EXPECT_GT(glm::distance(f.centre, glm::vec2(start_at.x, start_at.z)), f.radius + 2.5f) << rock->path();
+      for (gw::SceneObject* o : obstacles(level)) {
+        const glm::vec3 p = o->transform().world_position();
+        EXPECT_GT(glm::distance(f.centre, glm::vec2(p.x, p.z)), f.radius + 1.0f) << o->path() << " blocks " << rock->path();
+      }
+    }
+    std::sort(layout.begin(), layout.end());
+    EXPECT_TRUE(layouts.insert(layout).second) << "the site repeats an earlier level's layout";
+    // What the minimap marks goes when the machine gets there.
+    std::vector<std::string> marked;
+    std::function<void(gw::SceneObject&)> walk = [&](gw::SceneObject& o) {
+      if (o.get_component<MapDestroyingItem>()) marked.push_back(o.path());
+      for (const auto& c : o.children()) walk(*c);
+    };
+    walk(obj(level_root(level)));
+    ASSERT_FALSE(marked.empty());
+    for (const std::string& m : marked) {
+      touch(kDriller + std::string("/Undercarriage/Frame/TrackL"), m);
+      gw::test::run_for(engine, 1.1);
+      EXPECT_FALSE(exists(m)) << m;
+    }
   }
 }
