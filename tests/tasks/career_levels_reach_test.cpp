@@ -48,16 +48,13 @@ TEST_F(Reach, EveryCareerToolComesDownToTheGroundAheadOfItsMachine) {
     gw::SceneObject& boom = obj(std::string(c.machine) + "/Body/Boom");
     gw::SceneObject& arm = obj(std::string(c.machine) + "/Body/Boom/Arm");
     const gw::SceneObject& tool = obj(std::string(c.machine) + "/" + c.tool);
-    float best_low = 1e9f, best_ahead = 0.0f;
+    float best_low = 1e9f;
     for (float b = control->minLBow; b <= control->maxLBow; b += 5.0f)
       for (float a = control->minArm; a <= control->maxArm; a += 5.0f) {
         boom.transform().set_local_euler({b, 0, 0});
         arm.transform().set_local_euler({a, 0, 0});
         const auto [low, ahead] = low_point(tool, machine);
-        if (ahead > 3.0f && low < best_low) {
-          best_low = low;
-          best_ahead = ahead;
-        }
+        if (ahead > 3.0f && low < best_low) best_low = low;
       }
     EXPECT_LT(best_low, 0.3f) << "the tool cannot reach a target lying on the ground";
   }
