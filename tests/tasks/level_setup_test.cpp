@@ -62,7 +62,7 @@ TEST_F(Setup, CareerModesPickTheirMachine) {
     for (const char* cam : {"ExcavatorCam", "JawsCam", "PlannerCam", "DrillerCam"})
       EXPECT_EQ(on(std::string("/Cameras/") + cam), std::string(cam) == c.camera) << cam;
     EXPECT_TRUE(on("/Canvas/pnGamePlay/ExcCtrl"));
-    EXPECT_FALSE(on("/Canvas/pnGamePlay/VehicleCtrl")) << "the career set-up leaves the driving panel alone";
+    EXPECT_TRUE(on("/Canvas/pnGamePlay/VehicleCtrl")) << "the career set-up leaves the driving panel as the scene has it: up";
     EXPECT_EQ(map_target(), &obj(std::string("/Machines/") + c.machine));
     EXPECT_TRUE(trace.of("popup").empty());
   }
