@@ -58,7 +58,7 @@ int run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) 
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// quick_check reports a heading and then one problem per line; one is enough for the log.
+// integrity_check reports a heading and then one problem per line; one is enough for the log.
 std::string first_problem(const std::vector<std::string>& rows) {
   for (const std::string& row : rows) {
     std::size_t start = 0;
@@ -288,10 +288,13 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   std::vector<std::string> rows;
-  rc = run(c->db, "PRAGMA quick_check", &rows);
+  // The full check, not quick_check: a key's index entry missing from a file that passes
+  // quick_check makes a save add a second row for the key, and the old one is read back.
+  // The store is a few pages, so the full check costs well under a millisecond.
+  rc = run(c->db, "PRAGMA integrity_check", &rows);
   if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
   if (rows.empty() || rows.front() != "ok") {
-    why = "quick_check: " + first_problem(rows);
+    why = "integrity_check: " + first_problem(rows);
     return OpenResult::bad_file;
   }
   rows.clear();
