@@ -32,6 +32,14 @@ namespace {
 using gw::HttpRequest;
 using Kind = gw::HttpRequest::Kind;
 
+#if defined(__SANITIZE_ADDRESS__)
+// ASan's allocator makes OpenSSL's many small allocations (reading the certificates) several
+// times slower, and keeps freed memory aside for a while: the bounds grow with it.
+constexpr double kSlack = 8.0;
+#else
+constexpr double kSlack = 1.0;
+#endif
+
 // The game's limits but for time: a drip would otherwise take the full 30 s to time out.
 gw::HttpLimits hostile_limits() {
   gw::HttpLimits l;
@@ -195,8 +203,8 @@ TEST(HostileDownloads, EveryDownloadEndsInTimeAndSaysWhatHappened) {
   // were cached, every https download parsed them in its first frame and this run stalled
   // 400 ms. Bodies arrive at most 256 KiB a frame per download. The bounds leave room for a
   // loaded machine and the sanitizers.
-  EXPECT_LT(slowest, 150.0) << "no frame waited on a server";
-  EXPECT_LT(p99, 20.0) << "frames stay short while the servers misbehave";
+  EXPECT_LT(slowest, 150.0 * kSlack) << "no frame waited on a server";
+  EXPECT_LT(p99, 20.0 * kSlack) << "frames stay short while the servers misbehave";
   for (const Started& s : started) {
     SCOPED_TRACE(s.c->name + (s.kind == Kind::Feed ? " (feed)" : " (picture)"));
     const std::string& e = s.request->error();
@@ -209,7 +217,7 @@ TEST(HostileDownloads, EveryDownloadEndsInTimeAndSaysWhatHappened) {
   }
   // The limits hold back the endless body (8 MiB for a picture, 1 MiB for a feed).
   const std::size_t grown = peak_resident_bytes() > resident_before ? peak_resident_bytes() - resident_before : 0;
-  EXPECT_LT(grown, std::size_t(96) << 20);
+  EXPECT_LT(double(grown), 96.0 * kSlack * (1 << 20));
   std::printf("hostile downloads: %zu downloads of %zu cases over %.2f s, %zu frames, median %.2f ms, 99th percentile "
               "%.2f ms, slowest %.2f ms, "
               "peak memory %.1f MiB above the start\n",
