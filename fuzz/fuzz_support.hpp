@@ -21,7 +21,8 @@ inline std::string text_of(const std::uint8_t* data, std::size_t size) {
 }
 
 // A folder of this process's own, in memory when /dev/shm is there (a run writes a file per
-// input, hundreds of thousands of times). Left behind on exit: libFuzzer ends by _exit.
+// input, hundreds of thousands of times). libFuzzer leaves without running destructors, so
+// scripts/fuzz removes it after the run; a target run by hand leaves its few files behind.
 inline const std::string& scratch_dir() {
   static const std::string dir = [] {
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
