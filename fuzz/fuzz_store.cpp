@@ -1,6 +1,7 @@
-// The progress store opened on an arbitrary file: the input is the file at the store's path.
-// Whatever it holds, opening never crashes, the game's keys read, and a value saved is there
-// when the store is opened again (a file that is no store is set aside for a fresh one).
+// The progress store opened on arbitrary files: the input is the file at the store's path and,
+// after a line "--GW-WAL--" when it has one, SQLite's write-ahead log beside it (what a crash
+// mid-save leaves). Whatever they hold, opening never crashes, the game's keys read, and a
+// value saved is there when the store is opened again (a broken file is set aside).
 #include <cstdint>
 #include <filesystem>
 
@@ -24,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string dir = gw::fuzz::scratch_dir() + "/store";
   fs::remove_all(dir);  // set-aside copies and SQLite's companions of the last input
   const std::string path = dir + "/progress.sqlite3";
-  gw::fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  constexpr std::string_view kWalMark = "\n--GW-WAL--\n";
+  const std::size_t mark = input.find(kWalMark);
+  gw::fuzz::write_file(path, input.substr(0, mark));
+  if (mark != std::string_view::npos) gw::fuzz::write_file(path + "-wal", input.substr(mark + kWalMark.size()));
   int sum = 0;
   {
     gw::KeyValueStore store(path);
