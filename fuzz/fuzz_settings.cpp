@@ -1,8 +1,10 @@
 // The settings files: the input is read as a title file (assets/titles/<id>.json) and as the
 // title's ad settings, which a scene holding the ad service, the networks and the native ad
-// then reads and acts on for a second of simulated time. A title that loads must make sense.
+// then reads and acts on: a second and a half to load, then each rotation is asked to show an
+// ad (twice, so skipFirst rotations show too) and a second runs. A title that loads must make sense.
 #include <cstdint>
 
+#include "ads/orvex_sdk.hpp"
 #include "app/title.hpp"
 #include "fuzz_support.hpp"
 #include "platform/app/app.hpp"
@@ -41,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gw::fuzz::write_file(g_dir + "/ads.json", text);
   gw::Engine engine;
   engine.set_assets_dir(GW_ASSETS_DIR);
-  if (engine.load_scene_json(kAdScene, "Ads"))
-    for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60.0);
+  if (!engine.load_scene_json(kAdScene, "Ads")) return 0;
+  for (int i = 0; i < 90; ++i) engine.frame(1.0 / 60.0);
+  if (OrvexSdk* ads = OrvexSdk::Instance())
+    for (int ask = 0; ask < 2; ++ask)
+      for (int rotation = 0; rotation < 4; ++rotation) ads->ShowSequence(rotation);
+  for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60.0);
   return 0;
 }
