@@ -1,6 +1,7 @@
 #include "app/title.hpp"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -39,7 +40,11 @@ std::optional<Title> Title::load(const std::string& assets_dir, const std::strin
     t.identity.app_id = j.at("app_id").get<std::string>();
     t.identity.product_name = j.at("product_name").get<std::string>();
     t.identity.development_build = j.value("development_build", true);
-    t.levels = j.at("levels").get<int>();
+    // A whole number only: a float outside int's range would not convert (undefined behaviour).
+    const nlohmann::json& levels = j.at("levels");
+    if (!levels.is_number_integer() || levels < 1 || levels > std::numeric_limits<int>::max())
+      throw std::invalid_argument("\"levels\" is not a whole number from 1");
+    t.levels = levels.get<int>();
     if (j.contains("settings"))
       for (const auto& [k, v] : j.at("settings").items()) t.identity.settings[k] = v.get<std::string>();
     for (const auto& e : j.at("build_list"))

@@ -26,7 +26,21 @@ nlohmann::json AdSettings::read() {
   }
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  // The settings are a few levels deep; the readers copy sections of them, and copying JSON
+  // recurses, so a file nested thousands deep would overflow the stack there.
+  constexpr int kMaxDepth = 64;
+  bool too_deep = false;
+  nlohmann::json j = nlohmann::json::parse(
+      text.str(),
+      [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxDepth) too_deep = true;
+        return !too_deep;
+      },
+      false);
+  if (too_deep) {
+    log::write("ad settings: " + p + " is nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    return nlohmann::json::object();
+  }
   if (j.is_discarded() || !j.is_object()) {
     log::write("ad settings: " + p + " is not a JSON object");
     return nlohmann::json::object();

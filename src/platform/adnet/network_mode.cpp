@@ -9,8 +9,11 @@ namespace gw::adnet {
 NetworkMode NetworkMode::from_json(const nlohmann::json& j, const NetworkMode& base) {
   NetworkMode m = base;
   if (!j.is_object()) return m;
+  // Seconds, at most a day: far more than a test mode needs, and a countdown shows them as an
+  // int (1e20 s converted with undefined behaviour).
+  constexpr double kMaxSeconds = 24 * 60 * 60;
   auto number = [&](const char* key, double& into) {
-    if (auto it = j.find(key); it != j.end() && it->is_number()) into = std::max(0.0, it->get<double>());
+    if (auto it = j.find(key); it != j.end() && it->is_number()) into = std::clamp(it->get<double>(), 0.0, kMaxSeconds);
   };
   auto text = [&](const char* key, std::string& into) {
     if (auto it = j.find(key); it != j.end() && it->is_string()) into = it->get<std::string>();

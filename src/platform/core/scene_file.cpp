@@ -17,6 +17,28 @@ namespace {
 
 using nlohmann::json;
 constexpr int kMaxPrefabDepth = 16;  // deeper nesting is taken for a prefab that places itself
+// Bounds on what one load may build, so that a hostile or broken file is refused instead of
+// overflowing the stack (the loader and the JSON copies recurse) or growing without end (a
+// prefab placing itself several times multiplies at every level). Real scenes are a few
+// levels deep and place at most hundreds of prefabs.
+constexpr int kMaxJsonDepth = 256;                // arrays and objects inside each other in a file
+constexpr int kMaxObjectDepth = 128;              // objects inside each other, prefabs' included
+constexpr std::size_t kMaxObjects = 100'000;      // objects in one load, prefabs' included
+constexpr std::size_t kMaxPlacedBytes = 64u << 20;  // prefab file text placed in one load
+
+// The document, or a discarded value when the text is no JSON or is nested too deep.
+json parse_bounded(const std::string& text, bool& too_deep) {
+  too_deep = false;
+  json j = json::parse(
+      text,
+      [&](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxJsonDepth) too_deep = true;
+        return !too_deep;
+      },
+      false);
+  if (too_deep) j = json(json::value_t::discarded);
+  return j;
+}
 
 // A string member, or `def` when it is missing or not a string (value() would throw).
 std::string str_of(const json& j, const char* key, const std::string& def = {}) {
@@ -33,7 +55,7 @@ public:
 
   // ---- Prefab expansion, on the JSON, so overrides can reach anything a prefab holds ----
   std::optional<json> load_prefab(const std::string& name) {
-    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second.first;
     if (name.empty() || name.find("..") != std::string::npos) {
       fail("bad prefab name \"" + name + "\"");
       return std::nullopt;
@@ -46,12 +68,18 @@ public:
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
+    const std::string text = ss.str();
+    bool too_deep = false;
+    json j = parse_bounded(text, too_deep);
+    if (too_deep) {
+      fail("prefab \"" + name + "\" is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      return std::nullopt;
+    }
     if (j.is_discarded() || !j.is_object()) {
       fail("prefab \"" + name + "\" is not a JSON object");
       return std::nullopt;
     }
-    cache_[name] = j;
+    cache_[name] = {j, text.size()};
     return j;
   }
 
@@ -101,12 +129,22 @@ public:
     return at;
   }
 
-  // Replaces prefab placements by their expanded trees; false drops the object.
-  bool expand(json& obj, int depth) {
+  bool over_budget(const std::string& what) {
+    if (!over_budget_) fail(what + "; the objects past it are dropped");
+    over_budget_ = true;
+    return false;
+  }
+
+  // Replaces prefab placements by their expanded trees; false drops the object. `depth` counts
+  // prefabs inside prefabs, `level` objects inside objects.
+  bool expand(json& obj, int depth, int level = 0) {
     if (!obj.is_object()) {
       fail("an object entry is not a JSON object");
       return false;
     }
+    if (level >= kMaxObjectDepth)
+      return over_budget("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    if (++objects_ > kMaxObjects) return over_budget("more than " + std::to_string(kMaxObjects) + " objects");
     if (obj.contains("prefab")) {
       if (depth >= kMaxPrefabDepth) {
         fail("prefabs nested too deep at \"" + str_of(obj, "prefab") + "\"");
@@ -118,8 +156,12 @@ public:
       }
       auto base = load_prefab(obj["prefab"].get<std::string>());
       if (!base) return false;
+      placed_bytes_ += cache_[obj["prefab"].get<std::string>()].second;
+      if (placed_bytes_ > kMaxPlacedBytes)
+        return over_budget("more than " + std::to_string(kMaxPlacedBytes >> 20) + " MiB of prefabs placed");
       json placed = std::move(*base);
-      if (!expand(placed, depth + 1)) return false;
+      --objects_;  // the placement and the prefab's root are one object
+      if (!expand(placed, depth + 1, level)) return false;
       apply_object_keys(placed, obj);
       if (obj.contains("overrides") && obj["overrides"].is_object()) {
         for (auto& [path, over] : obj["overrides"].items()) {
@@ -138,7 +180,7 @@ public:
     if (obj.contains("children") && obj["children"].is_array()) {
       json kept = json::array();
       for (auto& c : obj["children"])
-        if (expand(c, depth)) kept.push_back(std::move(c));
+        if (expand(c, depth, level + 1)) kept.push_back(std::move(c));
       obj["children"] = std::move(kept);
     }
     return true;
@@ -272,7 +314,10 @@ public:
 private:
   std::string scene_;
   std::string assets_;
-  std::map<std::string, json> cache_;
+  std::map<std::string, std::pair<json, std::size_t>> cache_;  // a prefab and its file's size
+  std::size_t objects_ = 0;
+  std::size_t placed_bytes_ = 0;
+  bool over_budget_ = false;  // said once per load
   std::vector<PendingRef> pending_;
 };
 
@@ -282,7 +327,12 @@ std::optional<std::vector<std::shared_ptr<SceneObject>>> SceneFile::parse(const 
                                                                          const std::string& scene_name,
                                                                          const std::string& assets_dir) {
   Builder b(scene_name, assets_dir);
-  json doc = json::parse(text, nullptr, false);
+  bool too_deep = false;
+  json doc = parse_bounded(text, too_deep);
+  if (too_deep) {
+    b.fail("the file is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels; the scene was not loaded");
+    return std::nullopt;
+  }
   if (doc.is_discarded()) {
     b.fail("the file is not valid JSON; the scene was not loaded");
     return std::nullopt;

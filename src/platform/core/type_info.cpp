@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -23,6 +25,18 @@ Registry& registry() {
 glm::vec3 to_vec3(const nlohmann::json& j) {
   if (!j.is_array() || j.size() != 3) throw std::invalid_argument("expected [x, y, z]");
   return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+
+// An int field's value. A fractional number is cut towards zero as before; one outside int's
+// range (1e20, NaN) is refused here, because converting it is undefined behaviour.
+int to_int(const nlohmann::json& j) {
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (!(d > double(std::numeric_limits<int>::min()) - 1.0 && d < double(std::numeric_limits<int>::max()) + 1.0))
+      throw std::invalid_argument("number out of the int range");
+    return static_cast<int>(d);
+  }
+  return j.get<int>();
 }
 }  // namespace
 
@@ -110,7 +124,7 @@ std::string display_type_name(std::type_index t) {
 void set_json_value(FieldKind kind, void* m, const nlohmann::json& j) {
   switch (kind) {
     case FieldKind::Bool: *static_cast<bool*>(m) = j.get<bool>(); break;
-    case FieldKind::Int: *static_cast<int*>(m) = j.get<int>(); break;
+    case FieldKind::Int: *static_cast<int*>(m) = to_int(j); break;
     case FieldKind::Float: *static_cast<float*>(m) = j.get<float>(); break;
     case FieldKind::String: *static_cast<std::string*>(m) = j.get<std::string>(); break;
     case FieldKind::Vec3: *static_cast<glm::vec3*>(m) = to_vec3(j); break;

@@ -16,7 +16,28 @@ HttpClient* g_current = nullptr;
 // The largest progress a transfer that has not succeeded can show: 1 means "all arrived".
 const float kBelowOne = std::nextafter(1.0f, 0.0f);
 
+// What one transfer may hand over in one poll; the rest waits in the socket for the next
+// frame. A server that sends as fast as the loopback goes made a single poll copy 1.6 MB per
+// transfer (12 ms a frame); 256 KiB a frame is still 15 MiB/s at 60 frames a second.
+constexpr std::size_t kBytesPerPoll = 256 * 1024;
+
 CURLM* as_multi(void* m) { return static_cast<CURLM*>(m); }
+
+// Whether libcurl was built with a CA bundle file. With it, the CA folder is switched off per
+// transfer: libcurl caches the certificate store in the multi handle only when no folder is
+// set, and without the cache every https transfer parses the whole bundle in the frame that
+// starts it (25-45 ms each here; twenty at once stalled a frame for 400 ms). The bundle holds
+// the same certificates as the folder.
+bool has_default_ca_bundle() {
+  static const bool has = [] {
+    CURL* e = curl_easy_init();
+    char* bundle = nullptr;
+    const bool found = e && curl_easy_getinfo(e, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle && *bundle;
+    if (e) curl_easy_cleanup(e);
+    return found;
+  }();
+  return has;
+}
 
 }  // namespace
 
@@ -25,6 +46,8 @@ struct HttpClient::Transfer {
   std::shared_ptr<HttpRequest> request;
   std::size_t limit = 0;
   bool over_limit = false;
+  std::size_t this_poll = 0;  // bytes received in the current poll
+  bool paused = false;        // held back until the next poll
   char error[CURL_ERROR_SIZE] = {};
 
   // libcurl hands the body over piece by piece; past the limit the transfer is stopped here,
@@ -36,7 +59,12 @@ struct HttpClient::Transfer {
       t->over_limit = true;
       return 0;  // CURLE_WRITE_ERROR
     }
+    if (t->this_poll >= kBytesPerPoll) {
+      t->paused = true;
+      return CURL_WRITEFUNC_PAUSE;  // libcurl keeps this piece and hands it over again
+    }
     t->request->received(data, n);
+    t->this_poll += n;
     return n;
   }
 };
@@ -96,6 +124,7 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
       curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error) == CURLE_OK &&
       curl_easy_setopt(e, CURLOPT_PRIVATE, t.get()) == CURLE_OK;
   curl_easy_setopt(e, CURLOPT_USERAGENT, "Groundworks");
+  if (has_default_ca_bundle()) curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
   if (!safe || curl_multi_add_handle(as_multi(multi_), e) != CURLM_OK) {
     curl_easy_cleanup(e);
     request->finish("the network library refused the transfer settings");
@@ -106,6 +135,13 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
 
 void HttpClient::poll() {
   if (!multi_ || transfers_.empty()) return;
+  for (auto& t : transfers_) {
+    t->this_poll = 0;
+    if (t->paused) {
+      t->paused = false;
+      curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the held piece at once
+    }
+  }
   int running = 0;
   curl_multi_perform(as_multi(multi_), &running);
 

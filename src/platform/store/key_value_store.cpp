@@ -58,7 +58,7 @@ int run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) 
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// quick_check reports a heading and then one problem per line; one is enough for the log.
+// integrity_check reports a heading and then one problem per line; one is enough for the log.
 std::string first_problem(const std::vector<std::string>& rows) {
   for (const std::string& row : rows) {
     std::size_t start = 0;
@@ -145,11 +145,54 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
   }
   std::string why;
   if (!open_or_recover(why)) {
-    log::write("store: cannot open " + path_ + ": " + why +
-               "; progress is kept in memory and saving will be retried");
+    // A file that cannot be written may still be read (a read-only folder): without its
+    // values the player would see fresh progress, and the first save that works would write
+    // those defaults over the real progress.
+    const bool read = read_saved_values();
+    log::write("store: cannot open " + path_ + ": " + why + (read ? "; its saved progress was read, and" : ";") +
+               " progress is kept in memory and saving will be retried");
     failing_ = true;
     write_everything_ = true;
   }
+}
+
+bool KeyValueStore::read_saved_values() {
+  // As an immutable file: in a folder it cannot write, SQLite opens a WAL file only so, since
+  // it cannot make the -shm file that shared reading needs. Nothing writes there meanwhile.
+  std::string uri = "file:";
+  for (const char c : path_) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+  std::vector<std::string> rows;
+  ok = ok && run(db, "PRAGMA integrity_check", &rows) == SQLITE_OK && !rows.empty() && rows.front() == "ok";
+  sqlite3_stmt* select = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) == SQLITE_OK;
+  std::unordered_map<std::string, int> loaded;
+  int rc = SQLITE_DONE;
+  while (ok && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+    const unsigned char* key = sqlite3_column_text(select, 0);
+    const std::int64_t v = sqlite3_column_int64(select, 1);
+    if (key && sqlite3_column_type(select, 1) == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
+        v <= std::numeric_limits<int>::max())
+      loaded.emplace(std::string(reinterpret_cast<const char*>(key), static_cast<std::size_t>(sqlite3_column_bytes(select, 0))),
+                     static_cast<int>(v));
+  }
+  ok = ok && rc == SQLITE_DONE;
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  if (!ok) return false;
+  values_ = std::move(loaded);
+  return true;
 }
 
 KeyValueStore::~KeyValueStore() = default;
@@ -288,10 +331,13 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   std::vector<std::string> rows;
-  rc = run(c->db, "PRAGMA quick_check", &rows);
+  // The full check, not quick_check: a key's index entry missing from a file that passes
+  // quick_check makes a save add a second row for the key, and the old one is read back.
+  // The store is a few pages, so the full check costs well under a millisecond.
+  rc = run(c->db, "PRAGMA integrity_check", &rows);
   if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
   if (rows.empty() || rows.front() != "ok") {
-    why = "quick_check: " + first_problem(rows);
+    why = "integrity_check: " + first_problem(rows);
     return OpenResult::bad_file;
   }
   rows.clear();

@@ -50,6 +50,7 @@ private:
   OpenResult open_connection(std::string& why);
   bool open_or_recover(std::string& why);
   bool move_bad_file_aside(std::string& moved_to, std::string& why);
+  bool read_saved_values();
   bool file_still_ours() const;
   bool write_changes(std::string& why);
   void note_failure(const std::string& why);

@@ -1,0 +1,201 @@
+// Saving when the disk is full or the data folder is read-only: the game runs on with its
+// progress in memory, says so once in the log, and saves everything once the disk lets it.
+// The folder is a tiny tmpfs mounted for the test, so the disk really is full (ENOSPC) or
+// read-only (EROFS) for root as well; without the right to mount, the tests are skipped.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game_flow/preferences.hpp"
+#include "platform/core/log.hpp"
+#include "platform/store/key_value_store.hpp"
+#include "robustness/robustness_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<const char*, 8> kKeys = {"level", "levelUnlock", "score", "rateUs",
+                                              "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
+
+// A tmpfs of `bytes` on a folder of its own, unmounted at the end.
+class SmallDisk {
+public:
+  explicit SmallDisk(std::size_t bytes) : dir_("gw-disk") {
+    const std::string opts = "size=" + std::to_string(bytes) + ",mode=0755";
+    mounted_ = ::mount("gw-test", dir_.path().c_str(), "tmpfs", 0, opts.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+  bool set_read_only(bool ro) {
+    return ::mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | (ro ? MS_RDONLY : 0), nullptr) == 0;
+  }
+  // Writes a file until the disk is full; returns whether it filled up.
+  bool fill() {
+    std::FILE* f = std::fopen((*this / "filler").c_str(), "wb");
+    if (!f) return false;
+    static const std::array<char, 4096> block{};
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+    return true;
+  }
+  void free_space() { fs::remove(*this / "filler"); }
+
+private:
+  gw::test::TempDir dir_;
+  bool mounted_ = false;
+};
+
+int lines_containing(const gw::log::Capture& log, const std::string& part) {
+  int n = 0;
+  for (const std::string& l : log.lines()) n += l.find(part) != std::string::npos;
+  return n;
+}
+
+// What a fresh start of the game would read from the file.
+std::array<int, 8> on_disk(const std::string& path) {
+  gw::log::Capture quiet;
+  gw::KeyValueStore s(path);
+  std::array<int, 8> v{};
+  for (std::size_t k = 0; k < kKeys.size(); ++k) v[k] = s.get_int(kKeys[k], -1);
+  return v;
+}
+
+std::array<int, 8> in_memory(const Preferences& p) {
+  return {p.Level(), p.LevelUnlock(), p.Score(), p.RateUs(), p.Control(), p.SwordSelected(), p.Sword1Unlock(), p.Sword2Unlock()};
+}
+
+class StoreUnwritable : public ::testing::Test {
+protected:
+  void TearDown() override {
+    Preferences::Forget();
+    gw::KeyValueStore::close_global();
+  }
+  Preferences& start_game(const std::string& path) {
+    gw::KeyValueStore::open_global(path);
+    Preferences::Forget();
+    return Preferences::Instance();
+  }
+  gw::log::Capture log;
+};
+
+}  // namespace
+
+TEST_F(StoreUnwritable, AFullDiskKeepsProgressInMemoryAndSavesWhenSpaceIsBack) {
+  SmallDisk disk(256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const std::string path = disk / "progress.sqlite3";
+  Preferences& p = start_game(path);
+  p.Level(2);
+  ASSERT_EQ(on_disk(path)[0], 2);
+
+  ASSERT_TRUE(disk.fill());
+  for (int i = 0; i < 40; ++i) p.Score(100 + i);  // every save fails; the game goes on
+  p.Level(3);
+  EXPECT_EQ(p.Score(), 139);
+  EXPECT_EQ(lines_containing(log, "store: cannot save progress to " + path), 1) << "said once";
+  EXPECT_EQ(on_disk(path)[0], 2) << "the last save that fitted is intact";
+
+  disk.free_space();
+  p.LevelUnlock(3);
+  EXPECT_EQ(lines_containing(log, "store: saving progress to " + path + " works again"), 1);
+  EXPECT_EQ(on_disk(path), in_memory(p)) << "everything kept in memory reached the disk";
+  EXPECT_EQ(on_disk(path)[2], 139);
+}
+
+TEST_F(StoreUnwritable, AReadOnlyFolderKeepsProgressInMemoryAndSavesWhenWritable) {
+  SmallDisk disk(1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const std::string path = disk / "saves/progress.sqlite3";
+  ASSERT_TRUE(disk.set_read_only(true));
+  Preferences& p = start_game(path);
+  for (int i = 0; i < 20; ++i) p.Score(i);
+  p.Level(4);
+  EXPECT_EQ(p.Level(), 4);
+  int store_lines = 0;
+  for (const std::string& l : log.lines()) store_lines += l.rfind("store:", 0) == 0;
+  EXPECT_EQ(store_lines, 1) << "one line when the store could not be opened, none for each failed save";
+
+  ASSERT_TRUE(disk.set_read_only(false));
+  p.Control(2);
+  EXPECT_EQ(lines_containing(log, "store: saving progress to " + path + " works again"), 1);
+  EXPECT_EQ(on_disk(path), in_memory(p));
+}
+
+// The last run saved level 7; this run starts while the folder is read-only. The player
+// still sees level 7, and a save made then, once the folder is writable again, must not put
+// the defaults back over the rest of the progress.
+TEST_F(StoreUnwritable, ProgressSavedBeforeTheFolderWentReadOnlyIsNeitherHiddenNorOverwritten) {
+  SmallDisk disk(1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const std::string path = disk / "progress.sqlite3";
+  {
+    Preferences& earlier = start_game(path);
+    earlier.Level(7);
+    earlier.LevelUnlock(7);
+    earlier.Score(700);
+    Preferences::Forget();
+    gw::KeyValueStore::close_global();
+  }
+  ASSERT_TRUE(disk.set_read_only(true));
+  Preferences& p = start_game(path);
+  EXPECT_EQ(p.Level(), 7) << "the saved progress is read from a read-only folder";
+  EXPECT_EQ(p.LevelUnlock(), 7);
+  p.Score(750);
+  ASSERT_TRUE(disk.set_read_only(false));
+  p.Control(2);
+  const std::array<int, 8> saved = on_disk(path);
+  EXPECT_EQ(saved, in_memory(p));
+  EXPECT_EQ(saved[0], 7);
+  EXPECT_EQ(saved[1], 7);
+  EXPECT_EQ(saved[2], 750);
+}
+
+// The program itself, its progress on a disk with no byte free: it plays its demo to the end
+// and leaves one line about the store in its log.
+TEST(StoreUnwritableGame, TheGameRunsOnAFullDiskAndSaysSoOnce) {
+  SmallDisk disk(64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  ASSERT_TRUE(disk.fill());
+  gw::test::TempDir logs;
+  const std::string log_path = logs / "game.log";
+  std::vector<std::string> args = {GW_GAME_EXE, "--headless", "--level", "2", "--seconds", "3",
+                                   "--store", disk / "progress.sqlite3", "--log", log_path};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  std::ifstream in(log_path);
+  std::vector<std::string> store_lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("store: ") != std::string::npos) store_lines.push_back(line);
+  std::string all;
+  for (const std::string& l : store_lines) all += l + "\n";
+  ASSERT_EQ(store_lines.size(), 1u) << all;
+  EXPECT_NE(store_lines[0].find("progress is kept in memory"), std::string::npos) << store_lines[0];
+}
