@@ -187,14 +187,17 @@ TEST_F(CareerLevels, EachLevelIsPlayedToCompletionWithItsOwnTargetsAndDropPlace)
         const int before = shown();
         touch(mode.tool, place_path);
         gw::test::run_for(engine, 3.2);
-        if (mode.shows_drops) EXPECT_EQ(shown(), before + 1) << "the drop shows one more object at this drop place";
+        if (mode.shows_drops) {
+          EXPECT_EQ(shown(), before + 1) << "the drop shows one more object at this drop place";
+        }
         if (completed()) break;
       }
       gw::test::run_for(engine, 5.0);  // the finish waits after the last stage has settled
       EXPECT_TRUE(completed()) << "the level's targets ran out after " << used << " loads";
       EXPECT_EQ(unlocked(), level + 1);
-      if (!mode.shows_drops)
+      if (!mode.shows_drops) {
         EXPECT_GT(obj(first_child).transform().local_scale().y, first_child_scale.y) << "the heap grew";
+      }
     }
 }
 

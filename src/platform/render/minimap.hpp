@@ -14,6 +14,8 @@ public:
   float view_size = 60.0f;  // metres across
 
   void set_target(SceneObject* t) { target = Ref<SceneObject>(t); }
+  // Points the minimap carried by `carrier` at `t`; a carrier without one is left alone.
+  static void point(SceneObject* carrier, SceneObject* t);
 };
 
 }  // namespace gw

@@ -108,10 +108,7 @@ void LevelStartingMechanism::on_start() {
   }
 }
 
-void LevelStartingMechanism::Map(gw::SceneObject* target) {
-  if (!map) return;
-  if (auto* m = map->get_component<gw::Minimap>()) m->set_target(target);
-}
+void LevelStartingMechanism::Map(gw::SceneObject* target) { gw::Minimap::point(map.get(), target); }
 
 void LevelStartingMechanism::instruction(const char* text, int seconds) {
   if (!RuntimeInstruct) return;

@@ -56,10 +56,7 @@ void levelstrt::on_start() {
   }
 }
 
-void levelstrt::Map(gw::SceneObject* target) {
-  if (!map) return;
-  if (auto* m = map->get_component<gw::Minimap>()) m->set_target(target);
-}
+void levelstrt::Map(gw::SceneObject* target) { gw::Minimap::point(map.get(), target); }
 
 void levelstrt::check(gw::SceneCheck& out) const {
   if (map && !map->get_component<gw::Minimap>()) out.problem(*this, "map has no Minimap");

@@ -6,21 +6,15 @@
 #include "tasks/pipeline/pipeline_steps.hpp"
 
 namespace {
-const glm::vec3 kUnderMagnet(-0.24f, -3.11f, 0.0f);  // m, local to the magnet's parent
-const glm::vec3 kHanging(0.0f, 0.0f, 0.0f);          // degrees
-constexpr float kTweenSeconds = 1.0f;
+constexpr float kTweenSeconds = 1.0f;  // onto the bed or into the trench
 constexpr double kCompleteSeconds = 5.0;
 }  // namespace
 
 void PipeUnloading::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
   if (touched.compare_tag("Magnet") && !isPicked) {
-    gw::SceneObject* holder = touched.parent();
-    if (!holder) return;
+    if (!pipeline::hang_under_magnet(*this, touched)) return;
     isPicked = true;
-    pipeline::attach(object(), *holder);
-    tween_local_position(object(), kUnderMagnet, kTweenSeconds);
-    tween_local_euler(object(), kHanging, kTweenSeconds);
   }
   if (touched.compare_tag("LoaderPlace") && isPicked) {
     isPicked = false;

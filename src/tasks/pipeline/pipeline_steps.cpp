@@ -60,4 +60,16 @@ gw::Sequence complete_level_after(double seconds) {
   complete_level();
 }
 
+bool hang_under_magnet(gw::Component& task, gw::SceneObject& magnet) {
+  static const glm::vec3 kUnderMagnet(-0.24f, -3.11f, 0.0f);  // m, local to the magnet's parent
+  static const glm::vec3 kHanging(0.0f, 0.0f, 0.0f);          // degrees
+  constexpr float kSeconds = 1.0f;
+  gw::SceneObject* holder = magnet.parent();
+  if (!holder) return false;
+  attach(task.object(), *holder);
+  task.tween_local_position(task.object(), kUnderMagnet, kSeconds);
+  task.tween_local_euler(task.object(), kHanging, kSeconds);
+  return true;
+}
+
 }  // namespace pipeline

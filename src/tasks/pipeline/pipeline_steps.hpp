@@ -39,6 +39,10 @@ void set_renderers(gw::SceneObject* o, bool on);
 // that follow start where the piece is.
 void attach(gw::SceneObject& piece, gw::SceneObject& holder);
 
+// Hangs the pipe carrying `task` under the magnet that touched it (from the magnet's parent,
+// tweened in 1 s). False when the magnet has no parent to hang from.
+bool hang_under_magnet(gw::Component& task, gw::SceneObject& magnet);
+
 // Reports the level complete to the game manager of the scene, which acts once per scene.
 void complete_level();
 
