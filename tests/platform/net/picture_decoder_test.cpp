@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/core/log.hpp"
 #include "platform/net/file_feeds.hpp"
@@ -36,7 +39,9 @@ SDL_Surface* two_colours() {
 
 std::string encoded(bool jpeg) {
   SDL_Surface* s = two_colours();
-  const std::string path = (std::filesystem::temp_directory_path() / (jpeg ? "gw-pic.jpg" : "gw-pic.png")).string();
+  // Each test runs in its own process and CTest runs them side by side: a name per process.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("gw-pic-" + std::to_string(::getpid()) + (jpeg ? ".jpg" : ".png"))).string();
   const int r = jpeg ? IMG_SaveJPG(s, path.c_str(), 95) : IMG_SavePNG(s, path.c_str());
   SDL_FreeSurface(s);
   EXPECT_EQ(r, 0) << IMG_GetError();
@@ -73,7 +78,8 @@ TEST(PictureDecoder, WhatIsNoPictureIsRefusedWithAReason) {
   huge.replace(16, 4, std::string("\x00\x01\x86\xa0", 4));  // width 100000
   std::string truncated = png.substr(0, png.size() / 2);
   SDL_Surface* s = two_colours();
-  const std::string bmp_path = (std::filesystem::temp_directory_path() / "gw-pic.bmp").string();
+  const std::string bmp_path =
+      (std::filesystem::temp_directory_path() / ("gw-pic-" + std::to_string(::getpid()) + ".bmp")).string();
   SDL_SaveBMP(s, bmp_path.c_str());
   SDL_FreeSurface(s);
   const std::string bmp = read_file(bmp_path);
@@ -117,7 +123,8 @@ TEST(PictureDecoder, TheBundledPromotionPicturesDecode) {
 }
 
 TEST(PictureDecoder, ARequestDecodesItsBodyOnceAndSaysOnceWhyNot) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "gw-pic-feed").string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("gw-pic-feed-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/feed.xml") << "<games/>";
   std::ofstream(dir + "/fake.png") << "not really a picture";
