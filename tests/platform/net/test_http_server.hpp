@@ -1,25 +1,15 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 (a free port picked by the system) for the download tests:
 // fixed answers by path, and the misbehaving servers the game must survive (errors, one that
-// never answers, one that sends far too much, one that stalls half-way). A thread per
-// connection; every wait is short and watches the stop flag, so the destructor always returns.
+// never answers, one that sends far too much, one that stalls half-way).
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
+
+#include "platform/net/loopback_server.hpp"
 
 namespace gw::test {
 
@@ -57,40 +47,10 @@ public:
     Route& stalled_at(std::size_t bytes) { stall_at = bytes; return *this; }
   };
 
-  TestHttpServer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listen_ < 0) throw std::runtime_error("no socket");
-    int one = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 64) != 0)
-      throw std::runtime_error("cannot listen on 127.0.0.1");
-    socklen_t len = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    acceptor_ = std::thread([this] { accept_loop(); });
-  }
+  TestHttpServer() : server_([this](int fd) { serve(fd); }) {}
 
-  ~TestHttpServer() {
-    stop_ = true;
-    acceptor_.join();
-    std::vector<std::thread> workers;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      workers.swap(workers_);
-    }
-    for (auto& t : workers) t.join();
-    ::close(listen_);
-  }
-
-  TestHttpServer(const TestHttpServer&) = delete;
-  TestHttpServer& operator=(const TestHttpServer&) = delete;
-
-  int port() const { return port_; }
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  int port() const { return server_.port(); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
   std::string url(std::string_view path) const { return "http://" + host() + std::string(path); }
 
   void route(const std::string& path, Route r) {
@@ -107,55 +67,10 @@ public:
   void release() { released_ = true; }
 
 private:
-  static constexpr int kPollMs = 10;
-
-  void accept_loop() {
-    while (!stop_) {
-      pollfd p{listen_, POLLIN, 0};
-      if (::poll(&p, 1, kPollMs) <= 0) continue;
-      const int fd = ::accept(listen_, nullptr, nullptr);
-      if (fd < 0) continue;
-      std::lock_guard<std::mutex> lock(mutex_);
-      workers_.emplace_back([this, fd] {
-        serve(fd);
-        ::close(fd);
-      });
-    }
-  }
-
-  bool wait_for(int fd, short events) {
-    while (!stop_) {
-      pollfd p{fd, events, 0};
-      const int r = ::poll(&p, 1, kPollMs);
-      if (r < 0) return false;
-      if (r > 0) return (p.revents & (POLLERR | POLLNVAL)) == 0 && (p.revents & events);
-    }
-    return false;
-  }
-
-  bool send_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-      if (!wait_for(fd, POLLOUT)) return false;
-      const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
   void serve(int fd) {
     std::string request;
-    char buf[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      if (!wait_for(fd, POLLIN)) return;
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) return;
-      request.append(buf, static_cast<std::size_t>(n));
-      if (request.size() > 65536) return;
-    }
-    const std::size_t sp1 = request.find(' ');
-    const std::size_t sp2 = request.find(' ', sp1 + 1);
-    const std::string path = request.substr(sp1 + 1, sp2 - sp1 - 1);
+    if (!server_.read_head(fd, request)) return;
+    const std::string path = LoopbackServer::path_of(request);
     Route r;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -169,39 +84,37 @@ private:
       }
     }
     if (r.hang) {
-      while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+      while (server_.pause(LoopbackServer::kPollMs)) {
+      }
       return;
     }
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " Test\r\nConnection: close\r\n";
     if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
     if (r.announce_length) head += "Content-Length: " + std::to_string(r.body.size() * r.repeat) + "\r\n";
     head += "\r\n";
-    if (!send_all(fd, head)) return;
+    if (!server_.send_all(fd, head)) return;
     std::size_t sent = 0;
     for (std::size_t i = 0; i < r.repeat; ++i) {
       std::string_view part = r.body;
       if (r.stall_at != std::string::npos && sent <= r.stall_at && sent + part.size() > r.stall_at) {
         const std::size_t first = r.stall_at - sent;
-        if (!send_all(fd, part.substr(0, first))) return;
-        while (!released_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        if (!server_.send_all(fd, part.substr(0, first))) return;
+        while (!released_ && server_.pause(LoopbackServer::kPollMs)) {
+        }
         part.remove_prefix(first);
         sent += first;
       }
-      if (!send_all(fd, part)) return;
+      if (!server_.send_all(fd, part)) return;
       sent += part.size();
     }
     ::shutdown(fd, SHUT_WR);
   }
 
-  int listen_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
   std::atomic<bool> released_{false};
-  std::thread acceptor_;
   mutable std::mutex mutex_;
-  std::vector<std::thread> workers_;
   std::map<std::string, Route> routes_;
   std::map<std::string, int> hits_;
+  LoopbackServer server_;  // last: its threads stop before what they read goes
 };
 
 using Route = TestHttpServer::Route;
