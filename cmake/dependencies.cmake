@@ -1,0 +1,15 @@
+# The libraries the game is built on, found the same way by the game's build and the fuzz
+# targets' (Debian's packages; scripts/setup installs them).
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(pugixml CONFIG REQUIRED)
+find_package(CURL REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
