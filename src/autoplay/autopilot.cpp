@@ -1,6 +1,7 @@
 #include "autoplay/autopilot.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "game_flow/game_manager.hpp"
 #include "game_flow/level_manager.hpp"
 #include "game_flow/preferences.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
@@ -33,8 +35,11 @@ constexpr float kSettle = 1.2f;           // s the tool waits on its target for 
 constexpr float kBetweenDrops = 2.3f;     // s: a heap finishes growing before the next load lands
 constexpr float kStuckAfter = 3.0f;       // s without headway while driving
 constexpr float kBackoff = 1.5f;          // s of reversing out of a jam
+// Degrees to the right of the machine's heading at which it works: the boom swung out to the
+// camera's side, so the tool is seen at work instead of behind the cab.
+constexpr float kWorkBearing = 40.0f;
 // The pose the tool is carried in: boom up and the arm out, well above every target.
-constexpr Autopilot::Pose kCarry{0.0f, -45.0f, 45.0f, 0.0f};
+constexpr Autopilot::Pose kCarry{0.0f, -50.0f, 90.0f, 0.0f};
 
 float wrapped(float degrees) {
   degrees = std::fmod(degrees, 360.0f);
@@ -171,6 +176,12 @@ void Autopilot::sample_input() {
     run(out);
   }
   send(out);
+  if (activity_ != logged_) {
+    logged_ = activity_;
+    char at[32];
+    std::snprintf(at, sizeof at, "%.2f", engine_.time().game_time());
+    gw::log::write(std::string("autopilot ") + at + ": " + activity_);
+  }
 }
 
 bool Autopilot::find_machine() {
@@ -347,6 +358,21 @@ void Autopilot::run(Feed& out) {
         set_phase(Phase::Drive);
       }
       break;
+    case Phase::Turn: {  // on the spot, so the reach stays as planned
+      activity_ = std::string("turn to ") + what + name;
+      const gw::Transform& mt = machine_->transform();
+      const float bearing =
+          wrapped(yaw_of(flat(aim_point()) - flat(mt.world_position())) - yaw_of(flat(mt.forward())));
+      const float off = bearing - kWorkBearing;
+      hold_joints(out, kCarry);
+      if (std::abs(bearing) > kWorkBearing + 20.0f || std::abs(off) < 4.0f || in_phase > 3.0) {
+        set_phase(Phase::Aim);
+        break;
+      }
+      out.brake = 0.0f;
+      out.steer = std::copysign(std::clamp(std::abs(off) / 15.0f, 0.3f, 1.0f), off);
+      break;
+    }
     case Phase::Aim: {
       activity_ = std::string("aim to ") + what + name;
       if (pose_.error > kReached) {  // not from here: stand nearer or farther
@@ -402,7 +428,7 @@ void Autopilot::drive(Feed& out) {
   const float d = glm::distance(at, flat(aim));
   hold_joints(out, kCarry);
   if (std::abs(d - reach_) < kArrived) {
-    set_phase(Phase::Aim);
+    set_phase(Phase::Turn);
     return;
   }
   // Headway: moved or turned since the last look.

@@ -54,7 +54,7 @@ public:
 
 private:
   enum class Job { None, Pick, Drop, Drill };
-  enum class Phase { Drive, Aim, Settle, Lift, Backoff };
+  enum class Phase { Drive, Turn, Aim, Settle, Lift, Backoff };
 
   struct Feed {
     float throttle = 0, brake = 1, steer = 0;
@@ -88,6 +88,7 @@ private:
 
   gw::Engine& engine_;
   std::string activity_;
+  std::string logged_;  // the activity last written to the log
 
   gw::Ref<gw::SceneObject> machine_;
   ExcavatorControl* control_ = nullptr;  // on machine_
