@@ -12,6 +12,7 @@
 #include "game_flow/game_manager.hpp"
 #include "game_flow/level_manager.hpp"
 #include "game_flow/preferences.hpp"
+#include "platform/core/game_time.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/input/input.hpp"
@@ -634,11 +635,16 @@ void Autopilot::hold_joints(Feed& out, const Pose& p, float tolerance_scale) con
     if (now > want + tol) return -1;
     return 0;
   };
-  out.swing = toward(control_->body.get(), true, p.swing, kSwingTolerance * tolerance_scale);
+  // A frame may hold more than one physics step (a window at a low frame rate): the joint then
+  // moves by several increments before the next look, and must not swing round its target.
+  const float steps = std::max(1.0f, std::ceil(engine_.time().delta() / static_cast<float>(gw::GameTime::kPhysicsStep) - 0.01f));
+  const float swing_tol = std::max(kSwingTolerance, 0.55f * glm::length(control_->bodyvalue) * steps);
+  const float joint_tol = std::max(kJointTolerance, 0.55f * glm::length(control_->value) * steps);
+  out.swing = toward(control_->body.get(), true, p.swing, swing_tol * tolerance_scale);
   out.boom = toward(control_->lBow.get(), false, std::clamp(p.boom, control_->minLBow, control_->maxLBow),
-                    kJointTolerance * tolerance_scale);
+                    joint_tol * tolerance_scale);
   out.arm = toward(control_->arm.get(), false, std::clamp(p.arm, control_->minArm, control_->maxArm),
-                   kJointTolerance * tolerance_scale);
+                   joint_tol * tolerance_scale);
 }
 
 bool Autopilot::joints_at(const Pose& p) const {
