@@ -1,6 +1,7 @@
 #include "app/runner.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/title.hpp"
+#include "autoplay/autopilot.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/mixer.hpp"
@@ -39,6 +41,8 @@ void on_signal(int s) { g_signal = s; }
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;  // the simulated clock's fixed frame
 constexpr double kDemoSeconds = 30.0;          // a headless run without --seconds
+constexpr double kAutoplaySeconds = 900.0;     // a headless --autoplay run without --seconds
+constexpr int kAutoplayIncomplete = 3;         // exit code: --seconds ran out before the level was won
 // The real clock's longest frame: after a stall (a dragged window, a debugger) the game goes on
 // from where it was instead of catching up on every physics step it missed.
 constexpr double kLongestFrame = 0.1;
@@ -59,6 +63,7 @@ struct Options {
   std::string screenshot;
   int frames = 1;
   std::string size = "1280x720";
+  bool autoplay = false;
 };
 
 // The window's size from "WxH"; none when it is not one a screen could have.
@@ -172,6 +177,8 @@ int run_game(int argc, char** argv) {
       ->needs(screenshot)
       ->check(CLI::PositiveNumber);
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
+  cli.add_flag("--autoplay", o.autoplay,
+               "the autopilot plays the career level of the game scene; headless, the run ends when it is won");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -213,7 +220,8 @@ int run_game(int argc, char** argv) {
   // Headless runs and screenshots use the fixed clock, so that they come out the same every
   // time; a window on its own runs on the real clock until it is closed or --seconds is up.
   const bool real_clock = !o.headless && !want_screenshot;
-  const double seconds = o.seconds.value_or(o.headless ? kDemoSeconds : std::numeric_limits<double>::infinity());
+  const double seconds = o.seconds.value_or(
+      o.headless ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds) : std::numeric_limits<double>::infinity());
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
   Preferences::Forget();
 
@@ -229,6 +237,9 @@ int run_game(int argc, char** argv) {
     engine.set_assets_dir(o.assets);
     Play play;
     if (display.window) play.start(engine, display, o.assets);
+    std::unique_ptr<Autopilot> autopilot;  // goes before the engine does
+    if (o.autoplay) autopilot = std::make_unique<Autopilot>(engine);
+    const auto wall_start = std::chrono::steady_clock::now();
     engine.set_build_list(title->build_list);
     if (o.level) {
       Preferences& p = Preferences::Instance();
@@ -283,7 +294,19 @@ int run_game(int argc, char** argv) {
           exit_code = 1;  // the renderer has said why
         }
       } else {
-        while (running()) step(kHeadlessFrame);
+        while (running() && !(autopilot && autopilot->level_complete())) step(kHeadlessFrame);
+      }
+      if (autopilot) {
+        const bool won = autopilot->level_complete();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+        char line[200];
+        std::snprintf(line, sizeof line, "autoplay level %d: %s, game time %.2f s, wall time %.2f s",
+                      Preferences::Instance().Level(), won ? "complete" : "not complete", engine.time().game_time(),
+                      wall);
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+        gw::log::write(line);
+        if (o.headless && !won) exit_code = kAutoplayIncomplete;
       }
       char summary[160];
       std::snprintf(summary, sizeof summary, "run ended in scene %s after %.2f s (game time %.2f s)",

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,4 +125,32 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
     c.push_back(at("S"));
     EXPECT_EQ(run_game(c), 2) << shown;
   }
+}
+
+// Every career level, played headless by the autopilot from the command line, is won within
+// 900 seconds and opens the next level.
+class AutoplayRunner : public Runner, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AutoplayRunner, TheAutopilotWinsTheLevelAndTheNextOneOpens) {
+  const int level = GetParam();
+  const std::string store = at("S"), log = at("L");
+  ASSERT_EQ(run_game({"--headless", "--title", "career", "--level", std::to_string(level), "--autoplay", "--seconds",
+                      "900", "--store", store, "--log", log}),
+            0);
+  EXPECT_TRUE(has_line(log, "Level Complete"));
+  const std::string text = read_file(log);
+  EXPECT_NE(text.find("autoplay level " + std::to_string(level) + ": complete, game time "), std::string::npos) << text;
+  gw::KeyValueStore s(store);
+  EXPECT_EQ(s.get_int("levelUnlock", 0), std::min(level + 1, 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Career, AutoplayRunner, ::testing::Range(1, 21));
+
+TEST_F(Runner, AnAutoplayRunOutOfTimeExitsWithThreeAndSaysSo) {
+  const std::string store = at("S"), log = at("L");
+  ASSERT_EQ(run_game({"--headless", "--level", "15", "--autoplay", "--seconds", "5", "--store", store, "--log", log}), 3);
+  EXPECT_FALSE(has_line(log, "Level Complete"));
+  EXPECT_NE(read_file(log).find("autoplay level 15: not complete, game time 5.00 s"), std::string::npos);
+  gw::KeyValueStore s(store);
+  EXPECT_EQ(s.get_int("levelUnlock", 0), 15);
 }
