@@ -24,6 +24,8 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/core/trace.hpp"
 #include "platform/store/key_value_store.hpp"
+#include "promo/cross_promo.hpp"
+#include "promo/orvex_server_ads.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -274,6 +276,40 @@ TEST_F(GameWithAds, TheShippedRotationsBringEverySourceIntoPlay) {
       EXPECT_TRUE(sources_named.count(source)) << source;
     EXPECT_EQ(networks_shown, (std::set<std::string>{"AdMob interstitial", "AdMob rewarded video",
                                                      "AppLovin interstitial", "CorraAds video"}));
+  }
+}
+
+TEST_F(GameWithAds, EveryStartSceneHoldsTheServiceAndAnyLoadsLeaveOneOfEach) {
+  for (const char* t : {"career", "pipeline"}) {
+    auto title = Title::load(GW_ASSETS_DIR, t);
+    ASSERT_TRUE(title);
+    gw::App::set_identity(title->identity);
+    gw::KeyValueStore::open_global(dir_ + "/" + t + ".sqlite3");
+    Preferences::Forget();
+    for (const gw::SceneEntry& start : title->build_list) {
+      SCOPED_TRACE(std::string(t) + " from " + start.name);
+      gw::Engine engine;
+      engine.set_build_list(title->build_list);
+      ASSERT_TRUE(engine.load_scene_now(start.name));
+      EXPECT_TRUE(OrvexSdk::Instance()) << "the run starts with its ad service";
+      // Then every scene of the title in turn, and the first again, a frame or two in each.
+      std::vector<std::string> loads;
+      for (const gw::SceneEntry& e : title->build_list) loads.push_back(e.name);
+      loads.push_back(start.name);
+      for (const std::string& next : loads) {
+        ASSERT_TRUE(engine.load_scene_now(next));
+        gw::test::run_for(engine, 2 * gw::test::kFrame);
+        SCOPED_TRACE("in " + next);
+        EXPECT_EQ(engine.find_components<OrvexSdk>(true).size(), 1u);
+        EXPECT_EQ(engine.find_components<OrvexServerAds>(true).size(), 1u);
+        EXPECT_EQ(engine.find_components<CrossPromo>(true).size(), 1u);
+        EXPECT_EQ(engine.find_components<gw::adnet::AdNetworks>(true).size(), 1u);
+        EXPECT_EQ(OrvexSdk::Instance(), engine.find_component<OrvexSdk>(true));
+        EXPECT_TRUE(OrvexSdk::Instance()->object().persistent());
+      }
+    }
+    Preferences::Forget();
+    gw::KeyValueStore::close_global();
   }
 }
 
