@@ -3,13 +3,16 @@
 // it (this component's enabled flag; turning it off hides the interstitial without stopping the
 // interstitial's own scripts) and its place in the drawing order (higher draws on top).
 //
-// A stand-in until the UI layer has canvases of its own: the interstitial raises itself above
-// every PromoCanvas of the loaded scenes. When the UI gets a canvas with a sorting order, this
-// type goes and CrossPromo looks for that one instead.
+// The interstitial raises itself above every PromoCanvas of the loaded scenes. The UI Canvas on
+// the same object follows the switch: while this is off the interstitial's buttons are neither
+// drawn nor tapped, so a hidden interstitial never sits over the game's controls.
 
 #include "platform/core/component.hpp"
 
 class PromoCanvas : public gw::Component {
 public:
   int sortingOrder = 0;  // canvases with a higher order are drawn later, on top
+
+  void on_enable() override;
+  void on_disable() override;
 };

@@ -43,7 +43,7 @@ TEST_F(Level, CompletingRaisesTheUnlockedLevelThenAsksForAnAdTwoSecondsLater) {
   ASSERT_EQ(rotations().size(), 1u);
   EXPECT_EQ(rotations()[0]["rotation"], 2);
   EXPECT_NEAR(rotations()[0]["t"].get<double>() - t0, 2.0, 0.02);
-  EXPECT_FALSE(rotations()[0]["served"]) << "no ad service in this scene: the request is dropped";
+  EXPECT_TRUE(rotations()[0]["served"]) << "the game scene carries the ad service";
   EXPECT_TRUE(gw::Audio::paused());
   EXPECT_TRUE(log.contains("Level Complete Fun"));
   EXPECT_TRUE(log.contains("Level Complete"));

@@ -4,6 +4,7 @@
 #include "promo_test_support.hpp"
 
 #include "platform/core/scene_check.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "promo/promo_canvas.hpp"
 
 namespace {
@@ -29,6 +30,13 @@ protected:
   float alpha() const { return promo->object().get_component<gw::Image>()->alpha; }
   bool canvas_on() const { return engine.find_path("/Ads")->get_component<PromoCanvas>()->enabled(); }
   bool visible() const { return canvas_on() && alpha() == 1.0f; }
+  // Drawn and tapped: its buttons are part of the UI on the screen.
+  bool buttons_on_screen() const {
+    int found = 0;
+    for (const auto& e : gw::UiLayout::build(engine, {1280, 720}))
+      found += e.button && (e.object->name() == "btnGo" || e.object->name() == "btnClose");
+    return found == 2;
+  }
   std::string title() const { return engine.find_path("/Ads/CrossPromo/_t8t_title")->get_component<gw::Text>()->text; }
   std::string sprite() const { return engine.find_path("/Ads/CrossPromo/_promo512")->get_component<gw::Image>()->sprite; }
 
@@ -42,6 +50,7 @@ TEST_F(Interstitial, ThePrefabIsCompleteAndStartsHiddenAboveEveryCanvas) {
   EXPECT_TRUE(gw::check_scene(engine).empty());
   EXPECT_FALSE(canvas_on());
   EXPECT_EQ(alpha(), 0.0f);
+  EXPECT_FALSE(buttons_on_screen()) << "hidden, it takes no taps meant for what is under it";
   EXPECT_GE(engine.find_path("/Ads")->get_component<PromoCanvas>()->sortingOrder, 11);
   EXPECT_TRUE(promo->txtTitle && promo->imgPromo512) << "found by name";
 }
@@ -66,6 +75,7 @@ TEST_F(Interstitial, ShownThenClosedItPromotesTheNextGame) {
   EXPECT_EQ(title(), "Road Paver");
   promo->showVelkaAds();
   EXPECT_TRUE(visible());
+  EXPECT_TRUE(buttons_on_screen());
   EXPECT_EQ(sprite(), "promo:" + picture_url("com.other.paver"));
   ASSERT_TRUE(gw::PictureRegistry::find(sprite()));
   EXPECT_EQ(gw::PictureRegistry::find(sprite())->height, 512);
@@ -74,6 +84,7 @@ TEST_F(Interstitial, ShownThenClosedItPromotesTheNextGame) {
   promo->closePromoGame();
   EXPECT_FALSE(visible());
   EXPECT_FALSE(canvas_on());
+  EXPECT_FALSE(buttons_on_screen());
   EXPECT_EQ(alpha(), 0.0f);
   promo->showVelkaAds();  // before the new fetch has picked a game: the same one again
   EXPECT_TRUE(visible());

@@ -18,6 +18,8 @@ protected:
   bool driven(const std::string& path) { return obj(path).get_component<gw::VehicleController>()->accept_input; }
   gw::SceneObject* map_target() { return obj("/Minimap").get_component<gw::Minimap>()->target.get(); }
   // Every object's activity and every machine's input switch: a picture of the scene's state.
+  // The ad service is the run's, not the level's: what outlives the scene, and the scene's own
+  // copies of the service and the ad switch, which bow out at its first frame, are left out.
   std::string state() {
     std::string s;
     std::function<void(const gw::SceneObject&)> walk = [&](const gw::SceneObject& o) {
@@ -27,7 +29,7 @@ protected:
       for (const auto& c : o.children()) walk(*c);
     };
     for (const auto& r : engine.roots())
-      if (r->name() != "Levels") walk(*r);
+      if (r->name() != "Levels" && !r->persistent() && r->name() != "OrvexSdk" && r->name() != "OrvexServerAds") walk(*r);
     return s;
   }
 };

@@ -22,7 +22,7 @@
 #include "platform/render/minimap.hpp"
 #include "platform/render/minimap_icon.hpp"
 #include "platform/render/render_test_support.hpp"
-#include "test_support.hpp"
+#include "game_test_support.hpp"
 #include "vehicles/yard_setup.hpp"
 
 namespace {
@@ -71,6 +71,7 @@ protected:
 }  // namespace
 
 TEST_F(Yard, LoadsWithoutALogLineAndPassesTheChecker) {
+  gw::test::start_ads_first(engine, "career");  // the yard is reached from the run's first scene
   gw::log::Capture log;
   load();
   gw::test::run_for(engine, 1.0);
@@ -120,6 +121,7 @@ TEST_F(Yard, TheEnvironmentPicksTheMachineDrivenFirst) {
     const char* driven;
     int log_lines;
   };
+  gw::test::start_ads_first(engine, "career");
   for (const Case& c : {Case{"van", "Van", 0}, Case{"MobileMagnetCrane", "MobileMagnetCrane", 0}, Case{"Tractor", "Excavator", 1}}) {
     SCOPED_TRACE(c.variable);
     setenv(YardSetup::kMachineVariable, c.variable, 1);

@@ -6,27 +6,6 @@
 #include "platform/core/scene_object.hpp"
 
 namespace gw::adnet {
-namespace {
-
-// The view's centre in reference pixels; the network's size units are taken one to one.
-glm::vec2 centre_of(AdPosition p, const AdSize& s) {
-  const float w = s.full_width ? TestAdScreen::kReferenceWidth : static_cast<float>(s.width);
-  const float h = static_cast<float>(s.height);
-  const float left = -TestAdScreen::kReferenceWidth / 2 + w / 2, right = -left;
-  const float top = TestAdScreen::kReferenceHeight / 2 - h / 2, bottom = -top;
-  switch (p) {
-    case AdPosition::Top: return {0, top};
-    case AdPosition::Bottom: return {0, bottom};
-    case AdPosition::TopLeft: return {left, top};
-    case AdPosition::TopRight: return {right, top};
-    case AdPosition::BottomLeft: return {left, bottom};
-    case AdPosition::BottomRight: return {right, bottom};
-    case AdPosition::Center: return {0, 0};
-  }
-  return {0, top};
-}
-
-}  // namespace
 
 AdView::AdView(std::string format, std::string unit, AdSize size, AdPosition position)
     : format_(std::move(format)), unit_(std::move(unit)), size_(std::move(size)), position_(position) {}
@@ -67,7 +46,9 @@ void AdView::place() {
   look.network = "AdMob";
   look.format = format_ == "banner" ? "banner" : "native express";
   look.detail = size_.name + " " + ad_position_name(position_) + " " + unit_;
-  look.banner_centre = centre_of(position_, size_);
+  // The network's size units are taken one to one as reference pixels.
+  look.banner_position = position_;
+  look.banner_size = {size_.full_width ? 0.0f : static_cast<float>(size_.width), static_cast<float>(size_.height)};
   TestAdScreen& s = TestAdScreen::open(TestAdScreen::Kind::Banner, look);
   std::weak_ptr<AdView> self = weak_from_this();
   s.on_clicked = [self] {

@@ -75,8 +75,8 @@ void StartApp::AddBanner(BannerType type, BannerPosition position) {
                                 (position == BannerPosition::Top ? "top" : "bottom") + " for " +
                                 ScreenOrientation::name() + " " + std::to_string(window.x) + "x" +
                                 std::to_string(window.y)};
-    const float y = TestAdScreen::kReferenceHeight / 2 - kBannerHeight / 2;
-    look.banner_centre = {0, position == BannerPosition::Top ? y : -y};
+    look.banner_position = position == BannerPosition::Top ? AdPosition::Top : AdPosition::Bottom;
+    look.banner_size = {0, kBannerHeight};
     it->second.screen = Ref<TestAdScreen>(&TestAdScreen::open(TestAdScreen::Kind::Banner, look));
   });
 }

@@ -21,7 +21,6 @@ namespace {
 constexpr glm::vec3 kBackdrop{0.07f, 0.07f, 0.09f};
 constexpr glm::vec3 kMark{0.93f, 0.18f, 0.62f};
 constexpr glm::vec3 kWhite{1.0f};
-constexpr float kBannerHeight = 50;  // reference px
 
 // Test ads draw over everything the game shows, later ones over earlier ones.
 constexpr int kFirstSortingOrder = 10000;
@@ -52,7 +51,9 @@ Text& add_text(SceneObject& parent, const std::string& name, glm::vec2 centre, s
 TestAdScreen& TestAdScreen::open(Kind kind, Look look) {
   SceneObject& root = SceneObject::create(look.network + " " + look.format + " (test ad)");
   Engine::current().keep_across_loads(root);
-  root.add_component<Canvas>().sorting_order = g_next_sorting_order++;
+  Canvas& canvas = root.add_component<Canvas>();
+  canvas.sorting_order = g_next_sorting_order++;
+  canvas.area = "screen";  // over everything, banners included; a banner sets its own edge
   RectTransform& whole = root.add_component<RectTransform>();
   whole.anchor_min = {0, 0};
   whole.anchor_max = {1, 1};
@@ -96,18 +97,30 @@ void TestAdScreen::build_full_screen() {
 
 void TestAdScreen::build_banner() {
   SceneObject& root = object();
-  root.transform().set_local_position({look_.banner_centre.x, look_.banner_centre.y, 0});
-  // A strip across the screen, centred where the network puts it.
-  RectTransform* r = root.get_component<RectTransform>();
-  r->anchor_min = {0, 0.5f};
-  r->anchor_max = {1, 0.5f};
-  r->set_offset({look_.banner_centre.x, -look_.banner_centre.y});
-  r->set_size({0, kBannerHeight});
-  Image& strip = root.add_component<Image>();
-  strip.color = kMark;
-  Button& tap = root.add_component<Button>();
+  const AdPosition p = look_.banner_position;
+  const bool top = p == AdPosition::Top || p == AdPosition::TopLeft || p == AdPosition::TopRight;
+  const bool bottom = p == AdPosition::Bottom || p == AdPosition::BottomLeft || p == AdPosition::BottomRight;
+  const bool left = p == AdPosition::TopLeft || p == AdPosition::BottomLeft;
+  const bool right = p == AdPosition::TopRight || p == AdPosition::BottomRight;
+  // A banner in the middle of the screen keeps no band: it covers what is there, as it would.
+  root.get_component<Canvas>()->area = top ? "top" : bottom ? "bottom" : "screen";
+  const float x = left ? 0.0f : right ? 1.0f : 0.5f;
+  const float y = top ? 0.0f : bottom ? 1.0f : 0.5f;
+  const bool whole_width = look_.banner_size.x <= 0;
+  SceneObject& strip = SceneObject::create("Strip");
+  strip.set_parent(&root, false);
+  RectTransform& r = strip.add_component<RectTransform>();
+  r.anchor_min = {whole_width ? 0.0f : x, y};
+  r.anchor_max = {whole_width ? 1.0f : x, y};
+  r.pivot = {x, y};
+  r.set_offset({0, 0});
+  r.set_size({whole_width ? 0.0f : look_.banner_size.x, look_.banner_size.y});
+  Image& face = strip.add_component<Image>();
+  face.color = kMark;
+  Button& tap = strip.add_component<Button>();
+  tap.target = Ref<SceneObject>(&root);
   tap.on_click = "Click";
-  add_text(root, "Label", {0, 0}, label() + "  " + look_.detail, 20, kBackdrop);
+  add_text(strip, "Label", {0, 0}, label() + "  " + look_.detail, 20, kBackdrop);
 }
 
 void TestAdScreen::set_visible(bool on) { object().set_active(on); }

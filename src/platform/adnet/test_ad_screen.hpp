@@ -7,10 +7,12 @@
 // unit) and a Close button at the top right. A video counts down first (real seconds, so it
 // plays on while the game is paused) and shows its Close button only when it has played to the
 // end. A splash can close itself after a while. A banner is a strip at its edge of the screen;
-// tapping it counts as a click on the ad.
+// tapping it counts as a click on the ad. A banner at the top or the bottom keeps its band of the
+// screen to itself: the game's UI is laid out in the rest (Canvas::area).
 //
 // Layout: positions are the centre of each element in reference pixels of the 1280 x 720 UI,
-// from the centre of the screen, y up. Each screen is a root object that survives scene loads
+// from the centre of the screen, y up; a banner hangs from its edge or corner of the screen at
+// the size the network gives it. Each screen is a root object that survives scene loads
 // (an interstitial asked for just before a scene change stays up over the next scene); screens
 // made later are drawn over earlier ones.
 
@@ -19,6 +21,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/adnet/ad_position.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 
@@ -41,7 +44,8 @@ public:
     std::string detail;              // the ad unit, or what else tells this ad apart
     double countdown_seconds = 0;    // videos: how long they play before they can be closed
     double auto_close_seconds = 0;   // splash: closes itself after this long; 0: stays
-    glm::vec2 banner_centre{0, 335}; // banners: where the strip sits
+    AdPosition banner_position = AdPosition::Top;  // banners: the edge or corner the strip hangs from
+    glm::vec2 banner_size{0, 50};                  // reference px; 0 wide: the whole width
   };
 
   // Opens a new screen over everything shown so far.

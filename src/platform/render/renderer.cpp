@@ -14,6 +14,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/minimap_icon.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "platform/window/window.hpp"
 
 namespace gw {
@@ -163,12 +164,12 @@ Camera* Renderer::active_camera(const Engine& engine) {
   return best;
 }
 
-Renderer::Rect Renderer::minimap_rect(glm::ivec2 drawable) {
+Renderer::Rect Renderer::minimap_rect(glm::ivec2 drawable, int top) {
   // A square of 30% of the short side, inset from the top-right corner by 2.5% of it.
   const int short_side = std::min(drawable.x, drawable.y);
   const int side = static_cast<int>(std::lround(short_side * 0.30));
   const int margin = static_cast<int>(std::lround(short_side * 0.025));
-  return {drawable.x - margin - side, margin, side, side};
+  return {drawable.x - margin - side, std::max(top, 0) + margin, side, side};
 }
 
 void Renderer::collect(const Engine& engine) {
@@ -309,7 +310,10 @@ void Renderer::draw_scene() {
   // The minimap: a border, then the map inside it, straight down with +Z at the top.
   Minimap* map = nullptr;
   if (const auto centre = minimap_centre(engine, map)) {
-    const Rect r = minimap_rect(size);
+    // Below a banner at the top, in the drawable's pixels (the UI counts screen units).
+    const glm::vec2 screen(window_.size());
+    const float below = screen.y > 0.0f ? UiLayout::game_area(engine, screen).min.y * float(size.y) / screen.y : 0.0f;
+    const Rect r = minimap_rect(size, static_cast<int>(std::lround(below)));
     const int border = std::max(2, r.width / 64);
     const int gl_y = size.y - r.y - r.height;  // GL counts rows from the bottom
     glEnable(GL_SCISSOR_TEST);

@@ -81,8 +81,9 @@ public:
   // Of the live cameras, the one of highest depth (the first in scene order among equals);
   // null when none is live.
   static Camera* active_camera(const Engine& engine);
-  // Where the minimap goes on a picture of this size.
-  static Rect minimap_rect(glm::ivec2 drawable);
+  // Where the minimap goes on a picture of this size: in the top-right corner of the game's part
+  // of the screen, below a banner that keeps the top `top` pixels.
+  static Rect minimap_rect(glm::ivec2 drawable, int top = 0);
 
 private:
   // What one object needs drawn, laid out as the per-instance vertex attributes read it.

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_layout.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
@@ -89,19 +90,64 @@ bool UiLayout::clickable(const Element& e) {
   return e.button && e.interactable && e.button->interactable && e.button->is_active_and_enabled();
 }
 
-std::vector<UiLayout::Element> UiLayout::build(const Engine& engine, glm::vec2 screen,
-                                               const std::function<bool(const SceneObject&)>& held) {
+namespace {
+
+std::vector<Canvas*> live_canvases(const Engine& engine) {
   std::vector<Canvas*> canvases = engine.find_components<Canvas>();
   std::erase_if(canvases, [](const Canvas* c) { return !c->is_active_and_enabled(); });
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
-  std::vector<Element> out;
+  return canvases;
+}
+
+std::vector<UiLayout::Element> walk_canvas(Canvas& canvas, const UiRect& area, int layer,
+                                           const std::function<bool(const SceneObject&)>& held) {
+  std::vector<UiLayout::Element> out;
   Walker w{held, out};
+  w.layer = layer;
+  w.scale = canvas.scale_for(area.size());
+  w.walk(canvas.object(), area, {}, true);
+  return out;
+}
+
+// The game's part of the screen, given the canvases in drawing order.
+UiRect game_part(const std::vector<Canvas*>& canvases, glm::vec2 screen) {
   const UiRect whole{{0.0f, 0.0f}, screen};
+  UiRect area = whole;
+  const std::function<bool(const SceneObject&)> none;
+  for (Canvas* c : canvases) {
+    const Canvas::Area kind = c->area_kind();
+    if (kind != Canvas::Area::Top && kind != Canvas::Area::Bottom) continue;
+    // The band reaches from its edge to the far side of what the banner draws; the layer's root
+    // always spans the whole screen, so only what it holds counts.
+    std::optional<float> far;
+    for (const auto& e : walk_canvas(*c, whole, 0, none)) {
+      if (e.object == &c->object() || e.rect.size().x <= 0.0f || e.rect.size().y <= 0.0f) continue;
+      const float edge = kind == Canvas::Area::Top ? e.rect.max.y : e.rect.min.y;
+      far = !far ? edge : kind == Canvas::Area::Top ? std::max(*far, edge) : std::min(*far, edge);
+    }
+    if (!far) continue;
+    if (kind == Canvas::Area::Top) area.min.y = std::max(area.min.y, std::clamp(*far, 0.0f, screen.y));
+    else area.max.y = std::min(area.max.y, std::clamp(*far, 0.0f, screen.y));
+  }
+  area.max.y = std::max(area.max.y, area.min.y);  // banners at both edges that meet leave nothing
+  return area;
+}
+
+}  // namespace
+
+UiRect UiLayout::game_area(const Engine& engine, glm::vec2 screen) { return game_part(live_canvases(engine), screen); }
+
+std::vector<UiLayout::Element> UiLayout::build(const Engine& engine, glm::vec2 screen,
+                                               const std::function<bool(const SceneObject&)>& held) {
+  const std::vector<Canvas*> canvases = live_canvases(engine);
+  const UiRect whole{{0.0f, 0.0f}, screen};
+  const UiRect game = game_part(canvases, screen);
+  std::vector<Element> out;
   for (std::size_t i = 0; i < canvases.size(); ++i) {
-    w.layer = static_cast<int>(i);
-    w.scale = canvases[i]->scale_for(screen);
-    w.walk(canvases[i]->object(), whole, {}, true);
+    const bool own = canvases[i]->area_kind() == Canvas::Area::Game;
+    auto layer = walk_canvas(*canvases[i], own ? game : whole, static_cast<int>(i), held);
+    out.insert(out.end(), std::make_move_iterator(layer.begin()), std::make_move_iterator(layer.end()));
   }
   return out;
 }

@@ -6,6 +6,10 @@
 //
 // Only objects active in the scene count. It is worked out afresh each time it is asked for,
 // from the objects as they are, and needs no window.
+//
+// The game's layers are laid out in the game's part of the screen (game_area): the screen less
+// the bands that the live banner layers keep at its top and bottom edges (Canvas::area). A
+// banner that comes up, goes or changes size moves the game's UI with it on the next frame.
 
 #include <functional>
 #include <vector>
@@ -49,6 +53,9 @@ public:
   // The elements on a screen of `screen` units. `held` says which objects a pointer holds down.
   static std::vector<Element> build(const Engine& engine, glm::vec2 screen,
                                     const std::function<bool(const SceneObject&)>& held = {});
+
+  // The part of a screen of `screen` units left to the game's own layers.
+  static UiRect game_area(const Engine& engine, glm::vec2 screen);
 
   // Whether a button is pressable now: enabled, active, interactable, and not in a group that
   // turns interaction off.

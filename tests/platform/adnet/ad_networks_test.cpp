@@ -13,6 +13,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_layout.hpp"
 
 namespace {
 
@@ -27,6 +28,13 @@ protected:
     return close && close->get_component<gw::Button>()->click();
   }
   std::string label_of(TestAdScreen& s) { return s.object().find_child("Label")->get_component<gw::Text>()->text; }
+  // Where a banner's strip is drawn on a screen of `screen` units.
+  gw::UiRect strip(TestAdScreen& s, glm::vec2 screen) {
+    for (const auto& e : gw::UiLayout::build(engine, screen))
+      if (e.object->parent() == &s.object() && e.object->name() == "Strip") return e.rect;
+    ADD_FAILURE() << s.label() << " draws no strip";
+    return {};
+  }
 };
 
 TEST_F(AdNetworksTest, AnInterstitialLoadsInItsTimeThenShowsAClosableTestAd) {
@@ -134,8 +142,8 @@ TEST_F(AdNetworksTest, ABannerSitsAtItsEdgeFromItsLoadUntilHidden) {
   v->LoadAd({});
   run(0.6);
   ASSERT_TRUE(v->IsShowing());
-  const glm::vec3 at = v->screen()->object().transform().local_position();
-  EXPECT_GT(at.y, 300.0f) << "at the top of the 720-high reference screen";
+  EXPECT_EQ(strip(*v->screen(), {1280, 720}), (gw::UiRect{{0, 0}, {1280, 50}})) << "across the top";
+  EXPECT_EQ(strip(*v->screen(), {960, 540}), (gw::UiRect{{0, 0}, {960, 37.5f}}));
   v->Hide();
   EXPECT_FALSE(v->IsShowing());
   v->Show();
@@ -147,7 +155,14 @@ TEST_F(AdNetworksTest, ABannerSitsAtItsEdgeFromItsLoadUntilHidden) {
   EXPECT_FALSE(bottom->IsShowing()) << "hidden before its load: stays hidden";
   bottom->Show();
   ASSERT_TRUE(bottom->IsShowing());
-  EXPECT_LT(bottom->screen()->object().transform().local_position().y, -300.0f);
+  EXPECT_EQ(strip(*bottom->screen(), {1280, 720}), (gw::UiRect{{480, 670}, {800, 720}})) << "320x50, bottom centre";
+  // A 4:3 screen fits the reference by its width: the banner still sits on the screen's edge.
+  EXPECT_EQ(strip(*bottom->screen(), {1024, 768}), (gw::UiRect{{384, 728}, {640, 768}}));
+  auto corner = gw::adnet::BannerView::create("unit", gw::adnet::AdSize::MediumRectangle(), gw::adnet::AdPosition::TopRight);
+  corner->LoadAd({});
+  run(0.6);
+  EXPECT_EQ(strip(*corner->screen(), {1280, 720}), (gw::UiRect{{980, 0}, {1280, 250}})) << "300x250 in its corner";
+  corner.reset();
   bottom.reset();
   frame();
   EXPECT_EQ(screens("AdMob", "banner").size(), 1u) << "a banner goes with its view";

@@ -1,8 +1,10 @@
 // The real UI of the real scenes, driven only by taps at where the buttons are drawn: from the
-// first start's consent panel to a level and back to the menu, at two screen sizes.
+// first start's consent panel to a level and back to the menu, at two screen sizes, closing the
+// test ads that come up on the way as a player does.
 #include <gtest/gtest.h>
 
 #include "game_test_support.hpp"
+#include "platform/adnet/test_ad_screen.hpp"
 #include "platform/app/app.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/render/renderer.hpp"
@@ -31,12 +33,16 @@ protected:
     GameFixture::TearDown();
   }
   // Taps the middle of where `path` is drawn now, and runs the frame that acts on it.
-  void tap(const std::string& path) {
-    const auto r = ui.rect_of(obj(path));
-    ASSERT_TRUE(r.has_value()) << path << " is not on screen";
+  void tap(const std::string& path) { tap(obj(path)); }
+  void tap(const gw::SceneObject& o) {
+    const auto r = ui.rect_of(o);
+    ASSERT_TRUE(r.has_value()) << o.path() << " is not on screen";
     ui.tap(r->center());
     engine.frame(gw::test::kFrame);
   }
+  // What a player does when full-screen ads are up: waits until the top one can be closed (a
+  // video plays to its end first) and taps its Close button, until none is left. How many.
+  int close_ads() { return gw::test::close_ads(engine, ui); }
   bool shown(const std::string& path) {
     gw::SceneObject* o = engine.find_path(path);
     return o && ui.rect_of(*o).has_value();
@@ -55,6 +61,7 @@ TEST_P(Clicks, FromTheFirstStartToALevelAndBackToTheMenu) {
   EXPECT_EQ(engine.scene_name(), "Splash");
   gw::test::run_for(engine, 0.15);
   ASSERT_EQ(engine.scene_name(), "MainMenu") << "3 s later";
+  EXPECT_EQ(close_ads(), 1) << "the banner network's splash ad, over the menu";
 
   tap("/Canvas/Menu/btnPlay");
   ASSERT_EQ(engine.scene_name(), "LevelSelection");
@@ -107,14 +114,17 @@ TEST_P(Clicks, FromTheFirstStartToALevelAndBackToTheMenu) {
   const double frozen = engine.time().game_time();
   gw::test::run_for(engine, 1.0);
   EXPECT_EQ(engine.time().game_time(), frozen);
+  EXPECT_EQ(close_ads(), 1) << "the pause's interstitial, over the pause panel";
+  EXPECT_EQ(engine.time().game_time(), frozen);
   tap("/Canvas/pnPause/btnResume");
   EXPECT_EQ(engine.time().time_scale(), 1.0f);
   gw::test::run_for(engine, 1.0);
   EXPECT_NEAR(engine.time().game_time() - frozen, 1.0 + gw::test::kFrame, 0.02);
   EXPECT_TRUE(shown("/Canvas/pnGamePlay/btnPause"));
 
-  // The main menu from the pause panel.
+  // The main menu from the pause panel, once the pause's video has played.
   tap("/Canvas/pnGamePlay/btnPause");
+  EXPECT_EQ(close_ads(), 1) << "the next of the rotation: a rewarded video";
   tap("/Canvas/pnPause/btnMainMenu");
   EXPECT_TRUE(shown("/Canvas/pnPleaseWait"));
   gw::test::run_for(engine, 0.2);
@@ -159,17 +169,34 @@ class Controls : public gw::test::GameFixture, public testing::WithParamInterfac
 TEST_P(Controls, AreOnScreenApartAndClearOfTheMinimapAtEveryShape) {
   const Screen& s = GetParam();
   store_progress(s.level, s.level);
+  gw::App::set_identity(Title::load(GW_ASSETS_DIR, s.title)->identity);  // its ad settings
   load(s.title, s.scene);
   engine.frame(gw::test::kFrame);  // the level set-up shows the level's panels
+  {
+    // The banner is up 1.5 s after the ad service asks for it; a full-screen ad that came up
+    // meanwhile (the menu's splash) is closed, as a player would.
+    gw::UiSystem ui{engine};
+    gw::test::run_for(engine, 2.0);
+    gw::test::close_ads(engine, ui);
+  }
   for (const auto& [path, on] : s.switches) obj(path).set_active(on);
   for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(960, 540), glm::vec2(2340, 1080), glm::vec2(1024, 768)}) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    // The banner's strip is a control too (a tap on it is a click on the ad): nothing of the
+    // game may overlap it.
     std::vector<std::pair<gw::SceneObject*, gw::UiRect>> controls;
+    int banners = 0;
     for (const auto& e : gw::UiLayout::build(engine, screen))
-      if (e.button || e.axis_button || e.joystick) controls.emplace_back(e.object, e.rect);
-    ASSERT_GE(controls.size(), 2u);
+      if (e.button || e.axis_button || e.joystick) {
+        controls.emplace_back(e.object, e.rect);
+        banners += e.object->name() == "Strip" && e.object->parent()->get_component<gw::adnet::TestAdScreen>();
+      }
+    EXPECT_EQ(banners, 1) << "the AdMob banner is up";
+    ASSERT_GE(controls.size(), 3u);
     const float scale = std::min(screen.x / 1280.0f, screen.y / 720.0f);
-    const gw::Renderer::Rect m = gw::Renderer::minimap_rect(glm::ivec2(screen));
+    const gw::UiRect game = gw::UiLayout::game_area(engine, screen);
+    EXPECT_GT(game.min.y, 0.0f) << "the banner keeps the top of the screen";
+    const gw::Renderer::Rect m = gw::Renderer::minimap_rect(glm::ivec2(screen), int(std::lround(game.min.y)));
     const gw::UiRect minimap{{float(m.x), float(m.y)}, {float(m.x + m.width), float(m.y + m.height)}};
     auto overlap = [](const gw::UiRect& a, const gw::UiRect& b) {
       return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;

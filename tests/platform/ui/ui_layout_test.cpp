@@ -7,6 +7,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "ui_test_support.hpp"
 
 namespace {
@@ -196,6 +197,91 @@ TEST_F(Layout, AHeldControlSinksByItsShadowWithWhatItHolds) {
   EXPECT_EQ(held[0].rect, (UiRect{{75, 79.5f}, {135, 139.5f}})) << "6 px down at 0.75 screen px each";
   EXPECT_EQ(held[1].rect, held[0].rect) << "the label goes down with its button";
   EXPECT_FALSE(held[1].pressed);
+}
+
+// ---- Banners keep their band of the screen ---------------------------------------------------
+
+// A banner layer of `area` ("top" or "bottom") holding a strip across the screen, 50 px high at
+// its edge, and the game's layer: a pedal in the bottom-right corner and a pause button in the
+// top-left one, each 20 px in, and a full-screen ad layer, switched off.
+json banner_scene(const std::string& area) {
+  const bool top = area == "top";
+  json strip = {{"name", "Strip"},
+                {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {0, top ? 0 : 1}}, {"anchor_max", {1, top ? 0 : 1}},
+                                             {"pivot", {0.5, top ? 0 : 1}}, {"size", {0, 50}}},
+                                            {{"type", "Image"}}, {{"type", "Button"}, {"on_click", "pick(2)"}, {"target", "/Log"}}})}};
+  json corner = [](const char* name, float x, float y, const char* handler) {
+    return json{{"name", name},
+                {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {x, y}}, {"anchor_max", {x, y}},
+                                             {"pivot", {x, y}}, {"offset", {x > 0 ? -20 : 20, y > 0 ? -20 : 20}}, {"size", {100, 60}}},
+                                            {{"type", "Image"}}, {{"type", "Button"}, {"on_click", handler}, {"target", "/Log"}}})}};
+  }("Pedal", 1, 1, "tap");
+  json pause = corner;
+  pause["name"] = "Pause";
+  pause["components"][0]["anchor_min"] = pause["components"][0]["anchor_max"] = pause["components"][0]["pivot"] = {0, 0};
+  pause["components"][0]["offset"] = {20, 20};
+  pause["components"][2]["on_click"] = "pick(1)";
+  json banner = gw::test::canvas("Banner", json::array({strip}), 100);
+  banner["components"][0]["area"] = area;
+  json cover = gw::test::canvas("Cover", json::array(), 200);
+  cover["active"] = false;
+  cover["components"][0]["area"] = "screen";
+  cover["components"].push_back({{"type", "Image"}});
+  return json::array({gw::test::canvas("Game", json::array({corner, pause})), banner, cover});
+}
+
+TEST_F(Layout, TheGamesControlsStayClearOfTheBandABannerKeeps) {
+  const struct {
+    const char* area;
+    glm::vec2 screen;
+  } cases[] = {{"bottom", {1280, 720}}, {"bottom", {960, 540}}, {"bottom", {2340, 1080}}, {"top", {1280, 720}}, {"top", {1024, 768}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.area) + " " + std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
+    load(banner_scene(c.area));
+    const bool top = std::string(c.area) == "top";
+    const float scale = std::min(c.screen.x / 1280.0f, c.screen.y / 720.0f);  // the banner's own layer
+    const UiRect band = element("Strip", c.screen).rect;
+    const UiRect want_band = top ? UiRect{{0, 0}, {c.screen.x, 50 * scale}} : UiRect{{0, c.screen.y - 50 * scale}, c.screen};
+    EXPECT_EQ(band, want_band) << "the strip sits on its edge";
+    const UiRect game = gw::UiLayout::game_area(engine, c.screen);
+    const UiRect want_game = top ? UiRect{{0, band.max.y}, c.screen} : UiRect{{0, 0}, {c.screen.x, band.min.y}};
+    EXPECT_EQ(game, want_game);
+    const UiRect pedal = element("Pedal", c.screen).rect, pause = element("Pause", c.screen).rect;
+    EXPECT_LE(pedal.max.y, game.max.y) << "the pedal is above a bottom banner";
+    EXPECT_GE(pause.min.y, game.min.y) << "the pause button is below a top banner";
+    // Still 20 px in from the edges they hang from, at the scale of the smaller area.
+    const float inner = std::min(game.size().x / 1280.0f, game.size().y / 720.0f);
+    EXPECT_NEAR(game.max.y - pedal.max.y, 20 * inner, 1e-3f);
+    EXPECT_NEAR(pause.min.y - game.min.y, 20 * inner, 1e-3f);
+    EXPECT_NEAR(c.screen.x - pedal.max.x, 20 * inner, 1e-3f) << "the sides are the screen's";
+
+    // Taps go to what is drawn there: the pedal, the pause button, the banner.
+    gw::UiSystem ui(engine);
+    ui.set_screen_size(c.screen);
+    for (glm::vec2 at : {pedal.center(), pause.center(), band.center()}) ui.tap(at);
+    ui.sample_input();
+    auto* log = engine.find_path("/Log")->get_component<gw::test::TapLog>();
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"tap", "pick(1)", "pick(2)"}));
+
+    // A full-screen ad covers the banner too; the game's layout does not move for it.
+    engine.find_path("/Cover")->set_active(true);
+    EXPECT_EQ(element("Cover", c.screen).rect, (UiRect{{0, 0}, c.screen}));
+    EXPECT_EQ(gw::UiLayout::game_area(engine, c.screen), game);
+    // Once the banner goes, the game has the whole screen again.
+    engine.find_path("/Banner")->set_active(false);
+    EXPECT_EQ(gw::UiLayout::game_area(engine, c.screen), (UiRect{{0, 0}, c.screen}));
+    EXPECT_NEAR(c.screen.y - element("Pedal", c.screen).rect.max.y, 20 * scale, 1e-3f);
+  }
+}
+
+TEST_F(Layout, ALayerAreaThatIsNoneOfTheFourIsReported) {
+  json c = gw::test::canvas("C", json::array());
+  c["components"][0]["area"] = "left";
+  load(json::array({c}));
+  const auto problems = gw::check_scene(engine);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("area \"left\""), std::string::npos) << problems[0];
+  EXPECT_EQ(gw::UiLayout::game_area(engine, {1280, 720}), (UiRect{{0, 0}, {1280, 720}}));
 }
 
 }  // namespace

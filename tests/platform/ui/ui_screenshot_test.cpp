@@ -23,13 +23,14 @@ struct Shot {
   std::optional<gw::PixelBuffer> png;
 };
 
-Shot shoot(const std::string& title, const std::string& scene, const std::string& size, const std::string& name) {
+Shot shoot(const std::string& title, const std::string& scene, const std::string& size, const std::string& name,
+           int frames) {
   const fs::path dir = fs::path(testing::TempDir()) / ("groundworks_ui_shot_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string png = (dir / "shot.png").string(), log = (dir / "out.log").string();
   std::string cmd = std::string("env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '") + GW_GAME_EXE + "' --store '" +
-                    (dir / "store.db").string() + "' --title " + title + " --size " + size + " --frames 20 --screenshot '" +
+                    (dir / "store.db").string() + "' --title " + title + " --size " + size + " --frames " + std::to_string(frames) + " --screenshot '" +
                     png + "'" + (scene == "Game" ? " --level 1" : " --scene " + scene) + " >'" + log + "' 2>&1 </dev/null";
   Shot s;
   const int status = std::system(cmd.c_str());
@@ -65,6 +66,7 @@ std::size_t colours(const gw::PixelBuffer& p) {
 struct SceneCase {
   const char* title;
   const char* scene;
+  int frames = 20;  // the menu's: until the splash ad has closed itself, 3 s in
 };
 
 class Screens : public testing::TestWithParam<SceneCase> {};
@@ -72,9 +74,9 @@ class Screens : public testing::TestWithParam<SceneCase> {};
 TEST_P(Screens, DrawnWithTheirUiAndTheSameAtTwoSizes) {
   const SceneCase& c = GetParam();
   const std::string name = std::string(c.title) + "_" + c.scene;
-  const Shot big = shoot(c.title, c.scene, "1280x720", name + "_big");
+  const Shot big = shoot(c.title, c.scene, "1280x720", name + "_big", c.frames);
   if (big.out.find("no window") != std::string::npos) GTEST_SKIP() << "no offscreen OpenGL context: " << big.out;
-  const Shot small = shoot(c.title, c.scene, "960x540", name + "_small");
+  const Shot small = shoot(c.title, c.scene, "960x540", name + "_small", c.frames);
   ASSERT_EQ(big.exit_code, 0) << big.out;
   ASSERT_EQ(small.exit_code, 0) << small.out;
   ASSERT_TRUE(big.png && small.png);
@@ -91,7 +93,7 @@ TEST_P(Screens, DrawnWithTheirUiAndTheSameAtTwoSizes) {
   EXPECT_NEAR(b, a, a * 0.15) << "the same layout, scaled";
 }
 
-const SceneCase kScenes[] = {{"career", "Consent"},        {"career", "Splash"},   {"career", "MainMenu"},
+const SceneCase kScenes[] = {{"career", "Consent"},        {"career", "Splash"},   {"career", "MainMenu", 200},
                              {"career", "LoadingScene"},   {"career", "LevelSelection"}, {"pipeline", "LevelSelection"},
                              {"career", "Game"},           {"pipeline", "Game"}};
 

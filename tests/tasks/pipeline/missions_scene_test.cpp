@@ -16,17 +16,22 @@ class MissionsScene : public gw::test::GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
+    gw::test::start_ads_first(engine, "career");  // the scene is reached from the run's first one
+    log.clear();
     std::ifstream in(std::string(GW_ASSETS_DIR) + "/scenes/common/Missions.json");
     ASSERT_TRUE(in);
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_TRUE(engine.load_scene_json(text.str(), "Missions"));
+    loaded_at_ = engine.time().real_time();
     engine.frame(gw::test::kFrame);
   }
-  void to(double t) { gw::test::run_for(engine, t - engine.time().real_time()); }
+  // Runs frames until `t` seconds of real time have passed since the load.
+  void to(double t) { gw::test::run_for(engine, loaded_at_ + t - engine.time().real_time()); }
   bool on(const std::string& path) { return obj(path).active_self(); }
   std::string seconds() { return obj("/Canvas/pnGamePlay/TimerPanel/Seconds").get_component<gw::Text>()->text; }
   bool failed() { return on("/Canvas/pnGameOver"); }
+  double loaded_at_ = 0;
   void plant_bomb() { ASSERT_TRUE(obj("/Canvas/pnGamePlay/btnPlantBomb").get_component<gw::Button>()->click()); }
 };
 
