@@ -187,7 +187,7 @@ TEST_F(PipelineLevels, Level2CraneLaysThePipeThenTheHandOver) {
   start(2);
   ASSERT_TRUE(drives("/Machines/MobileMagnetCrane"));
   contact(kCraneHull, root(2) + "/SiteEntry");
-  gw::SceneObject& pipe = obj("/Props/Lev2Stack/Lev2Pipe");
+  gw::SceneObject& pipe = obj("/Props/Lev2Pipe");
   contact(kCraneMagnet, pipe);
   run(1.1);
   contact(pipe, root(2) + "/Trench2/Bed/PipePlace");
@@ -376,7 +376,7 @@ TEST_F(PipelineLevels, EachPlaceLiesOnTheGroundClearOfBuildings) {
   const Level levels[] = {
       {1, {{root(1) + "/DigSpot", kTool}, {root(1) + "/DumpPlace", kTool}, {root(1) + "/ExcavatorParking", kTool},
            {kHand, kWalker}, {root(1) + "/BuldozerParking", kTool}}},
-      {2, {{root(2) + "/SiteEntry", kTool}, {"/Props/Lev2Stack/Lev2Pipe", kTool}, {root(2) + "/Trench2/Bed/PipePlace", kTool},
+      {2, {{root(2) + "/SiteEntry", kTool}, {"/Props/Lev2Pipe", kTool}, {root(2) + "/Trench2/Bed/PipePlace", kTool},
            {root(2) + "/CraneParking", kTool}, {kHand, kWalker}, {root(2) + "/BuldozerParking", kTool}}},
       {3, {{root(3) + "/VanPlace", kTool}, {root(3) + "/Pit3/NewPipePlace", kWalker}}},
       {4, {{root(4) + "/LoaderPlace4", kTool}, {root(4) + "/Gap/PipePlace", kTool}}},
