@@ -16,6 +16,9 @@ bool Title::enter(gw::Engine& engine, const std::string& store_path, const std::
   Preferences::Forget();
   engine.set_build_list(build_list);
   gw::log::write("playing " + identity.product_name);
+  // The ad service and its networks were made for the title left behind (its identifier, its
+  // ad units): the new title's scene brings its own.
+  engine.release_kept();
   return engine.load_scene_now(scene);
 }
 

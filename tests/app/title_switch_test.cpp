@@ -1,5 +1,7 @@
 // Both games are reachable from the menu, and each keeps its own progress.
+#include "ads/orvex_sdk.hpp"
 #include "app/title.hpp"
+#include "promo/orvex_server_ads.hpp"
 #include "game_flow/title_switch.hpp"
 #include "game_test_support.hpp"
 #include "platform/ui/button.hpp"
@@ -38,6 +40,12 @@ TEST_F(Titles, TheMenuLeadsToTheOtherGameAndBackEachWithItsOwnProgress) {
   EXPECT_EQ(engine.build_list()[5].file, "scenes/pipeline/Game.json") << "the pipeline's own scenes";
   EXPECT_EQ(obj("/Canvas/Menu/btnOtherTitle/Label").get_component<gw::Text>()->text, "Excavator career");
   Preferences::Instance().Level(3);
+  // One ad service, made for this title, not the one the career left behind.
+  const auto services = engine.find_components<OrvexSdk>(true);
+  ASSERT_EQ(services.size(), 1u);
+  EXPECT_EQ(services[0], OrvexSdk::Instance());
+  EXPECT_EQ(services[0]->bundleIdentifier, gw::App::identity().app_id);
+  EXPECT_EQ(engine.find_components<OrvexServerAds>(true).size(), 1u);
 
   ASSERT_TRUE(other_game_button().click());
   follow_request();

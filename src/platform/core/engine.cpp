@@ -264,6 +264,10 @@ void Engine::keep_across_loads(SceneObject& o) {
   o.persistent_ = true;
 }
 
+void Engine::release_kept() {
+  for (const auto& r : roots_) r->persistent_ = false;
+}
+
 void Engine::remove_system(EngineSystem* s) {
   systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
 }

@@ -98,6 +98,9 @@ public:
   void destroy(SceneObject& o);    // at the end of the frame
   void destroy(Component& c);      // at the end of the frame
   void keep_across_loads(SceneObject& o);  // makes it a root that survives scene loads
+  // The kept roots become ordinary ones again: the next load replaces them with the new
+  // scene's own (a run that changes titles starts its services afresh).
+  void release_kept();
   void add_root(std::shared_ptr<SceneObject> o);  // places a built tree in the scene
   std::size_t component_count() const;
 
