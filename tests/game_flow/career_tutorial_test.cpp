@@ -109,6 +109,22 @@ protected:
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(gw::test::kFrame);
   }
+  // Swings by key, raises the boom by gamepad, moves the camera, taps the map, pauses and goes
+  // on; and drives too, if asked.
+  void use_controls(bool drive) {
+    if (drive) drag_steering();
+    key(SDLK_j, true);
+    gw::Input::set_axis(kPad, "ExcvatorArm", 1.0f);
+    key(SDLK_RIGHT, true);
+    ui.tap(minimap_on(ui.screen_size()).center());
+    frames(2);
+    let_go_all();
+    ui.hotkey("Escape");
+    frames(2);
+    ASSERT_TRUE(on("/Canvas/pnPause"));
+    ASSERT_TRUE(component<gw::Button>("/Canvas/pnPause/btnResume").click());
+    frames(2);
+  }
   // Digs with the bucket at every spot left and dumps each load, until the level is complete.
   void dig_until_complete(int level) {
     const std::string root = "/Levels/Level " + std::to_string(level);
@@ -131,22 +147,16 @@ protected:
 TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEndsByDigging) {
   start(1);
   ASSERT_EQ(hints(), shown_only(0));
-  const MissionAI* mission = gw::Engine::current().find_component<MissionAI>();
+  MissionAI* mission = gw::Engine::current().find_component<MissionAI>();
   ASSERT_NE(mission, nullptr);
-  EXPECT_EQ(mission->mission, Mission::Mission1) << "the last step must not start a mission of its own";
+  EXPECT_EQ(mission->mission, Mission::Mission1) << "the tutorial's mission has no countdown of its own";
+  // A Mission1 hears MissionDone() without a sign; to see the call come, the mission counts one
+  // enemy from here on, which it reports as done.
+  mission->mission = Mission::Mission3;
+  mission->enemiesToKill = 1;
 
   // Controls used out of turn are no step: the swing, the boom, the camera, the map, pause.
-  key(SDLK_j, true);
-  gw::Input::set_axis(kPad, "ExcvatorArm", 1.0f);
-  key(SDLK_RIGHT, true);
-  ui.tap(minimap_on(ui.screen_size()).center());
-  frames(2);
-  let_go_all();
-  ui.hotkey("Escape");
-  frames(2);
-  ASSERT_TRUE(on("/Canvas/pnPause"));
-  ASSERT_TRUE(component<gw::Button>("/Canvas/pnPause/btnResume").click());
-  frames(2);
+  use_controls(false);
   EXPECT_EQ(hints(), shown_only(0));
   EXPECT_EQ(tutorial().count, 0);
 
@@ -193,8 +203,12 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
   ASSERT_TRUE(on("/Canvas/pnPause"));
   gw::test::run_for(engine, 2.0);
   EXPECT_EQ(hints(), shown_only(-1));
+  EXPECT_FALSE(log.contains("Mission DOne"));
   ASSERT_TRUE(component<gw::Button>("/Canvas/pnPause/btnResume").click());
-  gw::test::run_for(engine, 1.1);
+  gw::test::run_for(engine, 0.9);
+  EXPECT_FALSE(log.contains("Mission DOne")) << "a second of play after the last step";
+  gw::test::run_for(engine, 0.2);
+  EXPECT_EQ(log.count("Mission DOne"), 1);
   EXPECT_EQ(hints(), shown_only(-1)) << "no tenth hint";
   EXPECT_EQ(tutorial().count, kCount);
   EXPECT_FALSE(game().isOver);
@@ -232,16 +246,7 @@ TEST_F(CareerTutorial, OnLevelTwoNoHintShowsAndTheLevelStillEndsByDigging) {
   EXPECT_FALSE(obj(kTutorial).active_in_hierarchy());
   EXPECT_EQ(gw::Engine::current().find_component<MissionAI>(), nullptr) << "level 1's mission stays off";
 
-  drag_steering();
-  key(SDLK_j, true);
-  key(SDLK_RIGHT, true);
-  ui.tap(minimap_on(ui.screen_size()).center());
-  frames(2);
-  let_go_all();
-  ui.hotkey("Escape");
-  frames(2);
-  ASSERT_TRUE(on("/Canvas/pnPause"));
-  ASSERT_TRUE(component<gw::Button>("/Canvas/pnPause/btnResume").click());
+  use_controls(true);
   gw::test::run_for(engine, 1.5);
   EXPECT_EQ(hints(), shown_only(-1));
   EXPECT_FALSE(log.contains("First Click")) << "no control reached the tutorial";
