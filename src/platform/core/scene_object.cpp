@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/type_info.hpp"
 
 namespace gw {
 
@@ -121,6 +122,20 @@ Component* SceneObject::add_component(std::string_view type_name) {
   Component* raw = c.get();
   attach(std::move(c), *t);
   return raw;
+}
+
+void SceneObject::send_message(std::string_view method) {
+  if (!active_in_hierarchy()) return;
+  std::vector<std::weak_ptr<Component>> receivers;
+  for (const auto& c : components_)
+    if (!c->destroyed() && c->type().method(method)) receivers.push_back(c);
+  for (const auto& w : receivers)
+    if (auto c = w.lock(); c && !c->destroyed()) c->call(method);
+}
+
+bool SceneObject::has_handler(std::string_view method) const {
+  return std::any_of(components_.begin(), components_.end(),
+                     [&](const auto& c) { return !c->destroyed() && c->type().method(method); });
 }
 
 }  // namespace gw

@@ -61,6 +61,10 @@ public:
   template <class T> T& add_component();
   Component* add_component(std::string_view type_name);  // by registered name; null if unknown
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+  // Calls the named operation on every component that has one, while the object is active in
+  // the scene; nobody having it is fine. Components a call removes are not called after it.
+  void send_message(std::string_view method);
+  bool has_handler(std::string_view method) const;  // some live component has the operation
 
   // Makes a new root object in the current scene (active, at the origin).
   static SceneObject& create(std::string name);

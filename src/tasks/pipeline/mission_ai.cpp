@@ -34,16 +34,6 @@ void lower(int& n) {
   if (n > std::numeric_limits<int>::min()) --n;
 }
 
-// Calls `method` on every component of `o` that has it; nobody having it is fine.
-void send_message(gw::SceneObject& o, const char* method) {
-  if (!o.active_in_hierarchy()) return;
-  std::vector<std::weak_ptr<gw::Component>> receivers;
-  for (const auto& c : o.components())
-    if (!c->destroyed() && c->type().method(method)) receivers.push_back(c);
-  for (const auto& w : receivers)
-    if (auto c = w.lock(); c && !c->destroyed()) c->call(method);
-}
-
 bool scene_has(const std::function<bool(const gw::SceneObject&)>& match) {
   std::function<bool(const gw::SceneObject&)> walk = [&](const gw::SceneObject& o) {
     if (o.destroyed()) return false;
@@ -160,7 +150,7 @@ void MissionAI::MissionDone() {
 gw::Sequence MissionAI::assignCarSpecial() {
   co_await gw::wait_seconds(0.5);
   gw::log::write("car special assigning");
-  if (carSpecialCollider) send_message(carSpecialCollider->object(), "Action");
+  if (carSpecialCollider) carSpecialCollider->object().send_message("Action");
 }
 
 gw::Sequence MissionAI::assignSniper() { co_await gw::wait_seconds(0.5); }

@@ -205,7 +205,11 @@ TEST_P(Controls, AreOnScreenApartAndClearOfTheMinimapAtEveryShape) {
       const auto& [o, r] = controls[i];
       EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y) << o->path() << " off screen";
       EXPECT_GE(std::min(r.size().x, r.size().y), 48.0f * scale) << o->path() << " too small for a finger";
-      if (s.playing) {
+      // A control that lies wholly on the map (to the pixel it is rounded to) is a tap on the
+      // map itself: the tutorial's.
+      const bool on_the_map = r.min.x >= minimap.min.x - 1 && r.min.y >= minimap.min.y - 1 &&
+                              r.max.x <= minimap.max.x + 1 && r.max.y <= minimap.max.y + 1;
+      if (s.playing && !on_the_map) {
         EXPECT_FALSE(overlap(r, minimap)) << o->path() << " under the minimap";
       }
       for (std::size_t j = i + 1; j < controls.size(); ++j) {
