@@ -8,12 +8,16 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/core/type_info.hpp"
+#include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace gw {
 namespace {
 
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+// How far the player may zoom and tilt the view, as shares of the scene's distance and height.
+constexpr float kNearest = 0.5f, kFarthest = 2.0f;
+constexpr float kLowest = 0.4f, kHighest = 2.5f;
 
 // A rotation looking along `dir` with the world's up at the top of the picture.
 glm::quat looking_along(glm::vec3 dir) {
@@ -40,8 +44,11 @@ glm::vec3 FollowCamera::wanted_place() const {
   glm::vec3 back = -t->transform().forward();
   back.y = 0.0f;
   back = glm::length(back) > 1e-4f ? glm::normalize(back) : glm::vec3(0, 0, -1);
+  // Turned by the player's orbit about the up axis: a positive turn swings the view to the
+  // right, so the camera goes round to the machine's left.
+  back = glm::angleAxis(glm::radians(orbit_), kUp) * back;
   const glm::vec3 right = glm::cross(kUp, -back);
-  return t->transform().world_position() + back * distance + right * side + kUp * height;
+  return t->transform().world_position() + back * (distance * zoom_) + right * side + kUp * (height * tilt_);
 }
 
 glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
@@ -73,10 +80,18 @@ glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
 
 glm::vec3 FollowCamera::resting_place() const { return unobstructed(wanted_place()); }
 
+void FollowCamera::follow_player_controls(float dt) {
+  auto axis = [](const std::string& name) { return name.empty() ? 0.0f : Input::axis(name); };
+  orbit_ = std::remainder(orbit_ + axis(orbit_axis) * orbit_speed * dt, 360.0f);
+  zoom_ = std::clamp(zoom_ - axis(zoom_axis) * zoom_speed * dt, kNearest, kFarthest);
+  tilt_ = std::clamp(tilt_ + axis(tilt_axis) * zoom_speed * dt, kLowest, kHighest);
+}
+
 void FollowCamera::on_after_frame() {
   if (!target) return;
-  const glm::vec3 wanted = wanted_place();
   const float dt = Engine::current().time().delta();
+  follow_player_controls(dt);
+  const glm::vec3 wanted = wanted_place();
   if (!placed_ || smoothing <= 0.0f) {
     eased_ = wanted;
     placed_ = true;
@@ -98,6 +113,11 @@ GW_COMPONENT(FollowCamera, [](TypeBuilder<FollowCamera>& t) {
   t.field("look_height", &FollowCamera::look_height).hint("m");
   t.field("smoothing", &FollowCamera::smoothing).hint("1/s");
   t.field("clearance", &FollowCamera::clearance).hint("m");
+  t.field("orbit_axis", &FollowCamera::orbit_axis).hint("axis; empty: none");
+  t.field("tilt_axis", &FollowCamera::tilt_axis).hint("axis; empty: none");
+  t.field("zoom_axis", &FollowCamera::zoom_axis).hint("axis; empty: none");
+  t.field("orbit_speed", &FollowCamera::orbit_speed).hint("degrees/s");
+  t.field("zoom_speed", &FollowCamera::zoom_speed).hint("share/s");
 });
 
 }  // namespace gw

@@ -10,9 +10,17 @@
 // short of it, and a ray down keeps it at least `clearance` above the ground below. The easing
 // works on the unobstructed place, so once past an obstacle the camera swings back out.
 //
+// The player may turn the view round the machine, raise or lower it and bring it nearer or
+// farther, each from a named axis (none by default): `orbit_axis` turns it `orbit_speed`
+// degrees a second at full deflection (positive: the view swings right), `tilt_axis`
+// raises it, `zoom_axis` brings it nearer; the view keeps its turn, height and distance until
+// the player changes them, within limits that keep the machine in the picture.
+//
 // Put it on the camera object (a child of the machine or not: it works in world space). It
 // jumps straight to its place when it is switched on, so a camera turned on by a level's
 // set-up starts behind its machine rather than flying in from where it was left.
+
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -32,6 +40,12 @@ public:
   float look_height = 1.5f;    // m above the target's origin: the point looked at
   float smoothing = 5.0f;      // 1/s: how fast the camera closes on its place (0: at once)
   float clearance = 0.4f;      // m kept from walls and the ground (more than the near plane)
+  std::string orbit_axis;      // the player's view controls; empty: none
+  std::string tilt_axis;
+  std::string zoom_axis;
+  float orbit_speed = 90.0f;   // degrees per second at full deflection
+  float zoom_speed = 1.0f;     // per second at full deflection: the share of `distance` and
+                               // `height` it brings the camera nearer (tilt: higher) by
 
   void on_enable() override;
   void on_after_frame() override;
@@ -44,7 +58,12 @@ private:
   glm::vec3 look_point() const;
   glm::vec3 unobstructed(glm::vec3 place) const;  // pulled in front of walls, lifted off the ground
 
+  void follow_player_controls(float dt);
+
   glm::vec3 eased_{0.0f};  // the eased place before obstacles, world space
+  float orbit_ = 0.0f;     // degrees the player has turned the view round the machine
+  float zoom_ = 1.0f;      // times `distance` the camera stands back (the player's zoom)
+  float tilt_ = 1.0f;      // times `height` the camera stands up (the player's tilt)
   bool placed_ = false;
 };
 

@@ -158,3 +158,36 @@ TEST_F(FollowCameraTest, ItsOwnMachineDoesNotPullItIn) {
   EXPECT_NEAR(glm::length(cam() - glm::vec3(40, 2, -46)), 0.0f, 1e-3f);
   EXPECT_EQ(camera_->get_component<gw::FollowCamera>()->resting_place(), cam());
 }
+
+TEST_F(FollowCameraTest, ThePlayerTurnsRaisesAndZoomsTheViewWithinLimits) {
+  load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "orbit_axis": "Horizontal",
+          "tilt_axis": "Vertical", "zoom_axis": "Fire1", "orbit_speed": 90, "zoom_speed": 0.5)",
+       {40, 0, -40}, 0);
+  const glm::vec3 machine{40, 0, -40};
+  auto flat = [&](glm::vec3 c) { return glm::vec2(c.x - machine.x, c.z - machine.z); };
+  EXPECT_NEAR(glm::length(cam() - glm::vec3(40, 3, -48)), 0.0f, 1e-3f) << "untouched, it sits behind";
+
+  // A second of full right turn: a quarter round, now on the machine's left looking right.
+  gw::Input::set_axis("test", "Horizontal", 1.0f);
+  gw::test::run_for(engine, 1.0);
+  gw::Input::set_axis("test", "Horizontal", 0.0f);
+  engine.frame(gw::test::kFrame);
+  EXPECT_NEAR(glm::length(flat(cam()) - glm::vec2(-8, 0)), 0.0f, 0.1f);
+  const glm::vec3 look = glm::normalize(glm::vec3(40, 1.5f, -40) - cam());
+  EXPECT_NEAR(glm::dot(camera_->transform().forward(), look), 1.0f, 1e-4f) << "still looking at the machine";
+  gw::test::run_for(engine, 1.0);
+  EXPECT_NEAR(glm::length(flat(cam()) - glm::vec2(-8, 0)), 0.0f, 0.1f) << "the view keeps its turn when let go";
+
+  // Zoomed in for long: no nearer than half the distance; raised for long: no higher than 2.5x.
+  gw::Input::set_axis("test", "Fire1", 1.0f);
+  gw::Input::set_axis("test", "Vertical", 1.0f);
+  gw::test::run_for(engine, 10.0);
+  EXPECT_NEAR(glm::length(flat(cam())), 4.0f, 0.05f);
+  EXPECT_NEAR(cam().y, 7.5f, 0.05f);
+  // Out for long: no farther than twice the distance; lowered: no lower than 0.4x.
+  gw::Input::set_axis("test", "Fire1", -1.0f);
+  gw::Input::set_axis("test", "Vertical", -1.0f);
+  gw::test::run_for(engine, 10.0);
+  EXPECT_NEAR(glm::length(flat(cam())), 16.0f, 0.05f);
+  EXPECT_NEAR(cam().y, 1.2f, 0.05f);
+}
