@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -114,7 +117,7 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--level", "0"},       {"--level", "21"},         {"--title", "pipeline", "--level", "11"},
       {"--title", "nope"},    {"--scene", "NoSuchScene"}, {"--seconds", "-1"},
-      {"--bogus"},            {"--level", "many"},
+      {"--bogus"},            {"--level", "many"},        {"--random-input", "x"},
   };
   for (auto c : cases) {
     std::string shown;
@@ -124,4 +127,53 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
     c.push_back(at("S"));
     EXPECT_EQ(run_game(c), 2) << shown;
   }
+}
+
+namespace {
+// A file's lines, in order.
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+}  // namespace
+
+TEST_F(Runner, TheRandomPlayerKeepsToItsLevelAndOneSeedPlaysTheSameGameAgain) {
+  auto play = [&](const std::string& name, const std::string& seed) {
+    EXPECT_EQ(run_game({"--headless", "--level", "3", "--random-input", seed, "--seconds", "150", "--store", at(name + "S"),
+                        "--log", at(name + "L"), "--trace", at(name + "T")}), 0);
+    return read_file(at(name + "T"));
+  };
+  const std::string first = play("a", "9");
+  EXPECT_NE(first.find("\"event\":\"click\""), std::string::npos) << "it pressed buttons";
+  EXPECT_EQ(play("b", "9"), first) << "the same seed, the same game";
+  EXPECT_NE(play("c", "10"), first);
+
+  int starts = 0;
+  double ended_after = 0;
+  for (const auto& l : lines_of(at("aL"))) {
+    if (l.rfind("level ", 0) == 0 && l.find_first_not_of("0123456789", 6) == std::string::npos) {
+      EXPECT_EQ(l, "level 3") << "every start of a level is one of level 3";
+      ++starts;
+    }
+    std::sscanf(l.c_str(), "run ended in scene %*s after %lf", &ended_after);
+  }
+  EXPECT_GE(starts, 2) << "the player left the level and was taken back";
+  EXPECT_TRUE(has_line(at("aL"), "random input: 150.0 s played in level 3"));
+  EXPECT_GT(ended_after, 150.0) << "the time out of the level (loading scene) is not counted";
+}
+
+TEST_F(Runner, TheRandomPlayerNeverQuitsNorOpensABrowser) {
+  ::setenv("GW_URL_OPENER", "true", 1);  // were one opened after all, nothing would come up
+  const std::string log = at("L"), trace = at("T");
+  ASSERT_EQ(run_game({"--headless", "--random-input", "4", "--seconds", "600", "--store", at("S"), "--log", log, "--trace", trace}), 0);
+  EXPECT_TRUE(has_line(log, "random input: 600.0 s played")) << "it played to the end";
+  for (const auto& l : lines_of(log)) EXPECT_NE(l.rfind("opened ", 0), 0u) << l;
+  std::set<std::string> scenes;
+  for (const auto& l : lines_of(trace)) {
+    const auto e = nlohmann::json::parse(l);
+    if (e["event"] == "scene_loaded") scenes.insert(e.value("scene", ""));
+  }
+  EXPECT_GE(scenes.size(), 4u) << "it found its way through the front end";
 }
