@@ -140,7 +140,7 @@ TEST_F(RandomPlayerTest, OneSeedIsOneGameAndAnotherSeedAnother) {
     std::vector<std::string> actions;
     for (int f = 0; f < 3 * 60 * 60; ++f) {
       engine.frame(gw::test::kFrame);
-      for (const auto& a : player.actions()) actions.push_back(std::to_string(f % (3 * 60 * 60)) + " " + a);
+      for (const auto& a : player.actions()) actions.push_back(std::to_string(f) + " " + a);
     }
     return std::make_pair(actions, engine.find_component<gw::test::TapLog>()->calls);
   };
