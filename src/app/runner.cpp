@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +19,7 @@
 
 #include "app/title.hpp"
 #include "autoplay/autopilot.hpp"
+#include "autoplay/random_player.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/mixer.hpp"
@@ -64,6 +66,7 @@ struct Options {
   int frames = 1;
   std::string size = "1280x720";
   bool autoplay = false;
+  std::optional<std::uint64_t> random_input;  // the random player's seed
 };
 
 // The window's size from "WxH"; none when it is not one a screen could have.
@@ -176,6 +179,8 @@ int run_game(int argc, char** argv) {
   cli.add_option("--frames", o.frames, "with --screenshot: how many frames to run before the picture (default 1)")
       ->needs(screenshot)
       ->check(CLI::PositiveNumber);
+  cli.add_option("--random-input", o.random_input,
+                 "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
   cli.add_flag("--autoplay", o.autoplay,
                "the autopilot plays the career level of the game scene; headless, the run ends when it is won");
@@ -246,12 +251,18 @@ int run_game(int argc, char** argv) {
       p.Level(*o.level);
       if (p.LevelUnlock() < *o.level) p.LevelUnlock(*o.level);  // as if the levels before were done
     }
+    std::unique_ptr<RandomPlayer> random;
+    if (o.random_input) {
+      random = std::make_unique<RandomPlayer>(engine, *o.random_input, play.ui.get());
+      if (o.level) random->keep_level(*o.level);
+    }
     if (!engine.load_scene_now(start_scene)) {
       gw::log::write("cannot start: the scene " + start_scene + " did not load");
       exit_code = 1;
     } else {
       auto running = [&] {
-        return !gw::App::quit_requested() && g_signal == 0 && engine.time().real_time() + 1e-9 < seconds;
+        const double played = random ? random->played_seconds() : engine.time().real_time();
+        return !gw::App::quit_requested() && g_signal == 0 && played + 1e-9 < seconds;
       };
       // One frame, then the other title if the menu asked for it (between frames, never inside one).
       auto step = [&](double real_seconds) {

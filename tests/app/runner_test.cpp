@@ -6,8 +6,11 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -115,7 +118,7 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--level", "0"},       {"--level", "21"},         {"--title", "pipeline", "--level", "11"},
       {"--title", "nope"},    {"--scene", "NoSuchScene"}, {"--seconds", "-1"},
-      {"--bogus"},            {"--level", "many"},
+      {"--bogus"},            {"--level", "many"},        {"--random-input", "x"},
   };
   for (auto c : cases) {
     std::string shown;
@@ -153,4 +156,55 @@ TEST_F(Runner, AnAutoplayRunOutOfTimeExitsWithThreeAndSaysSo) {
   EXPECT_NE(read_file(log).find("autoplay level 15: not complete, game time 5.00 s"), std::string::npos);
   gw::KeyValueStore s(store);
   EXPECT_EQ(s.get_int("levelUnlock", 0), 15);
+}
+
+namespace {
+// A file's lines, in order.
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+}  // namespace
+
+TEST_F(Runner, TheRandomPlayerKeepsToItsLevelAndOneSeedPlaysTheSameGameAgain) {
+  auto play = [&](const std::string& name, const std::string& seed) {
+    EXPECT_EQ(run_game({"--headless", "--level", "3", "--random-input", seed, "--seconds", "150", "--store", at(name + "S"),
+                        "--log", at(name + "L"), "--trace", at(name + "T")}), 0);
+    return read_file(at(name + "T"));
+  };
+  // A seed whose player leaves the level a few times in 150 s (the game's own changes can move
+  // that; any seed that leaves will do).
+  const std::string first = play("a", "10");
+  EXPECT_NE(first.find("\"event\":\"click\""), std::string::npos) << "it pressed buttons";
+  EXPECT_EQ(play("b", "10"), first) << "the same seed, the same game";
+  EXPECT_NE(play("c", "9"), first);
+
+  int starts = 0;
+  double ended_after = 0;
+  for (const auto& l : lines_of(at("aL"))) {
+    if (l.rfind("level ", 0) == 0 && l.find_first_not_of("0123456789", 6) == std::string::npos) {
+      EXPECT_EQ(l, "level 3") << "every start of a level is one of level 3";
+      ++starts;
+    }
+    std::sscanf(l.c_str(), "run ended in scene %*s after %lf", &ended_after);
+  }
+  EXPECT_GE(starts, 2) << "the player left the level and was taken back";
+  EXPECT_TRUE(has_line(at("aL"), "random input: 150.0 s played in level 3"));
+  EXPECT_GT(ended_after, 150.0) << "the time out of the level (loading scene) is not counted";
+}
+
+TEST_F(Runner, TheRandomPlayerNeverQuitsNorOpensABrowser) {
+  ::setenv("GW_URL_OPENER", "true", 1);  // were one opened after all, nothing would come up
+  const std::string log = at("L"), trace = at("T");
+  ASSERT_EQ(run_game({"--headless", "--random-input", "4", "--seconds", "600", "--store", at("S"), "--log", log, "--trace", trace}), 0);
+  EXPECT_TRUE(has_line(log, "random input: 600.0 s played")) << "it played to the end";
+  for (const auto& l : lines_of(log)) EXPECT_NE(l.rfind("opened ", 0), 0u) << l;
+  std::set<std::string> scenes;
+  for (const auto& l : lines_of(trace)) {
+    const auto e = nlohmann::json::parse(l);
+    if (e["event"] == "scene_loaded") scenes.insert(e.value("scene", ""));
+  }
+  EXPECT_GE(scenes.size(), 4u) << "it found its way through the front end";
 }

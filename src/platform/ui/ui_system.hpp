@@ -62,6 +62,9 @@ public:
   // Where the object is drawn now; none when it is not part of the shown UI.
   std::optional<UiRect> rect_of(const SceneObject& o) const;
   bool held(const SceneObject& o) const;  // a pointer holds it down
+  // The Button, AxisButton or Joystick that a pointer going down at `at` would take; null for a
+  // miss, or where a button that ignores taps is on top.
+  Component* control_at(glm::vec2 at) const { return control_at(at, layout()).first; }
   std::size_t pointers_down() const { return pointers_.size(); }
 
   // ---- EngineSystem ----
