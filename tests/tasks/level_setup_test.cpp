@@ -150,13 +150,13 @@ TEST_F(Setup, PipelineLevelsDriveTheirMachineAndShowTheirPanels) {
   }
   // The props of levels 4, 7 and 8.
   start("pipeline", 4);
-  EXPECT_TRUE(on("/Props/Lev4Pipe"));
+  EXPECT_TRUE(on("/Machines/Loader/Chassis/Bed/Lev4Pipe"));
   EXPECT_EQ(obj("/Machines/MagnetPicker").transform().local_position(), glm::vec3(110.0259f, -2.159f, 60.759f));
   EXPECT_EQ(obj("/Machines/MagnetPicker").transform().local_euler(), glm::vec3(0, 270, 0));
   start("pipeline", 7);
   EXPECT_TRUE(on("/Props/Lev7Indicator"));
   start("pipeline", 8);
-  EXPECT_TRUE(on("/Props/Lev8Pipes"));
+  EXPECT_TRUE(on("/Machines/Loader/Chassis/Bed/Lev8Pipes"));
   start("pipeline", 1);
   EXPECT_EQ(obj("/Machines/Buldozer").transform().local_euler(), glm::vec3(360.0f - 0.001f, 1.83f, 0));
 }
