@@ -16,6 +16,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/vehicle_controller.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "tasks/earthworks/gravel_to_roller.hpp"
 #include "tasks/earthworks/level_starting_mechanism.hpp"
@@ -90,6 +91,13 @@ glm::vec3 nearest_in_box(const SceneObject& o, const gw::BoxCollider& b, glm::ve
     q[i] = std::clamp(q[i], b.center[i] - half[i] + inset, b.center[i] + half[i] - inset);
   }
   return glm::vec3(m * glm::vec4(q, 1.0f));
+}
+
+// The place still shows its marker for the worker (its first child drawn).
+bool marked(const SceneObject& place) {
+  const SceneObject* ring = place.child(0);
+  const auto* r = ring ? ring->get_component<gw::MeshRenderer>() : nullptr;
+  return r && r->enabled();
 }
 
 template <class T>
@@ -277,7 +285,8 @@ PipelinePilot::Goal PipelinePilot::goal_for(SceneObject& machine) const {
     walk_scene(engine_, [&](SceneObject& o) {
       if (g.target) return;
       if (has<BuldozerHandMechanim>(o) && first_box(o)) aim_at(o, "walk into the hand of ");
-      else if (has<Level3Parking>(o) && !first_box(o) && live_box(o)) aim_at(o, "walk to the work spot of ");
+      else if (has<Level3Parking>(o) && !first_box(o) && live_box(o) && marked(o))
+        aim_at(o, "walk to the work spot of ");
     });
     return g;
   }
