@@ -319,9 +319,13 @@ glm::vec3 Autopilot::aim_point() const {
   glm::vec3 p = collider_centre(*target_);
   if (magnet()) {  // into the piece; a piece carried hangs below the magnet, into its place
     const float ground = machine_->transform().world_position().y;
-    if (job_ == Job::Drop)
+    if (job_ == Job::Drop) {
       if (SceneObject* piece = pipeline_.carried(*machine_))
         p.y += std::max(0.0f, tool_->transform().world_position().y - collider_centre(*piece).y);
+    } else if (const auto* box = target_->get_component<gw::BoxCollider>()) {
+      // Just into the piece's top: low pieces lie below the magnet's lowest reach.
+      p.y += 0.5f * box->size.y * glm::length(glm::vec3(target_->transform().world_matrix()[1])) - 0.1f;
+    }
     p.y = std::clamp(p.y, ground + 0.6f, ground + 5.0f);
     return p;
   }
