@@ -183,7 +183,7 @@ int run_game(int argc, char** argv) {
                  "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
   cli.add_flag("--autoplay", o.autoplay,
-               "the autopilot plays the career level of the game scene; headless, the run ends when it is won");
+               "the autopilot plays the level of the game scene; headless, the run ends when it is won");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,5 +1,7 @@
 #include "autoplay/autopilot.hpp"
 
+#include "autoplay/path_planner.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
@@ -42,14 +44,9 @@ constexpr float kWorkBearing = 40.0f;
 // The pose the tool is carried in: boom up and the arm out, well above every target.
 constexpr Autopilot::Pose kCarry{0.0f, -50.0f, 90.0f, 0.0f};
 
-float wrapped(float degrees) {
-  degrees = std::fmod(degrees, 360.0f);
-  if (degrees < 0) degrees += 360.0f;
-  return degrees > 180.0f ? degrees - 360.0f : degrees;
-}
-
-float yaw_of(glm::vec2 v) { return glm::degrees(std::atan2(v.x, v.y)); }
-glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
+using autoplay::flat;
+using autoplay::wrapped;
+using autoplay::yaw_of;
 
 glm::mat4 local_with(const gw::Transform& t, glm::vec3 euler) {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), t.local_position());
@@ -67,36 +64,6 @@ void walk(SceneObject& o, const std::function<void(SceneObject&)>& f) {
   if (!o.active_in_hierarchy() || o.destroyed()) return;
   f(o);
   for (const auto& c : o.children()) walk(*c, f);
-}
-
-// How far the point `p` (ground plane) is from the footprint of a solid collider.
-float clearance(const gw::Collider& c, glm::vec2 p) {
-  const glm::mat4 m = c.object().transform().world_matrix();
-  const glm::vec3 sx(m[0]), sy(m[1]), sz(m[2]);
-  if (const auto* box = dynamic_cast<const gw::BoxCollider*>(&c)) {
-    const glm::vec3 centre = glm::vec3(m * glm::vec4(box->center, 1.0f));
-    const glm::vec3 d(p.x - centre.x, 0.0f, p.y - centre.z);
-    // Along each of the box's own axes laid flat; boxes in the levels stand upright.
-    float out = 0.0f;
-    const glm::vec3 axes[2] = {sx, sz};
-    const float halves[2] = {0.5f * box->size.x, 0.5f * box->size.z};
-    for (int i = 0; i < 2; ++i) {
-      glm::vec3 a(axes[i].x, 0.0f, axes[i].z);
-      const float len = glm::length(a);
-      if (len < 1e-5f) continue;
-      const float along = std::abs(glm::dot(d, a / len));
-      const float gap = along - halves[i] * len;
-      if (gap > 0) out += gap * gap;
-    }
-    return std::sqrt(out);
-  }
-  float radius = 0.5f;
-  if (const auto* s = dynamic_cast<const gw::SphereCollider*>(&c))
-    radius = s->radius * std::max({glm::length(sx), glm::length(sy), glm::length(sz)});
-  else if (const auto* k = dynamic_cast<const gw::CapsuleCollider*>(&c))
-    radius = k->radius * std::max(glm::length(sx), glm::length(sz));
-  const glm::vec3 centre = glm::vec3(m * glm::vec4(c.center, 1.0f));
-  return std::max(0.0f, glm::distance(p, flat(centre)) - radius);
 }
 
 gw::Collider* live_collider(const SceneObject& o) {
@@ -135,6 +102,8 @@ void Autopilot::scene_loaded() {
   rock_.reset();
   path_.clear();
   last_drop_ = -100;
+  pipeline_.reset();
+  pipeline_scene_ = PipelinePilot::in_scene(engine_);
   activity_ = "waiting for the game scene";
 }
 
@@ -148,7 +117,8 @@ bool Autopilot::level_complete() const {
 
 void Autopilot::sample_input() {
   GameManager* gm = GameManager::Instance();
-  if (engine_.scene_name() != "Game" || !gm || !find_machine()) {
+  const bool arm_machine = engine_.scene_name() == "Game" && gm && find_machine();
+  if (engine_.scene_name() != "Game" || !gm || (!arm_machine && !pipeline_scene_)) {
     gw::Input::clear_source(kSource);
     return;
   }
@@ -156,6 +126,14 @@ void Autopilot::sample_input() {
   if (gm->isCompleted || gm->isOver) {
     activity_ = gm->isCompleted ? "level complete" : "level over";
     send(out);
+    return;
+  }
+  // The pipeline's driving, walking and buttons; the arm work stays here.
+  if (pipeline_scene_ && pipeline_.play(out, arm_machine)) {
+    job_ = Job::None;
+    activity_ = pipeline_.activity();
+    send(out);
+    log_activity();
     return;
   }
   watch_targets();
@@ -177,12 +155,15 @@ void Autopilot::sample_input() {
     run(out);
   }
   send(out);
-  if (activity_ != logged_) {
-    logged_ = activity_;
-    char at[32];
-    std::snprintf(at, sizeof at, "%.2f", engine_.time().game_time());
-    gw::log::write(std::string("autopilot ") + at + ": " + activity_);
-  }
+  log_activity();
+}
+
+void Autopilot::log_activity() {
+  if (activity_ == logged_) return;
+  logged_ = activity_;
+  char at[32];
+  std::snprintf(at, sizeof at, "%.2f", engine_.time().game_time());
+  gw::log::write(std::string("autopilot ") + at + ": " + activity_);
 }
 
 bool Autopilot::find_machine() {
@@ -230,7 +211,15 @@ void Autopilot::watch_targets() {
   for (SceneObject* t : pick_targets()) seen_targets_.emplace_back(t);
 }
 
+bool Autopilot::magnet() const { return pipeline_scene_ && tool_ && tool_->compare_tag("Magnet"); }
+
+bool Autopilot::tracked() const {
+  const auto* vc = machine_ ? machine_->get_component<gw::VehicleController>() : nullptr;
+  return vc && vc->tracked;
+}
+
 bool Autopilot::loaded() const {
+  if (magnet()) return pipeline_.carried(*machine_) != nullptr;
   for (const auto& l : load_)
     if (l && l->active_self()) return true;
   return false;
@@ -245,6 +234,7 @@ SceneObject* Autopilot::level_root() const {
 }
 
 std::vector<SceneObject*> Autopilot::pick_targets() const {
+  if (magnet()) return pipeline_.pieces(*machine_);
   std::vector<SceneObject*> out;
   if (SceneObject* root = level_root())
     walk(*root, [&](SceneObject& o) {
@@ -263,6 +253,10 @@ std::vector<SceneObject*> Autopilot::rocks() const {
 }
 
 SceneObject* Autopilot::drop_place() const {
+  if (magnet()) {
+    SceneObject* piece = pipeline_.carried(*machine_);
+    return piece ? pipeline_.destination(*piece) : nullptr;
+  }
   SceneObject* out = nullptr;
   if (SceneObject* root = level_root())
     walk(*root, [&](SceneObject& o) {
@@ -323,6 +317,18 @@ float Autopilot::aim_height() const { return aim_point().y - machine_->transform
 
 glm::vec3 Autopilot::aim_point() const {
   glm::vec3 p = collider_centre(*target_);
+  if (magnet()) {  // into the piece; a piece carried hangs below the magnet, into its place
+    const float ground = machine_->transform().world_position().y;
+    if (job_ == Job::Drop) {
+      if (SceneObject* piece = pipeline_.carried(*machine_))
+        p.y += std::max(0.0f, tool_->transform().world_position().y - collider_centre(*piece).y);
+    } else if (const auto* box = target_->get_component<gw::BoxCollider>()) {
+      // Just into the piece's top: low pieces lie below the magnet's lowest reach.
+      p.y += 0.5f * box->size.y * glm::length(glm::vec3(target_->transform().world_matrix()[1])) - 0.1f;
+    }
+    p.y = std::clamp(p.y, ground + 0.6f, ground + 5.0f);
+    return p;
+  }
   if (job_ != Job::Drill) {  // into the volume, about knee height above the ground
     const float ground = machine_->transform().world_position().y;
     p.y = std::clamp(p.y, ground + 0.3f, ground + (job_ == Job::Drop ? 1.3f : 1.1f));
@@ -366,7 +372,7 @@ void Autopilot::run(Feed& out) {
           wrapped(yaw_of(flat(aim_point()) - flat(mt.world_position())) - yaw_of(flat(mt.forward())));
       const float off = bearing - kWorkBearing;
       hold_joints(out, kCarry);
-      if (std::abs(bearing) > kWorkBearing + 20.0f || std::abs(off) < 4.0f || in_phase > 3.0) {
+      if (!tracked() || std::abs(bearing) > kWorkBearing + 20.0f || std::abs(off) < 4.0f || in_phase > 3.0) {
         set_phase(Phase::Aim);
         break;
       }
@@ -446,7 +452,7 @@ void Autopilot::drive(Feed& out) {
   out.brake = 0.0f;
   const float to_aim = wrapped(yaw_of(flat(aim) - at) - heading);
   if (d < reach_ - kArrived) {  // too close: face it, then reverse away
-    if (std::abs(to_aim) > 15.0f) {
+    if (tracked() && std::abs(to_aim) > 15.0f) {
       out.steer = to_aim > 0 ? 1.0f : -1.0f;
       progress_time_ = now;  // turning on the spot is headway too
     } else {
@@ -458,16 +464,12 @@ void Autopilot::drive(Feed& out) {
   if (path_.empty() || glm::distance(flat(planned_at_), flat(aim)) > 0.7f) plan_path();
   while (next_waypoint_ + 1 < path_.size() && glm::distance(at, path_[next_waypoint_]) < 1.0f) ++next_waypoint_;
   const glm::vec2 w = path_[std::min(next_waypoint_, path_.size() - 1)];
-  const float err = wrapped(yaw_of(w - at) - heading);
-  if (std::abs(err) > 25.0f) {  // tracks: turn on the spot
-    out.steer = err > 0 ? 1.0f : -1.0f;
-    out.throttle = 0.0f;
-    progress_time_ = now;
-    return;
-  }
-  out.steer = std::clamp(err / 15.0f, -1.0f, 1.0f);
   const bool last_leg = next_waypoint_ + 1 >= path_.size();
-  out.throttle = last_leg ? std::clamp((d - reach_) / 3.0f, 0.35f, 1.0f) : 1.0f;
+  const autoplay::Pedals p =
+      autoplay::steer_to(mt, w, tracked(), last_leg ? std::clamp((d - reach_) / 3.0f, 0.35f, 1.0f) : 1.0f);
+  out.throttle = p.throttle;
+  out.steer = p.steer;
+  if (p.throttle == 0.0f) progress_time_ = now;  // turning on the spot is headway too
 }
 
 bool Autopilot::plan_path() {
@@ -476,93 +478,26 @@ bool Autopilot::plan_path() {
   const glm::vec2 aim = flat(aim3);
   planned_at_ = aim3;
   next_waypoint_ = 0;
-  path_.clear();
 
   std::vector<const gw::Collider*> solids;
-  if (SceneObject* root = level_root())
+  if (pipeline_scene_) solids = pipeline_.solids(*machine_);
+  else if (SceneObject* root = level_root())
     walk(*root, [&](SceneObject& o) {
       if (has_body_above(o)) return;  // loose pieces are pushed aside
       for (auto* c : o.get_components<gw::Collider>())
         if (c->enabled() && !c->is_trigger && !c->ground) solids.push_back(c);
     });
-
-  const glm::vec2 lo = glm::min(start, aim) - glm::vec2(20.0f), hi = glm::max(start, aim) + glm::vec2(20.0f);
-  const int nx = static_cast<int>((hi.x - lo.x) / kCell) + 1, nz = static_cast<int>((hi.y - lo.y) / kCell) + 1;
-  auto centre = [&](int i, int k) { return lo + glm::vec2((static_cast<float>(i) + 0.5f) * kCell, (static_cast<float>(k) + 0.5f) * kCell); };
-  std::vector<float> cost(static_cast<std::size_t>(nx * nz), 1.0f);
-  for (int k = 0; k < nz; ++k)
-    for (int i = 0; i < nx; ++i) {
-      float gap = std::numeric_limits<float>::max();
-      for (const gw::Collider* c : solids) gap = std::min(gap, clearance(*c, centre(i, k)));
-      // Blocked cells stay passable at a price, so a machine that starts in a tight spot gets out.
-      cost[static_cast<std::size_t>(k * nx + i)] = gap < 0.3f ? 200.0f : gap < kMachineRadius ? 30.0f : 1.0f;
-    }
-  auto cell_of = [&](glm::vec2 p) {
-    return glm::ivec2(std::clamp(static_cast<int>((p.x - lo.x) / kCell), 0, nx - 1),
-                      std::clamp(static_cast<int>((p.y - lo.y) / kCell), 0, nz - 1));
-  };
-  auto off_reach = [&](int i, int k) { return std::abs(glm::distance(centre(i, k), aim) - reach_); };
-  auto free_at = [&](glm::vec2 p) { const glm::ivec2 c = cell_of(p); return cost[static_cast<std::size_t>(c.y * nx + c.x)] <= 1.0f; };
-
-  // A* to any free cell on the circle of the planned reach round the aim point.
-  const glm::ivec2 s = cell_of(start);
-  std::vector<float> g(cost.size(), std::numeric_limits<float>::max());
-  std::vector<int> from(cost.size(), -1);
-  using Item = std::pair<float, int>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-  const int s_id = s.y * nx + s.x;
-  g[static_cast<std::size_t>(s_id)] = 0;
-  open.push({0, s_id});
-  int goal = -1;
-  while (!open.empty()) {
-    const int id = open.top().second;
-    open.pop();
-    const int i = id % nx, k = id / nx;
-    if (off_reach(i, k) < kArrived * 0.7f && cost[static_cast<std::size_t>(id)] <= 1.0f) {
-      goal = id;
-      break;
-    }
-    for (int dk = -1; dk <= 1; ++dk)
-      for (int di = -1; di <= 1; ++di) {
-        if (!di && !dk) continue;
-        const int ni = i + di, nk = k + dk;
-        if (ni < 0 || nk < 0 || ni >= nx || nk >= nz) continue;
-        const int n = nk * nx + ni;
-        const float step = (di && dk ? 1.4142f : 1.0f) * kCell * cost[static_cast<std::size_t>(n)];
-        const float ng = g[static_cast<std::size_t>(id)] + step;
-        if (ng >= g[static_cast<std::size_t>(n)]) continue;
-        g[static_cast<std::size_t>(n)] = ng;
-        from[static_cast<std::size_t>(n)] = id;
-        open.push({ng + std::max(0.0f, off_reach(ni, nk) - kArrived), n});
-      }
-  }
-  if (goal < 0) {  // nowhere free to stand: head straight for it
+  autoplay::PathRequest r;
+  r.start = start;
+  r.aim = aim;
+  r.reach = reach_;
+  r.tolerance = kArrived;
+  r.radius = pipeline_scene_ ? PipelinePilot::footprint(*machine_) : kMachineRadius;
+  r.cell = kCell;
+  path_ = autoplay::plan_path(r, solids);
+  if (path_.empty()) {  // nowhere free to stand: head straight for it
     path_.push_back(aim - glm::normalize(aim - start + glm::vec2(1e-4f)) * reach_);
     return false;
-  }
-  std::vector<glm::vec2> cells;
-  for (int id = goal; id >= 0 && id != s_id; id = from[static_cast<std::size_t>(id)]) cells.push_back(centre(id % nx, id / nx));
-  std::reverse(cells.begin(), cells.end());
-  if (cells.empty()) cells.push_back(centre(goal % nx, goal / nx));
-  // Straighten: from each corner, on to the farthest cell in plain sight.
-  auto clear_line = [&](glm::vec2 a, glm::vec2 b) {
-    const int n = static_cast<int>(glm::distance(a, b) / (kCell * 0.5f)) + 1;
-    for (int j = 1; j <= n; ++j)
-      if (!free_at(glm::mix(a, b, static_cast<float>(j) / static_cast<float>(n)))) return false;
-    return true;
-  };
-  glm::vec2 corner = start;
-  std::size_t j = 0;
-  while (j < cells.size()) {
-    std::size_t far = j;
-    for (std::size_t m = cells.size(); m-- > j;)
-      if (clear_line(corner, cells[m])) {
-        far = m;
-        break;
-      }
-    path_.push_back(cells[far]);
-    corner = cells[far];
-    j = far + 1;
   }
   return true;
 }

@@ -19,6 +19,8 @@
 
 #include <glm/glm.hpp>
 
+#include "autoplay/path_planner.hpp"
+#include "autoplay/pipeline_pilot.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/ref.hpp"
 
@@ -56,10 +58,7 @@ private:
   enum class Job { None, Pick, Drop, Drill };
   enum class Phase { Drive, Turn, Aim, Settle, Lift, Backoff };
 
-  struct Feed {
-    float throttle = 0, brake = 1, steer = 0;
-    int swing = 0, boom = 0, arm = 0;
-  };
+  using Feed = autoplay::Axes;
 
   bool find_machine();
   void watch_targets();
@@ -85,8 +84,14 @@ private:
   std::vector<gw::SceneObject*> rocks() const;
   gw::SceneObject* drop_place() const;
   bool loaded() const;
+  bool magnet() const;  // the tool is a magnet (the pipeline's crane), its loads the pipes
+  bool tracked() const;
+
+  void log_activity();
 
   gw::Engine& engine_;
+  PipelinePilot pipeline_{engine_};
+  bool pipeline_scene_ = false;  // the game scene is the pipeline campaign's
   std::string activity_;
   std::string logged_;  // the activity last written to the log
 

@@ -149,6 +149,45 @@ TEST_P(AutoplayRunner, TheAutopilotWinsTheLevelAndTheNextOneOpens) {
 
 INSTANTIATE_TEST_SUITE_P(Career, AutoplayRunner, ::testing::Range(1, 21));
 
+// Pipeline levels played headless by the autopilot from the command line: each is won within
+// 900 seconds, with the level's instructions popping up in the order the play brings them.
+struct PipelineAutoplay {
+  int level;
+  std::vector<std::string> popups;
+};
+
+class PipelineAutoplayRunner : public Runner, public ::testing::WithParamInterface<PipelineAutoplay> {};
+
+TEST_P(PipelineAutoplayRunner, TheAutopilotWinsTheLevelWithItsInstructionsInOrder) {
+  const PipelineAutoplay& c = GetParam();
+  const std::string store = at("S"), log = at("L"), trace = at("T");
+  ASSERT_EQ(run_game({"--headless", "--title", "pipeline", "--level", std::to_string(c.level), "--autoplay",
+                      "--seconds", "900", "--store", store, "--log", log, "--trace", trace}),
+            0)
+      << read_file(log);
+  EXPECT_TRUE(has_line(log, "Level Complete"));
+  std::vector<std::string> shown;
+  std::istringstream lines(read_file(trace));
+  for (std::string line; std::getline(lines, line);) {
+    const auto e = nlohmann::json::parse(line, nullptr, false);
+    if (e.is_object() && e.value("event", "") == "popup") shown.push_back(e.value("text", ""));
+  }
+  EXPECT_EQ(shown, c.popups);
+}
+
+const std::string kUnloadMud = "Unload the mud on highlighted place";
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineAutoplayRunner,
+    ::testing::Values(
+        PipelineAutoplay{1,
+                         {"Drive the excavator to the site and dig the defected place", kUnloadMud,
+                          "Park the excavator on highlighted place", "Go near the buldozer hand and stand in it's hand"}},
+        PipelineAutoplay{3, {"Drive the Van to the colonial house", "Take the pipe from van"}},
+        PipelineAutoplay{5, {"Pick the hydrant and drive to the place"}},
+        PipelineAutoplay{6, std::vector<std::string>(5, kUnloadMud)}, PipelineAutoplay{8, {}},
+        PipelineAutoplay{9, {}}, PipelineAutoplay{10, {}}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
 TEST_F(Runner, AnAutoplayRunOutOfTimeExitsWithThreeAndSaysSo) {
   const std::string store = at("S"), log = at("L");
   ASSERT_EQ(run_game({"--headless", "--level", "15", "--autoplay", "--seconds", "5", "--store", store, "--log", log}), 3);

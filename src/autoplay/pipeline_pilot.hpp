@@ -1,0 +1,87 @@
+#pragma once
+// The autopilot's half for the pipeline campaign: whoever is at the controls, it finds what the
+// level asks of them next in the scene and plays it through the player's controls. A machine
+// drives onto its parking place or the site's entry; the worker on foot walks into the
+// bulldozer's hand, the pit's work spot, the van's new pipe and its place; the magnet picker
+// lowers its magnet to the hydrant or the loader's pipe and brings it to its place; the road
+// roller runs over the piles; with nobody at the controls it presses the on-screen work and
+// hammer buttons the level shows. The excavator's digging and the magnet crane's pipes are arm
+// work, done by the Autopilot's arm jobs with the pieces and places this class finds.
+//
+// It reads the level's places and pieces and which machine takes the player's input; it never
+// moves an object and never touches a task's state.
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "autoplay/path_planner.hpp"
+#include "platform/core/ref.hpp"
+
+namespace gw {
+class Collider;
+class Engine;
+class SceneObject;
+class VehicleController;
+}  // namespace gw
+
+class PipelinePilot {
+public:
+  explicit PipelinePilot(gw::Engine& engine) : engine_(engine) {}
+
+  // The game scene carries the pipeline campaign's level set-up.
+  static bool in_scene(const gw::Engine& engine);
+  void reset();
+
+  // A place the machine at the controls has to drive onto before any arm work: the site's entry
+  // of level 2, or a parking place that has come on.
+  gw::SceneObject* drive_target(gw::SceneObject& machine) const;
+  // One frame of play for the machine at the controls (or nobody); false when the machine is the
+  // arm jobs' (an excavator or a magnet crane with nothing to drive onto).
+  bool play(autoplay::Axes& out, bool arm_machine);
+
+  // Arm work with a magnet: the pieces it may lift now, the piece it carries and the place that
+  // piece goes to.
+  std::vector<gw::SceneObject*> pieces(const gw::SceneObject& machine) const;
+  gw::SceneObject* carried(const gw::SceneObject& machine) const;
+  gw::SceneObject* destination(const gw::SceneObject& piece) const;
+  // The solid colliders a machine drives round: the town's, the level's and the other machines'.
+  std::vector<const gw::Collider*> solids(const gw::SceneObject& machine) const;
+  // The radius of a machine's footprint (m), from its solid colliders.
+  static float footprint(const gw::SceneObject& machine);
+
+  const std::string& activity() const { return activity_; }
+
+private:
+  struct Goal {
+    gw::SceneObject* target = nullptr;
+    glm::vec3 point{0.0f};  // where the driven point goes, world
+    float reach = 0.0f;     // m short of it the machine's origin stops (a magnet out in front)
+    float magnet_height = -1.0f;  // picker: the magnet's height above the ground; <0: no arm
+    std::string what;
+  };
+
+  gw::VehicleController* controlled() const;
+  Goal goal_for(gw::SceneObject& machine) const;
+  void press_buttons();
+  void drive(autoplay::Axes& out, gw::SceneObject& machine, const Goal& g, bool on_spot);
+  // Magnet picker: the piston angle that holds the magnet at `height` above the ground, and the
+  // magnet's distance ahead of the machine's origin there.
+  bool picker_pose(const gw::SceneObject& machine, float height, float& angle, float& ahead) const;
+  gw::SceneObject* level_root() const;
+
+  gw::Engine& engine_;
+  std::string activity_;
+  gw::Ref<gw::SceneObject> target_;
+  gw::Ref<gw::SceneObject> machine_;
+  std::vector<glm::vec2> path_;
+  std::size_t next_ = 0;
+  glm::vec3 planned_for_{0.0f};
+  glm::vec2 progress_at_{0.0f};
+  double progress_time_ = 0;
+  double backoff_until_ = -1;
+  double arrived_at_ = -1;
+  int tries_ = 0;
+  std::vector<std::pair<gw::Ref<gw::SceneObject>, std::pair<double, int>>> presses_;  // button: last press, count
+};
