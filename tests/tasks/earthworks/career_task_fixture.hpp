@@ -21,9 +21,16 @@ protected:
   // Loads the scene and plays `level`: `in_level[i]` holds the JSON object entries (comma
   // separated) placed under the root of level i + 1, `roots` those placed beside the managers.
   void play(int level, const std::vector<std::string>& in_level, const std::string& roots = "") {
+    play_levels(level, 20, in_level, roots, "");
+  }
+
+  // The same for a title of `level_count` levels, with `canvas_extra` (JSON object entries, each
+  // after a comma) on the canvas beside the game manager's panels.
+  void play_levels(int level, int level_count, const std::vector<std::string>& in_level, const std::string& roots,
+                   const std::string& canvas_extra) {
     std::string levels;
     std::string level_paths;
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= level_count; ++n) {
       const std::string name = "Level " + std::to_string(n);
       const std::size_t i = static_cast<std::size_t>(n - 1);
       const std::string inside = i < in_level.size() ? in_level[i] : "";
@@ -36,7 +43,7 @@ protected:
         {"name": "pnGamePlay"},
         {"name": "pnLevelComplete", "active": false, "children": [{"name": "btnNext"}]},
         {"name": "pnGameOver", "active": false}, {"name": "pnPause", "active": false},
-        {"name": "pnPleaseWait", "active": false}]},
+        {"name": "pnPleaseWait", "active": false})" + canvas_extra + R"(]},
       {"name": "GameManager", "components": [{"type": "GameManager",
         "pnLevelComplete": "/Canvas/pnLevelComplete", "pnGamePlay": "/Canvas/pnGamePlay",
         "pnGameOver": "/Canvas/pnGameOver", "pnPause": "/Canvas/pnPause",

@@ -30,43 +30,10 @@ protected:
   // Loads the scene and plays `level`: `in_level[i]` holds the JSON object entries placed under
   // the root of level i + 1, `roots` those placed beside the managers.
   void play_pipeline(int level, const std::vector<std::string>& in_level, const std::string& roots = "") {
-    std::string levels;
-    std::string level_paths;
-    for (int n = 1; n <= 10; ++n) {
-      const std::string name = "Level " + std::to_string(n);
-      const std::size_t i = static_cast<std::size_t>(n - 1);
-      const std::string inside = i < in_level.size() ? in_level[i] : "";
-      levels += std::string(n > 1 ? "," : "") + R"({"name": ")" + name + R"(", "active": false, "children": [)" +
-                inside + "]}";
-      level_paths += std::string(n > 1 ? "," : "") + "\"/Levels/" + name + "\"";
-    }
-    const std::string scene = R"({"objects": [
-      {"name": "Canvas", "children": [
-        {"name": "pnGamePlay"},
-        {"name": "pnLevelComplete", "active": false, "children": [{"name": "btnNext"}]},
-        {"name": "pnGameOver", "active": false}, {"name": "pnPause", "active": false},
-        {"name": "pnPleaseWait", "active": false},
+    play_levels(level, 10, in_level, roots, R"(,
         {"name": "Popup", "components": [{"type": "RunTimeInst"}, {"type": "Image", "enabled": false}],
          "children": [{"name": "Text", "active": false, "components": [{"type": "Text"}]}]},
-        {"name": "Fader", "components": [{"type": "Fader"}, {"type": "Animator"}]}]},
-      {"name": "GameManager", "components": [{"type": "GameManager",
-        "pnLevelComplete": "/Canvas/pnLevelComplete", "pnGamePlay": "/Canvas/pnGamePlay",
-        "pnGameOver": "/Canvas/pnGameOver", "pnPause": "/Canvas/pnPause",
-        "nextButton": "/Canvas/pnLevelComplete/btnNext", "pnPleaseWait": "/Canvas/pnPleaseWait"}]},
-      {"name": "LevelManager", "components": [{"type": "LevelManager", "Levels": [)" +
-                              level_paths + R"(]}]},
-      {"name": "Levels", "children": [)" + levels + "]}" + (roots.empty() ? "" : "," + roots) + "]}";
-    store_progress(level, level);
-    log.clear();
-    ASSERT_TRUE(engine.load_scene_json(scene, "Game"));
-    engine.frame(kFrame);  // scene start: the level manager switches the level's root on
-    engine.frame(kFrame);  // the level's own components start
-    ASSERT_TRUE(log.contains("level " + std::to_string(level)));
-    for (const std::string& line : log.lines()) {  // the layout loaded whole
-      ASSERT_EQ(line.find("scene Game:"), std::string::npos) << line;
-      ASSERT_EQ(line.find("unknown component type"), std::string::npos) << line;
-    }
-    log.clear();
+        {"name": "Fader", "components": [{"type": "Fader"}, {"type": "Animator"}]})");
     popups_before_ = trace.of("popup").size();
   }
 
