@@ -5,7 +5,6 @@
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/vehicle_controller.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
 
 namespace {
@@ -19,9 +18,7 @@ void Lev8Parking::on_trigger_enter(gw::Collider& other) {
   if (!other.object().compare_tag("Loader")) return;
   gw::SceneObject* loader = pipeline::vehicle_above(other.object(), kLoaderDepth);
   if (!loader) return;
-  pipeline::set_renderers(&object(), false);
-  pipeline::set_box_collider(&object(), false);
-  gw::VehicleController::drive(loader, false);
+  pipeline::take_arrival(object(), *loader);
   pipeline::freeze(loader);
   loader->transform().set_local_position(kParkedPosition);
   loader->transform().set_local_euler(kParkedEuler);

@@ -7,7 +7,6 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/physics/vehicle_controller.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
 
 namespace {
@@ -48,9 +47,7 @@ void Level3Parking::van_arrived(gw::SceneObject& touching) {
   if (!van) return;
   van_parked_ = true;
   gw::set_active(VehicleCtrls, false);
-  pipeline::set_renderers(&object(), false);
-  pipeline::set_box_collider(&object(), false);
-  gw::VehicleController::drive(van, false);
+  pipeline::take_arrival(object(), *van);
   // The place's world pose, whatever the van's parent is.
   van->transform().set_world_position(transform().world_position());
   van->transform().set_world_rotation(transform().world_rotation());

@@ -18,9 +18,7 @@ void Level4Parking::on_trigger_enter(gw::Collider& other) {
   if (!other.object().compare_tag("Loader")) return;
   gw::SceneObject* loader = pipeline::vehicle_above(other.object(), kLoaderDepth);
   if (!loader) return;
-  pipeline::set_renderers(&object(), false);
-  pipeline::set_box_collider(&object(), false);
-  gw::VehicleController::drive(loader, false);
+  pipeline::take_arrival(object(), *loader);
   pipeline::freeze(loader);
   loader->transform().set_world_position(transform().world_position());
   loader->transform().set_world_rotation(transform().world_rotation());

@@ -30,10 +30,8 @@ void MixtureParking::on_trigger_enter(gw::Collider& other) {
   if (!other.object().compare_tag("Mixture")) return;
   gw::SceneObject* mixer = pipeline::vehicle_above(other.object(), kMixerDepth);
   if (!mixer) return;
-  pipeline::set_renderers(&object(), false);
-  pipeline::set_box_collider(&object(), false);
+  pipeline::take_arrival(object(), *mixer);
   vehicle_ = gw::Ref<gw::SceneObject>(mixer);
-  gw::VehicleController::drive(mixer, false);
   pipeline::freeze(mixer);
   mixer->transform().set_world_position(transform().world_position());
   mixer->transform().set_world_rotation(transform().world_rotation());

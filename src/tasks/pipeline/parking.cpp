@@ -9,7 +9,6 @@
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/vehicle_controller.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
 
 namespace {
@@ -38,9 +37,7 @@ void Parking::on_trigger_enter(gw::Collider& other) {
 bool Parking::park(gw::SceneObject& touching, int levels) {
   gw::SceneObject* vehicle = pipeline::vehicle_above(touching, levels);
   if (!vehicle) return false;
-  pipeline::set_renderers(&object(), false);
-  pipeline::set_box_collider(&object(), false);  // the place fires once
-  gw::VehicleController::drive(vehicle, false);
+  pipeline::take_arrival(object(), *vehicle);
   pipeline::freeze(vehicle);
   vehicle->transform().set_local_position(Pos);
   vehicle->transform().set_local_euler(Rot);

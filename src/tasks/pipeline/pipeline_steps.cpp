@@ -49,6 +49,12 @@ void set_renderers(gw::SceneObject* o, bool on) {
   for (auto* r : o->get_components<gw::MeshRenderer>()) r->set_enabled(on);
 }
 
+void take_arrival(gw::SceneObject& place, gw::SceneObject& vehicle) {
+  set_renderers(&place, false);
+  set_box_collider(&place, false);
+  gw::VehicleController::drive(&vehicle, false);
+}
+
 void attach(gw::SceneObject& piece, gw::SceneObject& holder) { piece.set_parent(&holder, true); }
 
 void complete_level() {

@@ -35,6 +35,10 @@ void set_box_collider(gw::SceneObject* o, bool on);
 void set_box_collider(const gw::Ref<gw::SceneObject>& o, bool on);
 void set_renderers(gw::SceneObject* o, bool on);
 
+// A machine has arrived at a parking place: the place's marker and its trigger go (it fires
+// once) and the machine no longer takes the player's input.
+void take_arrival(gw::SceneObject& place, gw::SceneObject& vehicle);
+
 // Makes `holder` the parent of `piece`, keeping the piece's world pose, so that the local tweens
 // that follow start where the piece is.
 void attach(gw::SceneObject& piece, gw::SceneObject& holder);
