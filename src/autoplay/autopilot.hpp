@@ -74,6 +74,7 @@ private:
 
   glm::vec3 aim_point() const;  // where the tool goes, world
   float aim_height() const;
+  glm::vec2 pivot() const;  // where the arm turns, on the ground plane
   float preferred_reach(float height) const;
   Pose solve(const glm::vec3& world_point) const;
   // The tool trigger's centre in the body's frame for boom and arm angles.
