@@ -72,6 +72,13 @@ gw::Collider* live_collider(const SceneObject& o) {
   return nullptr;
 }
 
+// The body's pivot frame without its swing: the boom and arm act in it, the swing turns it.
+glm::mat4 pivot_frame(const SceneObject& body) {
+  const SceneObject* parent = body.parent();
+  const glm::mat4 up = parent ? parent->transform().world_matrix() : glm::mat4(1.0f);
+  return up * glm::translate(glm::mat4(1.0f), body.transform().local_position());
+}
+
 glm::vec3 collider_centre(const SceneObject& o) {
   const gw::Collider* c = live_collider(o);
   const glm::vec3 at = c ? c->center : glm::vec3(0.0f);
@@ -320,13 +327,19 @@ glm::vec3 Autopilot::aim_point() const {
   if (magnet()) {  // into the piece; a piece carried hangs below the magnet, into its place
     const float ground = machine_->transform().world_position().y;
     if (job_ == Job::Drop) {
-      if (SceneObject* piece = pipeline_.carried(*machine_))
-        p.y += std::max(0.0f, tool_->transform().world_position().y - collider_centre(*piece).y);
+      // The piece's centre into the place's: the magnet's edge goes where it is, by the piece.
+      if (SceneObject* piece = pipeline_.carried(*machine_)) {
+        const float boom = wrapped(control_->lBow->transform().local_euler().x);
+        const float arm = wrapped(control_->arm->transform().local_euler().x);
+        const glm::vec3 edge = glm::vec3(pivot_frame(*control_->body) * glm::vec4(tool_in_body(boom, arm), 1.0f));
+        p.y += edge.y - collider_centre(*piece).y;
+      }
     } else if (const auto* box = target_->get_component<gw::BoxCollider>()) {
-      // Just into the piece's top: low pieces lie below the magnet's lowest reach.
-      p.y += 0.5f * box->size.y * glm::length(glm::vec3(target_->transform().world_matrix()[1])) - 0.1f;
+      // The magnet's edge a little into the piece's top: low pieces lie below the magnet's reach.
+      const float height = box->size.y * glm::length(glm::vec3(target_->transform().world_matrix()[1]));
+      p.y += 0.5f * height - std::min(0.25f, 0.3f * height);
     }
-    p.y = std::clamp(p.y, ground + 0.6f, ground + 5.0f);
+    p.y = std::clamp(p.y, ground + 0.3f, ground + 5.0f);
     return p;
   }
   if (job_ != Job::Drill) {  // into the volume, about knee height above the ground
@@ -385,6 +398,10 @@ void Autopilot::run(Feed& out) {
       if (pose_.error > kReached) {  // not from here: stand nearer or farther
         path_.clear();
         reach_ = preferred_reach(aim_height()) + reach_shift_;
+        if (std::abs(glm::distance(pivot(), flat(aim_point())) - reach_) < kArrived) {
+          fail_attempt();  // already there by the reach: another reach, or another target first
+          break;
+        }
         set_phase(Phase::Drive);
         drive(out);
         break;
@@ -432,7 +449,8 @@ void Autopilot::drive(Feed& out) {
   const gw::Transform& mt = machine_->transform();
   const glm::vec2 at = flat(mt.world_position());
   const glm::vec3 aim = aim_point();
-  const float d = glm::distance(at, flat(aim));
+  // The reach counts from where the arm turns, which on the crane sits behind the machine's middle.
+  const float d = glm::distance(pivot(), flat(aim));
   hold_joints(out, kCarry);
   if (std::abs(d - reach_) < kArrived) {
     set_phase(Phase::Turn);
@@ -450,7 +468,7 @@ void Autopilot::drive(Feed& out) {
     return;
   }
   out.brake = 0.0f;
-  const float to_aim = wrapped(yaw_of(flat(aim) - at) - heading);
+  const float to_aim = wrapped(yaw_of(flat(aim) - pivot()) - heading);
   if (d < reach_ - kArrived) {  // too close: face it, then reverse away
     if (tracked() && std::abs(to_aim) > 15.0f) {
       out.steer = to_aim > 0 ? 1.0f : -1.0f;
@@ -463,14 +481,19 @@ void Autopilot::drive(Feed& out) {
   }
   if (path_.empty() || glm::distance(flat(planned_at_), flat(aim)) > 0.7f) plan_path();
   while (next_waypoint_ + 1 < path_.size() && glm::distance(at, path_[next_waypoint_]) < 1.0f) ++next_waypoint_;
-  const glm::vec2 w = path_[std::min(next_waypoint_, path_.size() - 1)];
   const bool last_leg = next_waypoint_ + 1 >= path_.size();
+  // An arm turning off the machine's middle reaches from where the machine comes to face the aim:
+  // its last leg heads for the aim until the reach is right.
+  const bool pivot_off = glm::distance(at, pivot()) > 0.3f;
+  const glm::vec2 w = last_leg && pivot_off ? flat(aim) : path_[std::min(next_waypoint_, path_.size() - 1)];
   const autoplay::Pedals p =
       autoplay::steer_to(mt, w, tracked(), last_leg ? std::clamp((d - reach_) / 3.0f, 0.35f, 1.0f) : 1.0f);
   out.throttle = p.throttle;
   out.steer = p.steer;
   if (p.throttle == 0.0f) progress_time_ = now;  // turning on the spot is headway too
 }
+
+glm::vec2 Autopilot::pivot() const { return flat(control_->body->transform().world_position()); }
 
 bool Autopilot::plan_path() {
   const glm::vec2 start = flat(machine_->transform().world_position());
@@ -490,7 +513,7 @@ bool Autopilot::plan_path() {
   autoplay::PathRequest r;
   r.start = start;
   r.aim = aim;
-  r.reach = reach_;
+  r.reach = std::max(0.0f, reach_ - glm::distance(start, pivot()));  // the machine faces the aim there
   r.tolerance = kArrived;
   r.radius = pipeline_scene_ ? PipelinePilot::footprint(*machine_) : kMachineRadius;
   r.cell = kCell;
@@ -510,17 +533,16 @@ glm::vec3 Autopilot::tool_in_body(float boom, float arm) const {
   std::vector<const SceneObject*> chain;  // from the arm down to the tool
   for (const SceneObject* o = tool_.get(); o && o != control_->arm.get(); o = o->parent()) chain.push_back(o);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) m *= (*it)->transform().local_matrix();
-  return glm::vec3(m * glm::vec4(tool_box_->center, 1.0f));
+  const glm::vec3 c = tool_box_->center;
+  if (!magnet()) return glm::vec3(m * glm::vec4(c, 1.0f));
+  // A magnet takes what the lowest edge of its trigger touches: the magnet tilts with the jib, so
+  // that edge hangs well below the trigger's centre and reaches pieces lying on the ground.
+  const glm::vec3 h = 0.5f * tool_box_->size;
+  glm::vec3 low(0.0f, std::numeric_limits<float>::max(), 0.0f);
+  for (const glm::vec3 edge : {glm::vec3(0, -h.y, h.z), glm::vec3(0, -h.y, -h.z), glm::vec3(h.x, -h.y, 0), glm::vec3(-h.x, -h.y, 0)})
+    if (const glm::vec3 q = glm::vec3(m * glm::vec4(c + edge, 1.0f)); q.y < low.y) low = q;
+  return low;
 }
-
-// The body's pivot frame without its swing: the boom and arm act in it, the swing turns it.
-namespace {
-glm::mat4 pivot_frame(const SceneObject& body) {
-  const SceneObject* parent = body.parent();
-  const glm::mat4 up = parent ? parent->transform().world_matrix() : glm::mat4(1.0f);
-  return up * glm::translate(glm::mat4(1.0f), body.transform().local_position());
-}
-}  // namespace
 
 Autopilot::Pose Autopilot::solve(const glm::vec3& world_point) const {
   const glm::vec3 p = glm::vec3(glm::inverse(pivot_frame(*control_->body)) * glm::vec4(world_point, 1.0f));

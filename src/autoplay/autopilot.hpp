@@ -74,9 +74,11 @@ private:
 
   glm::vec3 aim_point() const;  // where the tool goes, world
   float aim_height() const;
+  glm::vec2 pivot() const;  // where the arm turns, on the ground plane
   float preferred_reach(float height) const;
   Pose solve(const glm::vec3& world_point) const;
-  // The tool trigger's centre in the body's frame for boom and arm angles.
+  // The tool trigger's centre (a magnet's: the lowest edge of its trigger) in the body's frame for
+  // boom and arm angles.
   glm::vec3 tool_in_body(float boom, float arm) const;
 
   gw::SceneObject* level_root() const;

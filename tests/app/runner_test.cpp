@@ -182,12 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
         PipelineAutoplay{1,
                          {"Drive the excavator to the site and dig the defected place", kUnloadMud,
                           "Park the excavator on highlighted place", "Go near the buldozer hand and stand in it's hand"}},
+        PipelineAutoplay{2,
+                         {"Drive the magnet excavator to the site", "Pick the Pipe and place it on it's place",
+                          "Park the excavator on highlighted place", "Go near the buldozer hand and stand in it's hand"}},
         PipelineAutoplay{3, {"Drive the Van to the colonial house", "Take the pipe from van"}},
         PipelineAutoplay{4,
                          {"Drive the Loader to the colonial house",
                           "Pick the pipe from loader using magnet and place it between buildings"}},
         PipelineAutoplay{5, {"Pick the hydrant and drive to the place"}},
-        PipelineAutoplay{6, std::vector<std::string>(5, kUnloadMud)}, PipelineAutoplay{8, {}},
+        PipelineAutoplay{6, std::vector<std::string>(5, kUnloadMud)}, PipelineAutoplay{7, {}}, PipelineAutoplay{8, {}},
         PipelineAutoplay{9, {}}, PipelineAutoplay{10, {}}),
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 

@@ -13,6 +13,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/ui/button.hpp"
 #include "tasks/pipeline/pipeline_task_fixture.hpp"
+#include "vehicles/excavator_control.hpp"
 
 namespace {
 
@@ -414,6 +415,41 @@ TEST_F(PipelineLevels, EachPlaceLiesOnTheGroundClearOfBuildings) {
       for (const auto& [solid, solid_box] : solids)
         EXPECT_FALSE(footprint(*solid, *solid_box).covers({p.x, p.z}, 2.0f)) << solid->path() << " on " << machine;
     }
+  }
+}
+
+// The magnet crane lifts pipes lying on the ground (level 2) and on the rack's sleepers (level
+// 7): with its boom and jib in their limits, the lowest edge of the magnet's trigger, tilted with
+// the jib, comes down well into the top of each pipe while the magnet hangs clear of the crane.
+TEST_F(PipelineLevels, TheCraneMagnetComesDownIntoThePipesItLifts) {
+  constexpr float kInto = 0.15f;  // m the magnet's edge goes into the pipe's top
+  struct Case {
+    int level;
+    std::string pipe;
+  };
+  for (const Case& c : {Case{2, "/Props/Lev2Pipe"}, Case{7, root(7) + "/PipeRack/Pipe1"}, Case{7, root(7) + "/PipeRack/Pipe3"}}) {
+    SCOPED_TRACE(c.pipe);
+    start(c.level);
+    gw::SceneObject& pipe = obj(c.pipe);
+    const Footprint p = footprint(pipe, *pipe.get_component<gw::BoxCollider>());
+    const float pipe_top = p.top - floor_under(p.centre);
+    const std::string crane = "/Machines/MobileMagnetCrane";
+    const auto* control = obj(crane).get_component<ExcavatorControl>();
+    ASSERT_NE(control, nullptr);
+    gw::SceneObject& boom = obj(crane + "/Body/Boom");
+    gw::SceneObject& jib = obj(crane + "/Body/Boom/Jib");
+    gw::SceneObject& magnet = obj(kCraneMagnet);
+    const glm::vec3 pivot = obj(crane + "/Body").transform().world_position();
+    const float ground = obj(crane).transform().world_position().y;
+    float best_low = 1e9f;
+    for (float b = control->minLBow; b <= control->maxLBow; b += 1.0f)
+      for (float a = control->minArm; a <= control->maxArm; a += 1.0f) {
+        boom.transform().set_local_euler({b, 0, 0});
+        jib.transform().set_local_euler({a, 0, 0});
+        const Footprint m = footprint(magnet, *magnet.get_component<gw::BoxCollider>());
+        if (glm::distance(m.centre, glm::vec2(pivot.x, pivot.z)) > 3.0f) best_low = std::min(best_low, m.bottom - ground);
+      }
+    EXPECT_LT(best_low, pipe_top - kInto) << "the magnet stops above a pipe whose top is " << pipe_top << " m up";
   }
 }
 
