@@ -46,6 +46,7 @@ constexpr double kStuckAfter = 3.0;     // s without headway
 constexpr double kBackoff = 1.6;        // s of reversing out of a jam or a miss
 constexpr double kArrivedWait = 2.0;    // s on the spot for the place to answer before trying again
 constexpr float kArmTolerance = 0.4f;   // degrees: a little under one step of the picker's arm
+constexpr float kRunUp = 8.0f;          // m of straight line before the picker noses up to a machine
 
 void walk(SceneObject& o, const std::function<void(SceneObject&)>& f) {
   if (!o.active_in_hierarchy() || o.destroyed()) return;
@@ -125,7 +126,7 @@ void PipelinePilot::reset() {
   machine_.reset();
   path_.clear();
   presses_.clear();
-  backoff_until_ = arrived_at_ = -1;
+  backoff_until_ = arrived_at_ = nose_since_ = -1;
   tries_ = 0;
 }
 
@@ -228,13 +229,29 @@ SceneObject* PipelinePilot::destination(const SceneObject& piece) const {
   return nullptr;
 }
 
-bool PipelinePilot::picker_pose(const SceneObject& machine, float height, float& angle, float& ahead) const {
-  auto* pc = machine.get_component<MagneticpickerControl>();
+namespace {
+
+struct ArmSample {
+  float angle = 0;   // the piston's raw angle (degrees)
+  float height = 0;  // the magnet's centre above the machine's origin (m)
+  float ahead = 0;   // and ahead of it
+};
+
+SceneObject* magnet_of(const SceneObject& machine) {
   SceneObject* magnet = nullptr;
   walk(const_cast<SceneObject&>(machine), [&](SceneObject& o) {
     if (!magnet && o.compare_tag("Magnet")) magnet = &o;
   });
-  if (!pc || !pc->Piston || !magnet) return false;
+  return magnet;
+}
+
+// Where the magnet hangs, in the machine's frame, for the piston angles the arm holds (in half
+// degrees, short of the stops).
+std::vector<ArmSample> arm_samples(const SceneObject& machine) {
+  std::vector<ArmSample> out;
+  auto* pc = machine.get_component<MagneticpickerControl>();
+  SceneObject* magnet = magnet_of(machine);
+  if (!pc || !pc->Piston || !magnet) return out;
   const gw::BoxCollider* box = magnet->get_component<gw::BoxCollider>();
   const gw::Transform& pt = pc->Piston->transform();
   std::vector<const SceneObject*> chain;
@@ -243,16 +260,97 @@ bool PipelinePilot::picker_pose(const SceneObject& machine, float height, float&
   std::vector<const SceneObject*> above;
   for (const SceneObject* o = pc->Piston->parent(); o && o != &machine; o = o->parent()) above.push_back(o);
   for (auto it = above.rbegin(); it != above.rend(); ++it) up *= (*it)->transform().local_matrix();
-  float best = std::numeric_limits<float>::max();
   for (float a = pc->minPiston + 0.5f; a <= pc->maxPiston - 0.5f; a += 0.5f) {
     glm::mat4 m = up * glm::translate(glm::mat4(1.0f), pt.local_position()) *
                   glm::mat4_cast(gw::Transform::euler_to_quat({a, pt.local_euler().y, pt.local_euler().z})) *
                   glm::scale(glm::mat4(1.0f), pt.local_scale());
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) m *= (*it)->transform().local_matrix();
     const glm::vec3 q = glm::vec3(m * glm::vec4(box ? box->center : glm::vec3(0.0f), 1.0f));
-    const float e = std::abs(q.y - height);
-    if (e < best) best = e, angle = a, ahead = q.z;
+    out.push_back({a, q.y, q.z});
   }
+  return out;
+}
+
+// How far a machine's solid colliders reach ahead of its origin (m): where its nose meets a wall.
+float nose_of(const SceneObject& machine) {
+  float nose = 0.0f;
+  const glm::mat4 inv = glm::inverse(machine.transform().world_matrix());
+  walk(const_cast<SceneObject&>(machine), [&](SceneObject& o) {
+    const glm::mat4 m = inv * o.transform().world_matrix();
+    for (auto* c : o.get_components<gw::Collider>()) {
+      if (c->is_trigger || !c->enabled()) continue;
+      if (auto* b = dynamic_cast<gw::BoxCollider*>(c)) {
+        for (int i = 0; i < 8; ++i) {
+          const glm::vec3 k = b->center + 0.5f * b->size * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+          nose = std::max(nose, glm::vec3(m * glm::vec4(k, 1.0f)).z);
+        }
+      } else if (auto* sp = dynamic_cast<gw::SphereCollider*>(c)) {
+        nose = std::max(nose, glm::vec3(m * glm::vec4(sp->center, 1.0f)).z + sp->radius);
+      }
+    }
+  });
+  return nose;
+}
+
+}  // namespace
+
+bool PipelinePilot::picker_pose(const SceneObject& machine, float height, float& angle, float& ahead) const {
+  const std::vector<ArmSample> samples = arm_samples(machine);
+  float best = std::numeric_limits<float>::max();
+  for (const ArmSample& s : samples)
+    if (const float e = std::abs(s.height - height); e < best) best = e, angle = s.angle, ahead = s.ahead;
+  return !samples.empty();
+}
+
+bool PipelinePilot::end_on(const SceneObject& machine, const SceneObject& piece, Goal& g) const {
+  const gw::BoxCollider* pb = first_box(piece);
+  const SceneObject* bed = nullptr;  // the machine the pipe lies on
+  for (const SceneObject* o = piece.parent(); o; o = o->parent())
+    if (o->get_component<gw::VehicleController>()) bed = o;
+  const SceneObject* magnet = magnet_of(machine);
+  const gw::BoxCollider* mb = magnet ? magnet->get_component<gw::BoxCollider>() : nullptr;
+  if (!pb || !bed || !mb) return false;
+  std::vector<const gw::Collider*> body;
+  walk(const_cast<SceneObject&>(*bed), [&](SceneObject& o) {
+    for (auto* c : o.get_components<gw::Collider>())
+      if (c->enabled() && !c->is_trigger) body.push_back(c);
+  });
+  const glm::mat4 pm = piece.transform().world_matrix();
+  const glm::vec3 c = box_centre(piece, *pb);
+  const glm::vec3 ax = glm::vec3(pm[0]) * pb->size.x, az = glm::vec3(pm[2]) * pb->size.z;
+  const glm::vec2 along = glm::length(flat(ax)) > glm::length(flat(az)) ? flat(ax) : flat(az);
+  const float half_len = 0.5f * glm::length(along);
+  const glm::vec2 axis = along / std::max(2.0f * half_len, 1e-4f);
+  const float half_up = 0.5f * pb->size.y * glm::length(glm::vec3(pm[1]));
+  const float magnet_half = 0.5f * mb->size.z;
+  const float magnet_half_up = 0.5f * mb->size.y;
+  // The magnet as far out as it goes while it still meets the pipe's height.
+  const float ground = machine.transform().world_position().y;
+  const float lo = c.y - half_up - ground - magnet_half_up + 0.15f;
+  const float hi = c.y + half_up - ground + magnet_half_up - 0.15f;
+  ArmSample arm;
+  arm.ahead = -1.0f;
+  for (const ArmSample& s : arm_samples(machine))
+    if (s.height > lo && s.height < hi && s.ahead > arm.ahead) arm = s;
+  if (arm.ahead < 0.0f) return false;
+  const float nose = nose_of(machine);
+  float best = std::numeric_limits<float>::max();
+  for (const float side : {1.0f, -1.0f}) {
+    float edge = -1.0f;  // from the pipe's middle to where the machine under it ends
+    for (float t = 0.0f; t < 20.0f && edge < 0.0f; t += 0.05f) {
+      const glm::vec2 p = flat(c) + side * t * axis;
+      if (std::all_of(body.begin(), body.end(), [&](const gw::Collider* k) { return autoplay::clearance(*k, p) > 0.02f; }))
+        edge = t;
+    }
+    const float stand = edge + nose;  // the picker's origin, its nose against that end
+    if (edge < 0.0f || stand - arm.ahead > half_len + magnet_half - 0.05f || stand >= best) continue;
+    best = stand;
+    g.approach = -side * axis;
+    // Up to the end, or as far as the magnet has to go over the pipe, whichever comes first.
+    g.reach = std::max(stand - 0.15f, arm.ahead + 0.5f * (half_len + magnet_half));
+  }
+  if (best == std::numeric_limits<float>::max()) return false;
+  g.magnet_height = arm.height;
   return true;
 }
 
@@ -311,12 +409,9 @@ PipelinePilot::Goal PipelinePilot::goal_for(SceneObject& machine) const {
     float hang = 0.0f;
     if (SceneObject* piece = carried(machine))
       if (const gw::BoxCollider* pb = piece->get_component<gw::BoxCollider>()) {
-        SceneObject* magnet = nullptr;
-        walk(machine, [&](SceneObject& o) {
-          if (!magnet && o.compare_tag("Magnet")) magnet = &o;
-        });
-        if (magnet) hang = magnet->transform().world_position().y - box_centre(*piece, *pb).y;
+        if (SceneObject* magnet = magnet_of(machine)) hang = magnet->transform().world_position().y - box_centre(*piece, *pb).y;
       }
+    if (!dropping && has<LoaderPipe>(*target) && end_on(machine, *target, g)) return g;
     g.magnet_height = std::max(0.5f, g.point.y - at.y + hang * 0.8f);
     float angle = 0, ahead = 0;
     if (picker_pose(machine, g.magnet_height, angle, ahead)) g.reach = std::max(0.0f, ahead);
@@ -382,6 +477,7 @@ bool PipelinePilot::play(autoplay::Axes& out, bool arm_machine) {
     path_.clear();
     tries_ = 0;
     arrived_at_ = -1;
+    nose_since_ = -1;
     progress_time_ = engine_.time().game_time();
     progress_at_ = flat(m.transform().world_position());
   }
@@ -394,7 +490,71 @@ bool PipelinePilot::play(autoplay::Axes& out, bool arm_machine) {
       out.boom = now < angle - kArmTolerance ? 1 : now > angle + kArmTolerance ? -1 : 0;
     }
   }
-  drive(out, m, g, vc->tracked || m.get_component<gw::CharacterController>() != nullptr);
+  const bool on_spot = vc->tracked || m.get_component<gw::CharacterController>() != nullptr;
+  if (g.approach == glm::vec2(0.0f)) {
+    drive(out, m, g, on_spot);
+    return true;
+  }
+  if (nose_in(out, m, g)) return true;
+  // Out of line: round to the start of the run-up and along the line from there, to the spot
+  // where the nose meets the machine's end.
+  Goal to_line = g;
+  to_line.point -= glm::vec3(g.approach.x, 0.0f, g.approach.y) * g.reach;
+  to_line.reach = 0.0f;
+  drive(out, m, to_line, on_spot);
+  return true;
+}
+
+bool PipelinePilot::nose_in(autoplay::Axes& out, SceneObject& m, const Goal& g) {
+  const double now = engine_.time().game_time();
+  const gw::Transform& mt = m.transform();
+  const glm::vec2 at = flat(mt.world_position());
+  const glm::vec2 to = flat(g.point) - at;
+  const float along = glm::dot(to, g.approach);  // the origin's way to the point, along the line
+  const float off = g.approach.x * to.y - g.approach.y * to.x;
+  const float heading = autoplay::wrapped(autoplay::yaw_of(flat(mt.forward())) - autoplay::yaw_of(g.approach));
+  const float left = along - g.reach;
+  if (nose_since_ < 0) {
+    if (std::abs(off) > 0.5f || std::abs(heading) > 12.0f || left < -0.5f || left > kRunUp + 1.0f) return false;
+    nose_since_ = now;
+    arrived_at_ = -1;
+    backoff_until_ = -1;
+    progress_at_ = at;
+    progress_time_ = now;
+  } else if (std::abs(off) > 1.2f || std::abs(heading) > 30.0f || left > kRunUp + 3.0f) {
+    nose_since_ = -1;
+    path_.clear();
+    return false;
+  }
+  out.brake = 0.0f;
+  if (now < backoff_until_) {  // straight back along the line for another go
+    out.throttle = -0.5f;
+    out.steer = 0.0f;
+    activity_ = "back off from " + g.target->name();
+    return true;
+  }
+  if (glm::distance(at, progress_at_) > 0.1f) {
+    progress_at_ = at;
+    progress_time_ = now;
+  }
+  if (left <= 0.0f || now - progress_time_ > 1.0) {  // there, or the nose is against the machine
+    out.brake = 1.0f;
+    out.throttle = 0.0f;
+    if (arrived_at_ < 0) arrived_at_ = now;
+    if (now - arrived_at_ > kArrivedWait) {
+      ++tries_;
+      arrived_at_ = -1;
+      backoff_until_ = now + kBackoff;
+      progress_time_ = now + kBackoff;
+    }
+    return true;
+  }
+  arrived_at_ = -1;
+  // Steer for a point on the line a few metres on, so the machine closes onto the line.
+  const glm::vec2 on_line = flat(g.point) - g.approach * (along - std::min(3.0f, along));
+  const autoplay::Pedals p = autoplay::steer_to(mt, on_line, false, std::clamp(left / 4.0f, 0.25f, 0.6f));
+  out.throttle = p.throttle;
+  out.steer = p.steer;
   return true;
 }
 
@@ -450,12 +610,20 @@ void PipelinePilot::drive(autoplay::Axes& out, SceneObject& m, const Goal& g, bo
     r.radius = footprint(m);
     r.cell = on_spot && r.radius < 1.0f ? 0.25f : 0.5f;
     r.goal_near_walls = true;
+    if (g.approach != glm::vec2(0.0f)) r.aim -= g.approach * kRunUp;  // to the run-up's start, then on
     path_ = autoplay::plan_path(r, solids(m));
-    if (path_.empty()) path_.push_back(flat(g.point));
+    if (path_.empty() || g.approach != glm::vec2(0.0f)) path_.push_back(flat(g.point));
     planned_for_ = g.point;
     next_ = 0;
   }
-  while (next_ + 1 < path_.size() && glm::distance(at, path_[next_]) < (on_spot ? 0.6f : 2.0f)) ++next_;
+  // On to the next corner once this one is near, or behind: a wheeled machine that swept past a
+  // corner would otherwise circle round it for good. The start of a run-up is driven through.
+  auto passed = [&](std::size_t i) {
+    const bool run_up = g.approach != glm::vec2(0.0f) && i + 2 == path_.size();
+    return glm::distance(at, path_[i]) < (on_spot ? 0.6f : 2.0f) ||
+           (!on_spot && !run_up && glm::dot(at - path_[i], path_[i + 1] - path_[i]) > 0.0f);
+  };
+  while (next_ + 1 < path_.size() && passed(next_)) ++next_;
   const bool last_leg = next_ + 1 >= path_.size();
   const glm::vec2 w = last_leg ? flat(g.point) : path_[next_];
   const float slow = last_leg ? std::clamp((d - g.reach) / 4.0f, 0.3f, 1.0f) : 1.0f;

@@ -59,6 +59,9 @@ private:
     glm::vec3 point{0.0f};  // where the driven point goes, world
     float reach = 0.0f;     // m short of it the machine's origin stops (a magnet out in front)
     float magnet_height = -1.0f;  // picker: the magnet's height above the ground; <0: no arm
+    // Picker at a pipe on a machine's bed: the line (unit, flat, toward `point`) along which the
+    // picker noses up to the machine's end, `reach` short of `point`; zero: come from anywhere.
+    glm::vec2 approach{0.0f};
     std::string what;
   };
 
@@ -69,6 +72,12 @@ private:
   // Magnet picker: the piston angle that holds the magnet at `height` above the ground, and the
   // magnet's distance ahead of the machine's origin there.
   bool picker_pose(const gw::SceneObject& machine, float height, float& angle, float& ahead) const;
+  // The arm's reach over a pipe lying on a machine: the end of the machine the picker can nose up
+  // to (the one that leaves the magnet over the pipe), the magnet as far out as the arm goes at a
+  // height that still meets the pipe. False when neither end does.
+  bool end_on(const gw::SceneObject& machine, const gw::SceneObject& piece, Goal& g) const;
+  // Along the approach line: true while it has the pedals (lined up, nosing in or backing out).
+  bool nose_in(autoplay::Axes& out, gw::SceneObject& m, const Goal& g);
   gw::SceneObject* level_root() const;
 
   gw::Engine& engine_;
@@ -83,5 +92,6 @@ private:
   double backoff_until_ = -1;
   double arrived_at_ = -1;
   int tries_ = 0;
+  double nose_since_ = -1;  // nosing in along the approach line since (game time)
   std::vector<std::pair<gw::Ref<gw::SceneObject>, std::pair<double, int>>> presses_;  // button: last press, count
 };

@@ -1,7 +1,7 @@
-// The whole career, played as a player plays it from a first start: the consent screen, the
-// menu, the mode and level buttons, then the autopilot at the machine until the level-complete
-// panel, and on through its Next button (or back through the main menu at the end of a mode),
-// up to the level-complete panel of level 20.
+// Both titles, played as a player plays them from a first start: the consent screen, the menu,
+// the mode and level buttons, then the autopilot at the machine until the level-complete panel,
+// and on through its Next button (or back through the main menu at the end of a mode), up to
+// the level-complete panel of the title's last level.
 #include <functional>
 
 #include "autoplay/autopilot.hpp"
@@ -12,11 +12,10 @@
 
 namespace {
 
-class CareerPlaythrough : public gw::test::GameFixture {
+class Playthrough : public gw::test::GameFixture {
 protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    auto t = Title::load(GW_ASSETS_DIR, "career");
+  void start(const std::string& title) {
+    auto t = Title::load(GW_ASSETS_DIR, title);
     ASSERT_TRUE(t);
     gw::App::set_identity(t->identity);
     engine.set_build_list(t->build_list);
@@ -42,39 +41,61 @@ protected:
   }
   bool in(const std::string& scene) { return engine.scene_name() == scene && !engine.load_pending(); }
 
+  // From the consent screen to the main menu.
+  void consent() {
+    ASSERT_TRUE(engine.load_scene_now("Consent"));
+    engine.frame(gw::test::kFrame);
+    click("OnClickContinueButton");
+    ASSERT_TRUE(run_until([&] { return in("MainMenu"); }, 10));
+  }
+  // Plays `first` to `last` of a title whose modes hold `per_mode` levels each, `mode(m)` being
+  // the handler of mode m's button (from 1): into each mode from the main menu, on through Next
+  // within it, back to the menu after its last level.
+  void play(int first, int last, int per_mode, const std::function<std::string(int)>& mode) {
+    for (int level = first; level <= last; ++level) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      if (in("MainMenu")) {
+        engine.frame(gw::test::kFrame);
+        click("btn_Play");
+        ASSERT_TRUE(run_until([&] { return in("LevelSelection"); }, 5));
+        engine.frame(gw::test::kFrame);
+        click(mode((level - 1) / per_mode + 1));
+        engine.frame(gw::test::kFrame);
+        click("btnSelectLevel(" + std::to_string(level) + ")");
+      }
+      ASSERT_TRUE(run_until([&] { return in("Game"); }, 10)) << "in " << engine.scene_name();
+      EXPECT_EQ(Preferences::Instance().Level(), level);
+      ASSERT_TRUE(run_until([&] { return autopilot.level_complete(); }, 900)) << autopilot.activity();
+      EXPECT_EQ(Preferences::Instance().LevelUnlock(), std::min(level + 1, last));
+      if (level == last) break;
+      engine.frame(gw::test::kFrame);
+      click(level % per_mode == 0 ? "btn_MainMenu" : "btn_Next");  // a new mode starts from the menu
+      if (level % per_mode == 0) {
+        ASSERT_TRUE(run_until([&] { return in("MainMenu"); }, 5));
+      }
+    }
+    EXPECT_TRUE(autopilot.level_complete());
+    EXPECT_EQ(log.count("Level Complete"), last - first + 1);
+  }
+
   gw::PhysicsWorld physics{engine};
   Autopilot autopilot{engine};
 };
 
+class CareerPlaythrough : public Playthrough {};
+class PipelinePlaythrough : public Playthrough {};
+
 }  // namespace
 
 TEST_F(CareerPlaythrough, FromTheConsentScreenToTheLastLevelComplete) {
-  ASSERT_TRUE(engine.load_scene_now("Consent"));
-  engine.frame(gw::test::kFrame);
-  click("OnClickContinueButton");
-  ASSERT_TRUE(run_until([&] { return in("MainMenu"); }, 10));
-  for (int level = 1; level <= 20; ++level) {
-    SCOPED_TRACE(testing::Message() << "level " << level);
-    if (in("MainMenu")) {
-      engine.frame(gw::test::kFrame);
-      click("btn_Play");
-      ASSERT_TRUE(run_until([&] { return in("LevelSelection"); }, 5));
-      engine.frame(gw::test::kFrame);
-      click("btn" + std::to_string((level - 1) / 5 + 1));  // the mode
-      engine.frame(gw::test::kFrame);
-      click("btnSelectLevel(" + std::to_string(level) + ")");
-    }
-    ASSERT_TRUE(run_until([&] { return in("Game"); }, 10)) << "in " << engine.scene_name();
-    EXPECT_EQ(Preferences::Instance().Level(), level);
-    ASSERT_TRUE(run_until([&] { return autopilot.level_complete(); }, 900)) << autopilot.activity();
-    EXPECT_EQ(Preferences::Instance().LevelUnlock(), std::min(level + 1, 20));
-    if (level == 20) break;
-    engine.frame(gw::test::kFrame);
-    click(level % 5 == 0 ? "btn_MainMenu" : "btn_Next");  // a new mode starts from the menu
-    if (level % 5 == 0) {
-      ASSERT_TRUE(run_until([&] { return in("MainMenu"); }, 5));
-    }
-  }
-  EXPECT_TRUE(autopilot.level_complete());
-  EXPECT_EQ(log.count("Level Complete"), 20);
+  start("career");
+  consent();
+  play(1, 20, 5, [](int mode) { return "btn" + std::to_string(mode); });
+}
+
+// The pipeline's two modes: repairs (levels 1-5) and new pipelines (6-10).
+TEST_F(PipelinePlaythrough, FromTheConsentScreenToTheLastLevelComplete) {
+  start("pipeline");
+  consent();
+  play(1, 10, 5, [](int mode) { return mode == 1 ? "RepairMode" : "NewPipelineMode"; });
 }
