@@ -159,6 +159,13 @@ const Screen kScreens[] = {
     {"career", "Game", 1, {{"/Canvas/pnGamePlay/VehicleCtrl", true}}, "CareerDigAndDrive", true},
     {"pipeline", "Game", 1, {}, "PipelineDigAndDrive", true},
     {"pipeline", "Game", 5, {}, "PipelineMagnetAndDrive", true},
+    // The hand-overs: the worker at the hammer (level 3), the bulldozer parked at the work button.
+    {"pipeline", "Game", 3,
+     {{"/Canvas/pnGamePlay/VehicleCtrl", false}, {"/Canvas/pnGamePlay/WorkerCtrl", true}, {"/Canvas/pnGamePlay/HammerBtn", true}},
+     "PipelineHammer", true},
+    {"pipeline", "Game", 1,
+     {{"/Canvas/pnGamePlay/ExcCtrl", false}, {"/Canvas/pnGamePlay/VehicleCtrl", true}, {"/Canvas/pnGamePlay/WorkBtn", true}},
+     "PipelineWork", true},
     {"career", "Game", 1, {{"/Canvas/pnGamePlay", false}, {"/Canvas/pnPause", true}}, "Pause"},
     {"career", "Game", 1, {{"/Canvas/pnGamePlay", false}, {"/Canvas/pnLevelComplete", true}}, "LevelComplete"},
     {"career", "Game", 1, {{"/Canvas/pnGamePlay", false}, {"/Canvas/pnGameOver", true}}, "GameOver"},
