@@ -21,6 +21,7 @@ const char* const kBucket = "/Machines/Excavator/Body/Boom/Arm/Bucket";
 const char* const kExcavatorTrack = "/Machines/Excavator/Undercarriage/Frame/TrackL";
 const char* const kBuldozerTrack = "/Machines/Buldozer/Chassis/TrackL";
 const char* const kHand = "/Machines/Buldozer/Piston/PistonChild/hand";
+const char* const kHandMarker = "/Machines/Buldozer/Piston/PistonChild/hand/HandMarker";
 const char* const kCraneHull = "/Machines/MobileMagnetCrane/Carrier/Frame/Hull";
 const char* const kCraneMagnet = "/Machines/MobileMagnetCrane/Body/Boom/Jib/Tip/Magnet";
 const char* const kPickerMagnet = "/Machines/MagnetPicker/Piston/Tip/Magnet";
@@ -165,12 +166,15 @@ TEST_F(PipelineLevels, Level1DigDumpParkWalkDriveAndWork) {
   run(1.2);
   contact(kBucket, root(1) + "/DumpPlace");
   run(3.2);
+  EXPECT_FALSE(on(kHandMarker)) << "no marker on the hand before a worker is on foot";
   contact(kExcavatorTrack, root(1) + "/ExcavatorParking");
   EXPECT_FALSE(drives("/Machines/Excavator"));
   EXPECT_TRUE(on(root(1) + "/WorkerFence")) << "the worker on foot is kept off the avenue";
+  EXPECT_TRUE(on(kHandMarker)) << "the worker is shown the bulldozer's hand";
   contact(kWorker, kHand);
   EXPECT_TRUE(drives("/Machines/Buldozer"));
   EXPECT_FALSE(on(root(1) + "/WorkerFence"));
+  EXPECT_FALSE(on(kHandMarker)) << "and the marker goes once the worker stands in it";
   contact(kBuldozerTrack, root(1) + "/BuldozerParking");
   run(2.2);  // the cut-scene: the rod lowers, the hand tilts
   press("/Canvas/pnGamePlay/WorkBtn");
@@ -194,10 +198,13 @@ TEST_F(PipelineLevels, Level2CraneLaysThePipeThenTheHandOver) {
   contact(pipe, root(2) + "/Trench2/Bed/PipePlace");
   run(1.2);
   EXPECT_EQ(pipe.path(), root(2) + "/Trench2/Lev2Pipe") << "laid in the trench";
+  EXPECT_FALSE(on(kHandMarker));
   contact(kCraneHull, root(2) + "/CraneParking");
   EXPECT_FALSE(drives("/Machines/MobileMagnetCrane"));
   EXPECT_TRUE(on(kWorker));
+  EXPECT_TRUE(on(kHandMarker));
   contact(kWorker, kHand);
+  EXPECT_FALSE(on(kHandMarker));
   contact(kBuldozerTrack, root(2) + "/BuldozerParking");
   run(3.2);
   press("/Canvas/pnGamePlay/WorkBtn");
@@ -475,4 +482,13 @@ TEST_F(PipelineLevels, TheMachinesAndTheWorkerStandOnTheGround) {
                             glm::vec3(114.77f, -2.22f, 141.51f), glm::vec3(146.6385f, -2.205663f, 129.071f),
                             glm::vec3(122.546f, -2.206f, 69.748f), glm::vec3(110.0259f, -2.159f, 60.759f)})
     EXPECT_NEAR(floor_under({p.x, p.z}), p.y, 0.05f) << p.x << ", " << p.z;
+}
+
+TEST_F(PipelineLevels, TheBulldozersHandIsMarkedOnlyInTheHandOverLevels) {
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    start(level);
+    run(2.0);
+    EXPECT_FALSE(on(kHandMarker)) << "nothing to walk to yet";
+  }
 }
