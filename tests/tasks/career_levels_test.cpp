@@ -95,18 +95,7 @@ protected:
     return out;
   }
   // The real career scene at `level`, started.
-  void start(int level) {
-    store_progress(level, level);
-    log.clear();
-    load("career");
-    engine.frame(gw::test::kFrame);  // the level manager switches the level's root on
-    engine.frame(gw::test::kFrame);
-    for (const std::string& line : log.lines()) {  // the scene and its prefabs loaded whole
-      ASSERT_EQ(line.find("scene Game:"), std::string::npos) << line;
-      ASSERT_EQ(line.find("prefab"), std::string::npos) << line;
-      ASSERT_EQ(line.find("unknown component type"), std::string::npos) << line;
-    }
-  }
+  void start(int level) { start_real_level("career", level); }
   // Every object under the level's root with `tag`, in scene order.
   std::vector<gw::SceneObject*> tagged(int level, const std::string& tag) {
     std::vector<gw::SceneObject*> out;

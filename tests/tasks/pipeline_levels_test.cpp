@@ -74,18 +74,9 @@ class PipelineLevels : public gw::test::PipelineTask {
 protected:
   // The real pipeline scene at `level`, started.
   void start(int level, bool with_physics = false) {
-    store_progress(level, level);
-    log.clear();
     shown_before_ = trace.of("popup").size();
     if (with_physics) world_.emplace(engine);
-    load("pipeline");
-    engine.frame(gw::test::kFrame);  // the level manager switches the level's root on
-    engine.frame(gw::test::kFrame);
-    for (const std::string& line : log.lines()) {  // the scene and its prefabs loaded whole
-      ASSERT_EQ(line.find("scene Game:"), std::string::npos) << line;
-      ASSERT_EQ(line.find("prefab"), std::string::npos) << line;
-      ASSERT_EQ(line.find("unknown component type"), std::string::npos) << line;
-    }
+    start_real_level("pipeline", level);
     ASSERT_TRUE(obj(root(level)).active_self());
   }
   Popups shown() const {

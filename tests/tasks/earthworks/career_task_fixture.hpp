@@ -65,6 +65,21 @@ protected:
     log.clear();
   }
 
+  // The title's real game scene at `level`, started: the level manager has switched the level's
+  // root on and the level's components have started; the scene and its prefabs loaded whole.
+  void start_real_level(const std::string& title, int level) {
+    store_progress(level, level);
+    log.clear();
+    load(title);
+    engine.frame(kFrame);
+    engine.frame(kFrame);
+    for (const std::string& line : log.lines()) {
+      ASSERT_EQ(line.find("scene Game:"), std::string::npos) << line;
+      ASSERT_EQ(line.find("prefab"), std::string::npos) << line;
+      ASSERT_EQ(line.find("unknown component type"), std::string::npos) << line;
+    }
+  }
+
   // A contact that begins between `a` and `b`. Nothing happens when either is off or has no
   // enabled collider, as with the physics world.
   void touch(SceneObject& a, SceneObject& b) {
