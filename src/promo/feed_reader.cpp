@@ -60,7 +60,7 @@ std::optional<int> FeedReader::parse_id(std::string_view s) {
 }
 
 std::optional<int> FeedReader::read_id(const gw::XmlElement& e) {
-  const std::optional<std::string> a = e.attribute("id");
+  const std::optional<std::string_view> a = e.attribute("id");
   return a ? parse_id(*a) : std::nullopt;
 }
 

@@ -13,10 +13,10 @@ XmlElement XmlElement::child(std::string_view name) const {
   return {};
 }
 
-std::optional<std::string> XmlElement::attribute(std::string_view name) const {
+std::optional<std::string_view> XmlElement::attribute(std::string_view name) const {
   if (!node_) return std::nullopt;
   for (pugi::xml_attribute a = pugi::xml_node(node_).first_attribute(); a; a = a.next_attribute())
-    if (name == a.name()) return std::string(a.value());
+    if (name == a.name()) return std::string_view(a.value());
   return std::nullopt;
 }
 

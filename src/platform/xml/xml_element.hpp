@@ -21,8 +21,9 @@ public:
   std::string name() const;
   // The first child element with exactly this name (case-sensitive); empty when there is none.
   XmlElement child(std::string_view name) const;
-  // The attribute's value as written (entities resolved); none when it is missing.
-  std::optional<std::string> attribute(std::string_view name) const;
+  // The attribute's value as written (entities resolved); none when it is missing. The text
+  // lives as long as the document does.
+  std::optional<std::string_view> attribute(std::string_view name) const;
   // All text inside the element, its descendants' included, concatenated in document order and
   // not trimmed ("<a> x<b>y</b> </a>" gives " xy "). Empty for an empty handle.
   std::string text() const;

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> ids(const std::vector<gw::XmlElement>& v) {
   std::vector<std::string> out;
-  for (const auto& e : v) out.push_back(e.attribute("id").value_or("-"));
+  for (const auto& e : v) out.emplace_back(e.attribute("id").value_or("-"));
   return out;
 }
 
