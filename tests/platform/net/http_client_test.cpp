@@ -37,18 +37,6 @@ protected:
   gw::log::Capture log;
 };
 
-// A port on which nothing listens: bound for a moment, then closed.
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 }  // namespace
 
@@ -113,7 +101,7 @@ TEST_F(Http, EveryFailureEndsWithAnErrorAndProgressBelowOne) {
   EXPECT_EQ(fetch("/hop1")->text(), "arrived");
   EXPECT_EQ(fetch("/to-file")->text(), "");
 
-  auto refused = HttpRequest::get("http://127.0.0.1:" + std::to_string(closed_port()) + "/feed.xml");
+  auto refused = HttpRequest::get("http://127.0.0.1:" + std::to_string(gw::test::unused_loopback_port()) + "/feed.xml");
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return refused->done(); }));
   EXPECT_NE(refused->error(), "");
 }
