@@ -89,6 +89,13 @@ protected:
     Preferences::Instance().Level(level);
     Preferences::Instance().LevelUnlock(unlock);
   }
+  // Plays as the title: its identity (ad settings, store name) and its scenes, from the real assets.
+  void use_title(const std::string& title) {
+    auto t = Title::load(GW_ASSETS_DIR, title);
+    ASSERT_TRUE(t.has_value());
+    App::set_identity(t->identity);
+    engine.set_build_list(t->build_list);
+  }
   // Loads the title's scene from the real assets.
   void load(const std::string& title, const std::string& scene = "Game") {
     auto t = Title::load(GW_ASSETS_DIR, title);

@@ -14,10 +14,7 @@ class FrontEnd : public gw::test::GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    auto t = Title::load(GW_ASSETS_DIR, "career");
-    ASSERT_TRUE(t);
-    gw::App::set_identity(t->identity);
-    engine.set_build_list(t->build_list);
+    use_title("career");
     gw::App::clear_quit();
   }
   void press(const std::string& path, const std::string& handler) {

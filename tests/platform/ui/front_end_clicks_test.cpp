@@ -21,10 +21,7 @@ class Clicks : public gw::test::GameFixture, public testing::WithParamInterface<
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    auto t = Title::load(GW_ASSETS_DIR, "career");
-    ASSERT_TRUE(t);
-    gw::App::set_identity(t->identity);
-    engine.set_build_list(t->build_list);
+    use_title("career");
     ui.set_screen_size(GetParam());
     engine.add_system(&ui);
   }
