@@ -18,7 +18,7 @@ namespace {
 struct Spinner : gw::Component {
   float speed = 10.0f;
   void on_frame() override {
-    const float dt = gw::Engine::current().time().delta();
+    const float dt = time().delta();
     glm::vec3 e = transform().local_euler();
     e.y += speed * dt;
     transform().set_local_euler(e);

@@ -36,7 +36,7 @@ long g_physics_steps = 0;
 // The twin's mover: translate(step * delta) along its own axes, then rotate_y(0.5 * delta).
 struct PeerMover : gw::Component {
   void on_frame() override {
-    const float dt = gw::Engine::current().time().delta();
+    const float dt = time().delta();
     gw::Transform& t = transform();
     t.set_local_position(t.local_position() + t.local_rotation() * (glm::vec3(0.01f, 0.005f, -0.01f) * dt));
     glm::vec3 e = t.local_euler();

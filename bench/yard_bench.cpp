@@ -62,7 +62,6 @@ struct Yard {
   gw::PhysicsWorld world{engine};
   explicit Yard(bool sleeping) {
     gw::log::set_stderr(false);
-    gw::Input::reset();
     engine.set_assets_dir(GW_ASSETS_DIR);
     world.set_sleeping_allowed(sleeping);
     if (!engine.load_scene_json(yard_with_rocks(), "Yard")) throw std::runtime_error("the yard did not load");
@@ -95,15 +94,14 @@ void BM_YardStepBulldozing(benchmark::State& state) {
   gw::VehicleController::drive(y.engine.find_path("/Machines/Excavator"), false);
   gw::VehicleController::drive(dozer, true);
   dozer->transform().set_local_position({45, 0, 15});
-  gw::Input::set_axis("bench", "Throttle", 1.0f);
-  gw::Input::set_axis("bench", "Steer", 0.5f);
+  y.engine.input().set_axis("bench", "Throttle", 1.0f);
+  y.engine.input().set_axis("bench", "Steer", 0.5f);
   for (int i = 0; i < 100; ++i) y.engine.frame(0.02);  // into the field
   const auto steps_before = y.engine.time().physics_steps_done();
   for (auto _ : state) y.engine.frame(0.02);
   state.counters["steps_per_frame"] =
       static_cast<double>(y.engine.time().physics_steps_done() - steps_before) / static_cast<double>(state.iterations());
   counters(state, y);
-  gw::Input::reset();
 }
 BENCHMARK(BM_YardStepBulldozing)->Unit(benchmark::kMicrosecond);
 

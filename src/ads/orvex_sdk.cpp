@@ -108,13 +108,17 @@ int local_year() {
 // ---------------------------------------------------------------------------------------------
 // The instance
 
-OrvexSdk* OrvexSdk::Instance() {
-  if (!g_instance && gw::Engine::exists()) {
-    if (OrvexSdk* found = gw::Engine::current().find_component<OrvexSdk>()) {
+OrvexSdk* OrvexSdk::of(gw::Engine& engine) {
+  if (!g_instance) {
+    if (OrvexSdk* found = engine.find_component<OrvexSdk>()) {
       g_instance = gw::Ref<OrvexSdk>(found);
-      gw::Engine::current().keep_across_loads(found->object());
+      engine.keep_across_loads(found->object());
     }
   }
+  return Instance();
+}
+
+OrvexSdk* OrvexSdk::Instance() {
   OrvexSdk* s = g_instance.get();
   if (s) s->initialize();
   return s;
@@ -129,9 +133,9 @@ void OrvexSdk::on_create() {
   if (!g_instance) {
     g_instance = gw::Ref<OrvexSdk>(this);
     initialize();
-    gw::Engine::current().keep_across_loads(object());
+    engine().keep_across_loads(object());
   } else if (g_instance.get() != this) {
-    gw::Engine::current().destroy(object());  // a copy in a later scene
+    engine().destroy(object());  // a copy in a later scene
   }
 }
 
@@ -201,7 +205,7 @@ void OrvexSdk::create_cross_promo() {
     gw::log::write("OrvexSdk: no cross-promotion prefab is set");
     return;
   }
-  gw::Engine& engine = gw::Engine::current();
+  gw::Engine& engine = this->engine();
   std::shared_ptr<gw::SceneObject> tree = gw::SceneFile::instantiate_prefab(CrossPromo, engine.assets_dir());
   if (!tree) return;  // the loader has said why
   tree->transform().set_local_position(glm::vec3(0));
@@ -391,30 +395,30 @@ void OrvexSdk::SetGenderAge(gw::Analytics::Gender gender, int age) {
 // ---------------------------------------------------------------------------------------------
 // The game flow's entry points
 
-void OrvexSdk::AskBanner() {
-  OrvexSdk* s = Instance();
+void OrvexSdk::AskBanner(gw::Engine& engine) {
+  OrvexSdk* s = of(engine);
   gw::trace::event("ad", {{"ask", "banner"}, {"served", s != nullptr}});
   if (s) s->ShowBanner();
 }
 
-void OrvexSdk::AskSequence(int id) {
-  OrvexSdk* s = Instance();
+void OrvexSdk::AskSequence(gw::Engine& engine, int id) {
+  OrvexSdk* s = of(engine);
   gw::trace::event("ad", {{"ask", "sequence"}, {"rotation", id}, {"served", s != nullptr}});
   if (s) s->ShowSequence(id);
 }
 
-void OrvexSdk::AskSplashAd() {
-  if (OrvexSdk* s = Instance()) s->ShowSplashAd();  // asked every UI pass of the menu: not traced
+void OrvexSdk::AskSplashAd(gw::Engine& engine) {
+  if (OrvexSdk* s = of(engine)) s->ShowSplashAd();  // asked every UI pass of the menu: not traced
 }
 
-void OrvexSdk::AskMoreFun() {
-  OrvexSdk* s = Instance();
+void OrvexSdk::AskMoreFun(gw::Engine& engine) {
+  OrvexSdk* s = of(engine);
   gw::trace::event("ad", {{"ask", "more_fun"}, {"served", s != nullptr}});
   if (s) s->MoreFun();
 }
 
-void OrvexSdk::AskRateUs() {
-  OrvexSdk* s = Instance();
+void OrvexSdk::AskRateUs(gw::Engine& engine) {
+  OrvexSdk* s = of(engine);
   gw::trace::event("ad", {{"ask", "rate_us"}, {"served", s != nullptr}});
   if (s) s->RateUs();
 }

@@ -77,10 +77,12 @@ public:
   std::string googlePlayHost = "play.google.com";
   std::string amazonStoreHost = "www.amazon.com";
 
-  // The ad service of this run. When none is set yet, the first one in the loaded scenes
-  // becomes it (and survives scene loads); null while no scene holds one. Runs initialize()
-  // (once) before returning it.
+  // The ad service of this run, as set when it was created; null while there is none. Runs
+  // initialize() (once) before returning it.
   static OrvexSdk* Instance();
+  // The same, asked from a scene of `engine`: when none is set yet, the first one in that
+  // engine's scene becomes it (and survives scene loads).
+  static OrvexSdk* of(gw::Engine& engine);
 
   void on_create() override;
   void on_destroy() override;
@@ -112,11 +114,11 @@ public:
 
   // The game flow's way of asking: records the request in the trace and passes it on to the
   // ad service if there is one, else drops it. Each returns at once.
-  static void AskBanner();
-  static void AskSequence(int sequenceId);
-  static void AskSplashAd();
-  static void AskMoreFun();
-  static void AskRateUs();
+  static void AskBanner(gw::Engine& engine);
+  static void AskSequence(gw::Engine& engine, int sequenceId);
+  static void AskSplashAd(gw::Engine& engine);
+  static void AskMoreFun(gw::Engine& engine);
+  static void AskRateUs(gw::Engine& engine);
 
 private:
   void apply_settings(const nlohmann::json& settings);

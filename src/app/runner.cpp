@@ -109,12 +109,13 @@ struct Play {
   void start(gw::Engine& e, Display& d, const std::string& assets) {
     engine = &e;
     e.add_system(d.window.get());
+    d.window->deliver_keys_to(e.input());
     ui = std::make_unique<gw::UiSystem>(e);
     ui->attach(*d.window);
     e.add_system(ui.get());
-    keyboard = std::make_unique<gw::KeyboardFeeder>();
+    keyboard = std::make_unique<gw::KeyboardFeeder>(e.input());
     keyboard->attach(*d.window);
-    gamepad = std::make_unique<gw::GamepadFeeder>();
+    gamepad = std::make_unique<gw::GamepadFeeder>(e.input());
     gamepad->attach(*d.window);
     e.add_system(gamepad.get());
     try {

@@ -91,7 +91,7 @@ Autopilot::Autopilot(gw::Engine& engine) : engine_(engine) { engine_.add_system(
 
 Autopilot::~Autopilot() {
   engine_.remove_system(this);
-  gw::Input::clear_source(kSource);
+  engine_.input().clear_source(kSource);
 }
 
 void Autopilot::scene_loaded() {
@@ -116,17 +116,17 @@ void Autopilot::scene_loaded() {
 
 bool Autopilot::level_complete() const {
   if (engine_.scene_name() != "Game") return false;
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = GameManager::of(engine_);
   if (!gm) return false;
   SceneObject* panel = gm->pnLevelComplete.get();
   return panel && panel->active_in_hierarchy();
 }
 
 void Autopilot::sample_input() {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = GameManager::of(engine_);
   const bool arm_machine = engine_.scene_name() == "Game" && gm && find_machine();
   if (engine_.scene_name() != "Game" || !gm || (!arm_machine && !pipeline_scene_)) {
-    gw::Input::clear_source(kSource);
+    engine_.input().clear_source(kSource);
     return;
   }
   Feed out;
@@ -611,10 +611,10 @@ bool Autopilot::joints_at(const Pose& p) const {
 }
 
 void Autopilot::send(const Feed& f) {
-  gw::Input::set_axis(kSource, "Throttle", f.throttle);
-  gw::Input::set_axis(kSource, "Brake", f.brake);
-  gw::Input::set_axis(kSource, "Steer", f.steer);
-  gw::Input::set_axis(kSource, "ExcvatorBody", static_cast<float>(f.swing));
-  gw::Input::set_axis(kSource, "ExcvatorArm", static_cast<float>(f.boom));
-  gw::Input::set_axis(kSource, "ExcvatorForeArm", static_cast<float>(f.arm));
+  engine_.input().set_axis(kSource, "Throttle", f.throttle);
+  engine_.input().set_axis(kSource, "Brake", f.brake);
+  engine_.input().set_axis(kSource, "Steer", f.steer);
+  engine_.input().set_axis(kSource, "ExcvatorBody", static_cast<float>(f.swing));
+  engine_.input().set_axis(kSource, "ExcvatorArm", static_cast<float>(f.boom));
+  engine_.input().set_axis(kSource, "ExcvatorForeArm", static_cast<float>(f.arm));
 }

@@ -55,8 +55,8 @@ RandomPlayer::~RandomPlayer() {
   gw::log::write(level_ ? std::string(line) + " in level " + std::to_string(level_) : line);
   if (own_ui_) engine_.remove_system(own_ui_.get());
   engine_.remove_system(this);
-  gw::Input::clear_source(kSource);
-  if (key_down_) gw::Input::key_event(key_down_, false);
+  engine_.input().clear_source(kSource);
+  if (key_down_) engine_.input().key_event(key_down_, false);
 }
 
 void RandomPlayer::keep_level(int level) { level_ = level; }
@@ -89,7 +89,7 @@ void RandomPlayer::move_axes(double now) {
       value = (h.low < 0 && uniform(0, 1) < 0.5) ? -1.0f : 1.0f;
     else if (pick >= 0.7)
       value = static_cast<float>(uniform(h.low, 1));
-    gw::Input::set_axis(kSource, h.axis, value);
+    engine_.input().set_axis(kSource, h.axis, value);
     char line[64];
     std::snprintf(line, sizeof line, "%.*s %.3f", static_cast<int>(h.axis.size()), h.axis.data(), value);
     actions_.emplace_back(line);
@@ -98,7 +98,7 @@ void RandomPlayer::move_axes(double now) {
 
 void RandomPlayer::press_speed_keys(double now) {
   if (key_down_) {
-    gw::Input::key_event(key_down_, false);
+    engine_.input().key_event(key_down_, false);
     key_down_ = 0;
   }
   if (now < next_speed_) return;
@@ -106,7 +106,7 @@ void RandomPlayer::press_speed_keys(double now) {
   if (speed_ == kNormalSpeedKey) key = kSpeedKeys[std::uniform_int_distribution<int>(0, 3)(rng_)];
   speed_ = key;
   key_down_ = key;
-  gw::Input::key_event(key, true);
+  engine_.input().key_event(key, true);
   actions_.push_back("key " + std::to_string(key));
   next_speed_ = now + (key == kNormalSpeedKey ? uniform(kShortestSpeedGap, kLongestSpeedGap)
                                               : uniform(kShortestSlowSpell, kLongestSlowSpell));

@@ -50,6 +50,6 @@ gw::SceneObject& copy_object(const gw::SceneObject& original, const glm::vec3& w
   root->transform().set_local_position(world_position);  // a root: local is world
   root->transform().set_world_rotation(world_rotation);
   gw::SceneObject& placed = *root;
-  gw::Engine::current().add_root(std::move(root));
+  original.engine().add_root(std::move(root));
   return placed;
 }

@@ -19,5 +19,6 @@ namespace gw {
 class SceneObject;
 }
 
+// The copy goes into the scene that holds `original` (which must be in one).
 gw::SceneObject& copy_object(const gw::SceneObject& original, const glm::vec3& world_position,
                              const glm::quat& world_rotation);

@@ -11,19 +11,24 @@
 
 namespace {
 gw::Ref<GameManager> g_instance;
-
-void set_time_scale(float s) { gw::Engine::current().time().set_time_scale(s); }
 }  // namespace
 
 GameManager* GameManager::Instance() { return g_instance.get(); }
 
-void GameManager::on_create() { g_instance = gw::Ref<GameManager>(this); }
+GameManager* GameManager::of(const gw::Engine& engine) { return engine.service<GameManager>(); }
+
+void GameManager::on_create() {
+  g_instance = gw::Ref<GameManager>(this);
+  engine().provide(*this);
+}
+
+void GameManager::on_destroy() { engine().withdraw(*this); }
 
 void GameManager::on_start() {
-  OrvexSdk::AskBanner();
+  OrvexSdk::AskBanner(engine());
   gw::Audio::resume_all();  // a level-complete in the previous game scene left it paused
   gw::set_active(pnPleaseWait, false);
-  if (!levelManager) levelManager = gw::Ref<LevelManager>(gw::Engine::current().find_component<LevelManager>(true));
+  if (!levelManager) levelManager = gw::Ref<LevelManager>(engine().find_component<LevelManager>(true));
 }
 
 int GameManager::level_count() const {
@@ -48,7 +53,7 @@ gw::Sequence GameManager::waitlevelComplete() {
   gw::set_active(pnLevelComplete, true);
   if (p.Level() >= n) gw::set_active(nextButton, false);  // there is no next level
   co_await gw::wait_seconds(2);
-  OrvexSdk::AskSequence(2);
+  OrvexSdk::AskSequence(engine(), 2);
   gw::Audio::pause_all();
 }
 
@@ -65,42 +70,42 @@ gw::Sequence GameManager::waitGameOver() {
   gw::set_active(pnGameOver, true);
   gw::set_active(pnGamePlay, false);
   co_await gw::wait_seconds(2);
-  OrvexSdk::AskSequence(2);
+  OrvexSdk::AskSequence(engine(), 2);
 }
 
 void GameManager::btn_Next() {
   Preferences& p = Preferences::Instance();
   if (p.Level() < level_count()) p.Level(p.Level() + 1);
   gw::set_active(pnPleaseWait, true);
-  gw::Engine::current().load_scene("LoadingScene");
+  engine().load_scene("LoadingScene");
 }
 
 void GameManager::btn_Replay() {
   gw::set_active(pnPleaseWait, true);
-  gw::Engine::current().load_scene("LoadingScene");
+  engine().load_scene("LoadingScene");
 }
 
 void GameManager::btn_MainMenu() {
-  set_time_scale(1);
+  time().set_time_scale(1);
   start_sequence(lateMenuGo());
 }
 
 gw::Sequence GameManager::lateMenuGo() {
   gw::set_active(pnPleaseWait, true);
   co_await gw::wait_seconds(0.1);
-  OrvexSdk::AskSequence(0);
-  gw::Engine::current().load_scene("MainMenu");
+  OrvexSdk::AskSequence(engine(), 0);
+  engine().load_scene("MainMenu");
 }
 
 void GameManager::btn_pause() {
-  set_time_scale(0);
+  time().set_time_scale(0);
   gw::set_active(pnGamePlay, false);
   gw::set_active(pnPause, true);
-  OrvexSdk::AskSequence(2);
+  OrvexSdk::AskSequence(engine(), 2);
 }
 
 void GameManager::btn_resume() {
-  set_time_scale(1);
+  time().set_time_scale(1);
   gw::set_active(pnGamePlay, true);
   gw::set_active(pnPause, false);
 }

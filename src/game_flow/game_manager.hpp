@@ -26,10 +26,13 @@ public:
   bool isCompleted = false;
   bool isOver = false;
 
-  // The game manager of the current game scene; null when there is none.
+  // The game manager of the current game scene; null when there is none. Components reach
+  // their own scene's manager with of(engine()).
   static GameManager* Instance();
+  static GameManager* of(const gw::Engine& engine);
 
   void on_create() override;
+  void on_destroy() override;
   void on_start() override;
 
   void LevelComplete();

@@ -10,8 +10,8 @@ void KeyPressPaused::on_frame() {
   const std::pair<int, float> keys[] = {
       {motionSlow0, kSlow0Scale}, {motionSlow1, kSlow1Scale}, {motionMedium, kMediumScale}, {motionFast, kFastScale}};
   for (const auto& [code, scale] : keys) {
-    if (!gw::Input::key_pressed(code)) continue;
-    gw::Engine::current().time().set_time_scale(scale);
+    if (!input().key_pressed(code)) continue;
+    engine().time().set_time_scale(scale);
     return;
   }
 }

@@ -11,7 +11,7 @@
 
 void LevelSelection::on_start() {
   srcBtnClick = gw::Ref<gw::AudioSource>(&object().add_component<gw::AudioSource>());
-  gw::Engine::current().time().set_time_scale(1);
+  engine().time().set_time_scale(1);
   for (std::size_t k = 0; k < levels.size(); ++k) {
     gw::Button* button = levels[k].get();
     if (!button) continue;
@@ -27,7 +27,7 @@ void LevelSelection::on_start() {
       if (lock) lock->set_active(false);
     }
   }
-  OrvexSdk::AskSequence(0);
+  OrvexSdk::AskSequence(engine(), 0);
 }
 
 void LevelSelection::btnSelectLevel(int levelNum) {
@@ -37,10 +37,10 @@ void LevelSelection::btnSelectLevel(int levelNum) {
 
 gw::Sequence LevelSelection::load_next_frame() {
   co_await gw::next_frame();
-  gw::Engine::current().load_scene("LoadingScene");
+  engine().load_scene("LoadingScene");
 }
 
-void LevelSelection::btn_back() { gw::Engine::current().load_scene("MainMenu"); }
+void LevelSelection::btn_back() { engine().load_scene("MainMenu"); }
 
 void LevelSelection::RepairMode() {
   gw::set_active(ModeSelection, false);

@@ -9,7 +9,7 @@
 
 void load::on_frame() {
   if (auto* bar = object().get_component<gw::Image>())
-    bar->fill_amount = std::min(1.0f, bar->fill_amount + gw::Engine::current().time().delta() * 0.2f);
+    bar->fill_amount = std::min(1.0f, bar->fill_amount + engine().time().delta() * 0.2f);
 }
 
 GW_COMPONENT_NO_FIELDS(load);

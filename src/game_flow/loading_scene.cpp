@@ -5,11 +5,11 @@
 #include "platform/core/type_info.hpp"
 
 void LoadingScene::on_start() {
-  gw::Engine::current().time().set_time_scale(1);
-  OrvexSdk::AskBanner();
+  engine().time().set_time_scale(1);
+  OrvexSdk::AskBanner(engine());
   invoke("LateStart", 5.0f);
 }
 
-void LoadingScene::LateStart() { gw::Engine::current().load_scene("Game"); }
+void LoadingScene::LateStart() { engine().load_scene("Game"); }
 
 GW_COMPONENT(LoadingScene, [](gw::TypeBuilder<LoadingScene>& t) { t.method("LateStart", &LoadingScene::LateStart); });

@@ -9,19 +9,19 @@
 #include "platform/core/type_info.hpp"
 
 void MainMenuUI::on_start() {
-  OrvexSdk::AskSplashAd();
+  OrvexSdk::AskSplashAd(engine());
   srcBtnClick = gw::Ref<gw::AudioSource>(&object().add_component<gw::AudioSource>());
   gw::set_active(TemporaryLoading, false);
   gw::Audio::resume_all();  // a level-complete leaves it paused
-  gw::Engine::current().time().set_time_scale(1);
+  engine().time().set_time_scale(1);
   Preferences& p = Preferences::Instance();
   p.RateUs(p.RateUs() + 1);
   gw::log::write(std::to_string(p.RateUs()));
   if (p.RateUs() % 8 == 0) gw::log::write("in rateus");
-  OrvexSdk::AskBanner();
+  OrvexSdk::AskBanner(engine());
 }
 
-void MainMenuUI::on_ui_draw() { OrvexSdk::AskSplashAd(); }
+void MainMenuUI::on_ui_draw() { OrvexSdk::AskSplashAd(engine()); }
 
 void MainMenuUI::PlaySound() {
   if (!srcBtnClick) return;
@@ -32,17 +32,17 @@ void MainMenuUI::PlaySound() {
 void MainMenuUI::btn_Play() {
   PlaySound();
   gw::set_active(TemporaryLoading, true);
-  gw::Engine::current().load_scene("LevelSelection");
+  engine().load_scene("LevelSelection");
 }
 
 void MainMenuUI::btn_More_Fun() {
   PlaySound();
-  OrvexSdk::AskMoreFun();
+  OrvexSdk::AskMoreFun(engine());
 }
 
 void MainMenuUI::btn_rate_Now() {
   PlaySound();
-  OrvexSdk::AskRateUs();
+  OrvexSdk::AskRateUs(engine());
 }
 
 void MainMenuUI::btn_RemoveAds() { PlaySound(); }

@@ -6,26 +6,22 @@
 #include "platform/core/type_info.hpp"
 #include "platform/ui/text.hpp"
 
-namespace {
-void set_time_scale(float s) { gw::Engine::current().time().set_time_scale(s); }
-}  // namespace
-
 void MissionUI::on_start() {
   gw::set_active(panelMission, true);
   // A level without a briefing keeps the text the scene gives the panel.
   const int index = Preferences::Instance().Level() - 1;
   if (txtMission && index >= 0 && index < static_cast<int>(missions.size())) txtMission->text = missions[index];
-  set_time_scale(0);
+  time().set_time_scale(0);
 }
 
 void MissionUI::btnCloseBriefing() {
   gw::set_active(panelMission, false);
-  set_time_scale(1);
+  time().set_time_scale(1);
 }
 
 void MissionUI::btnOpenBriefing() {
   gw::set_active(panelMission, true);
-  set_time_scale(0);
+  time().set_time_scale(0);
 }
 
 GW_COMPONENT(MissionUI, [](gw::TypeBuilder<MissionUI>& t) {

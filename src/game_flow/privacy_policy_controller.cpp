@@ -6,10 +6,7 @@
 #include "platform/store/key_value_store.hpp"
 
 namespace {
-void load_next_scene() {
-  gw::Engine& e = gw::Engine::current();
-  e.load_scene(e.scene_index() + 1);
-}
+void load_next_scene(gw::Engine& e) { e.load_scene(e.scene_index() + 1); }
 }  // namespace
 
 std::string PrivacyPolicyController::PrivacyPolicyLink() {
@@ -19,11 +16,11 @@ std::string PrivacyPolicyController::PrivacyPolicyLink() {
 void PrivacyPolicyController::on_start() {
   if (gw::KeyValueStore::global().get_int("PolicyAgreed", 0) != 1) return;  // wait for a button
   object().set_active(false);
-  load_next_scene();
+  load_next_scene(engine());
 }
 
 void PrivacyPolicyController::OnClickContinueButton() {
-  load_next_scene();
+  load_next_scene(engine());
   // Not flushed here: the next progress write (at the latest when the main menu opens) or the
   // orderly end of the run makes it permanent.
   gw::KeyValueStore::global().set_int("PolicyAgreed", 1);

@@ -7,7 +7,7 @@ void SplashScene::on_start() { start_sequence(go_to_menu()); }
 
 gw::Sequence SplashScene::go_to_menu() {
   co_await gw::wait_seconds(3);
-  gw::Engine::current().load_scene("MainMenu");
+  engine().load_scene("MainMenu");
 }
 
 GW_COMPONENT_NO_FIELDS(SplashScene);

@@ -23,7 +23,7 @@ void Timer::UpdateTime() {
   // A starting value below zero counts as run out rather than counting away from zero for ever.
   time = 0;
   if (timeTxt) timeTxt->text = "0";
-  if (GameManager* gm = GameManager::Instance()) gm->GameOver();
+  if (GameManager* gm = GameManager::of(engine())) gm->GameOver();
 }
 
 void Timer::check(gw::SceneCheck& out) const {

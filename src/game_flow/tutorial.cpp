@@ -37,7 +37,7 @@ gw::Sequence Tutorial::next_hint_later(int reached) {
   } else if (reached == kHints) {
     // Only the last step's wait ends the mission: with quick hands an earlier step's wait can
     // also run out after the series is done, and the mission must hear of it once.
-    if (MissionAI* mission = gw::Engine::current().find_component<MissionAI>()) mission->MissionDone();
+    if (MissionAI* mission = engine().find_component<MissionAI>()) mission->MissionDone();
   }
 }
 

@@ -17,7 +17,7 @@ void Watch::check(gw::SceneCheck& out) const {
 
 bool AxisWatch::moved() const {
   for (const std::string& a : axes)
-    if (gw::Input::axis(a) != 0.0f) return true;
+    if (input().axis(a) != 0.0f) return true;
   return false;
 }
 

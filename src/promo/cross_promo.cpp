@@ -22,7 +22,7 @@ void CrossPromo::set_alpha(float a) {
 }
 
 void CrossPromo::prepare() {
-  gw::Engine& engine = gw::Engine::current();
+  gw::Engine& engine = this->engine();
   thisCanv = object().parent() ? gw::Ref<PromoCanvas>(object().parent()->get_component<PromoCanvas>()) : nullptr;
   if (!txtTitle)
     if (gw::SceneObject* o = engine.find("_t8t_title")) txtTitle = gw::Ref<gw::Text>(o->get_component<gw::Text>());

@@ -10,11 +10,13 @@
 gw::Ref<OrvexServerAds> OrvexServerAds::_instance;
 double OrvexServerAds::pickGame = 0;
 
-OrvexServerAds* OrvexServerAds::Instance() {
-  if (!_instance && gw::Engine::exists()) {
-    if (OrvexServerAds* found = gw::Engine::current().find_component<OrvexServerAds>()) {
+OrvexServerAds* OrvexServerAds::Instance() { return _instance.get(); }
+
+OrvexServerAds* OrvexServerAds::of(gw::Engine& engine) {
+  if (!_instance) {
+    if (OrvexServerAds* found = engine.find_component<OrvexServerAds>()) {
       _instance = gw::Ref<OrvexServerAds>(found);
-      gw::Engine::current().keep_across_loads(found->object());
+      engine.keep_across_loads(found->object());
     }
   }
   return _instance.get();
@@ -24,9 +26,9 @@ void OrvexServerAds::on_create() {
   adsEnabling = true;
   if (!_instance) {
     _instance = gw::Ref<OrvexServerAds>(this);
-    gw::Engine::current().keep_across_loads(object());
+    engine().keep_across_loads(object());
   } else if (_instance.get() != this) {
-    gw::Engine::current().destroy(object());
+    engine().destroy(object());
   }
 }
 

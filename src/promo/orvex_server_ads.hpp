@@ -25,9 +25,11 @@ public:
 
   static double pickGame;  // the lookup counter; the feed is read once per run
 
-  // The surviving instance; when none is set yet, the first one in the loaded scenes, which is
-  // then kept across loads. Null when there is none.
+  // The surviving instance, as set when it was created; null when there is none.
   static OrvexServerAds* Instance();
+  // The same, asked from a scene of `engine`: when none is set yet, the first one in that
+  // engine's scene, which is then kept across loads.
+  static OrvexServerAds* of(gw::Engine& engine);
 
   void on_create() override;
   void on_start() override;

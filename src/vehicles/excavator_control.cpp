@@ -5,10 +5,10 @@
 #include "vehicles/joint_step.hpp"
 
 void ExcavatorControl::on_physics_step() {
-  StateBody = joint::input("ExcvatorBody");
-  StateLBow = joint::input("ExcvatorArm");
-  StateArm = joint::input("ExcvatorForeArm");
-  StateHand = joint::input("ExcvatorHand");
+  StateBody = joint::input(input(), "ExcvatorBody");
+  StateLBow = joint::input(input(), "ExcvatorArm");
+  StateArm = joint::input(input(), "ExcvatorForeArm");
+  StateHand = joint::input(input(), "ExcvatorHand");
   joint::step(body.get(), StateBody, joint::Measure::EulerYWrapped, minBody, maxBody, bodyvalue, angle);
   joint::step(lBow.get(), StateLBow, joint::Measure::EulerXWrapped, minLBow, maxLBow, value, angle);
   joint::step(arm.get(), StateArm, joint::Measure::EulerXWrapped, minArm, maxArm, value, angle);

@@ -5,7 +5,7 @@
 
 namespace joint {
 
-int input(std::string_view axis) { return static_cast<int>(gw::Input::axis(axis)); }
+int input(const gw::Input& in, std::string_view axis) { return static_cast<int>(in.axis(axis)); }
 
 float wrapped(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 

@@ -10,13 +10,14 @@
 #include <glm/glm.hpp>
 
 namespace gw {
+class Input;
 class SceneObject;
 }
 
 namespace joint {
 
 // The named axis truncated toward zero: -1, 0 or +1.
-int input(std::string_view axis);
+int input(const gw::Input& in, std::string_view axis);
 
 // A local Euler angle folded into (-180, 180]: above 180 counts as negative (exactly 180 stays).
 float wrapped(float degrees);

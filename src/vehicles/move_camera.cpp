@@ -5,10 +5,10 @@
 #include "platform/input/input.hpp"
 
 void MoveCamera::on_after_frame() {
-  const float dt = gw::Engine::current().time().delta();
-  const float h = gw::Input::axis("Horizontal");
-  const float v = gw::Input::axis("Vertical");
-  const float f = gw::Input::axis("Fire1");
+  const float dt = engine().time().delta();
+  const float h = input().axis("Horizontal");
+  const float v = input().axis("Vertical");
+  const float f = input().axis("Fire1");
   gw::Transform& t = transform();
   t.set_world_position(t.world_position() + glm::vec3(-1, 0, 0) * v * speed * dt);
   t.set_world_position(t.world_position() + glm::vec3(0, 0, 1) * h * speed * dt);

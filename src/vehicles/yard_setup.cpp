@@ -46,7 +46,7 @@ void YardSetup::on_start() {
 }
 
 void YardSetup::on_frame() {
-  if (gw::Input::key_pressed(kNextKey)) select(current + 1);
+  if (input().key_pressed(kNextKey)) select(current + 1);
 }
 
 void YardSetup::select(int index) {

@@ -265,7 +265,7 @@ TEST_F(GameWithAds, TheShippedRotationsBringEverySourceIntoPlay) {
         gw::test::run_for(engine, 8);
         for (gw::adnet::TestAdScreen* s : engine.find_components<gw::adnet::TestAdScreen>(true))
           if (s->kind() == gw::adnet::TestAdScreen::Kind::FullScreen && !s->closing()) s->Close();
-        OrvexSdk::AskSequence(ask % 2 == 0 ? 2 : 0);
+        OrvexSdk::AskSequence(engine, ask % 2 == 0 ? 2 : 0);
         for (gw::adnet::TestAdScreen* s : engine.find_components<gw::adnet::TestAdScreen>(true))
           if (s->kind() == gw::adnet::TestAdScreen::Kind::FullScreen && !s->closing())
             networks_shown.insert(s->look().network + " " + s->look().format);

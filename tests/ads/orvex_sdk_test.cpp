@@ -62,7 +62,7 @@ TEST_F(OrvexSdkTest, TheExampleRotationTakesTurnsAfterItsSkippedFirstRequest) {
     log.clear();
     const std::size_t before = screens().size();
     const std::size_t before_network = asks[i].shown.empty() ? 0 : screens(asks[i].shown).size();
-    OrvexSdk::AskSequence(0);
+    OrvexSdk::AskSequence(engine, 0);
     EXPECT_EQ(mediation_lines(log), asks[i].lines) << "request " << i + 1;
     if (asks[i].shown.empty()) {
       EXPECT_EQ(screens().size(), before) << "request " << i + 1;
@@ -179,7 +179,7 @@ TEST_P(OrvexSdkFailOver, AsksTheFailOverSourceTwiceAndAThirdTimeAfterAFalse) {
   run(1);
   ASSERT_FALSE(sdk->adMob->interstitial->IsLoaded());
   log.clear();
-  OrvexSdk::AskSequence(0);
+  OrvexSdk::AskSequence(engine, 0);
   Lines expected = {"0", "ADMOBINTERSTITIAL"};
   expected.insert(expected.end(), c.lines.begin(), c.lines.end());
   EXPECT_EQ(mediation_lines(log), expected);
@@ -214,11 +214,11 @@ TEST_F(OrvexSdkTest, RequestsWhileNoSceneHoldsTheServiceAreDropped) {
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"name": "Menu"}]})", "MainMenu"));
   frame();
   EXPECT_EQ(OrvexSdk::Instance(), nullptr);
-  OrvexSdk::AskBanner();
-  OrvexSdk::AskSequence(2);
-  OrvexSdk::AskSplashAd();
-  OrvexSdk::AskMoreFun();
-  OrvexSdk::AskRateUs();
+  OrvexSdk::AskBanner(engine);
+  OrvexSdk::AskSequence(engine, 2);
+  OrvexSdk::AskSplashAd(engine);
+  OrvexSdk::AskMoreFun(engine);
+  OrvexSdk::AskRateUs(engine);
   run(1);
   const auto asked = trace.of("ad");
   ASSERT_EQ(asked.size(), 4u);
@@ -288,8 +288,8 @@ TEST_F(OrvexSdkTest, TheBannerIsAskedForOnceWithTheTestUnitAndShownOnEveryAsk) {
   sdk->HideBanner();
   run(1);
   EXPECT_FALSE(sdk->adMob->bannerView->IsShowing());
-  OrvexSdk::AskBanner();
-  OrvexSdk::AskBanner();
+  OrvexSdk::AskBanner(engine);
+  OrvexSdk::AskBanner(engine);
   EXPECT_TRUE(sdk->adMob->bannerView->IsShowing());
   EXPECT_EQ(AdNetworks::get().loads("admob.banner"), 1);
   EXPECT_EQ(screens("AdMob", "banner").size(), 1u);
@@ -300,7 +300,7 @@ TEST_F(OrvexSdkTest, ABannerSizeOutsideTheListRequestsNoBanner) {
   ASSERT_TRUE(sdk);
   EXPECT_TRUE(sdk->initAdmobBanner) << "and is not tried again";
   EXPECT_FALSE(sdk->adMob->bannerView);
-  OrvexSdk::AskBanner();
+  OrvexSdk::AskBanner(engine);
   run(1);
   EXPECT_TRUE(screens().empty());
 }
@@ -308,7 +308,7 @@ TEST_F(OrvexSdkTest, ABannerSizeOutsideTheListRequestsNoBanner) {
 TEST_F(OrvexSdkTest, TheSplashIsAskedOfTheBannerNetworkOnEveryCall) {
   ASSERT_TRUE(start(json::object()));
   for (int i = 0; i < 10; ++i) {
-    OrvexSdk::AskSplashAd();
+    OrvexSdk::AskSplashAd(engine);
     frame();
   }
   EXPECT_EQ(screens("StartApp", "splash").size(), 1u) << "the network shows one splash a run";
@@ -329,8 +329,8 @@ TEST_F(OrvexSdkTest, StorePagesFollowTheStore) {
   for (const Case& c : cases) {
     sdk->StoreName = c.store;
     log.clear();
-    OrvexSdk::AskRateUs();
-    OrvexSdk::AskMoreFun();
+    OrvexSdk::AskRateUs(engine);
+    OrvexSdk::AskMoreFun(engine);
     Lines opened;
     for (const std::string& l : log.lines())
       if (l.rfind("opened ", 0) == 0) opened.push_back(l.substr(7));

@@ -24,11 +24,11 @@ class RandomPlayerTest : public gw::test::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    gw::Input::reset();
+    engine.input().reset();
     gw::App::clear_quit();
   }
   void TearDown() override {
-    gw::Input::reset();
+    engine.input().reset();
     gw::App::clear_quit();
     GameFixture::TearDown();
   }
@@ -90,7 +90,7 @@ TEST_F(RandomPlayerTest, HoldsEveryControlAxisAtRestFullAndPartWayForStretches) 
   for (int f = 0; f < frames; ++f) {
     engine.frame(gw::test::kFrame);
     for (const char* a : axes) {
-      const float v = gw::Input::axis(a);
+      const float v = engine.input().axis(a);
       Seen& s = seen[a];
       s.rest |= v == 0.0f;
       s.full |= std::abs(v) == 1.0f;
@@ -134,7 +134,7 @@ TEST_F(RandomPlayerTest, OneSeedIsOneGameAndAnotherSeedAnother) {
                                                                       button("C", at(500, 100, 100, 100), "pick(3)"),
                                                                   }))}));
   auto play = [&](std::uint64_t seed) {
-    gw::Input::reset();
+    engine.input().reset();
     EXPECT_TRUE(engine.load_scene_json(ui));
     RandomPlayer player(engine, seed);
     std::vector<std::string> actions;

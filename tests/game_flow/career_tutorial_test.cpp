@@ -56,7 +56,7 @@ protected:
   }
   void TearDown() override {
     engine.remove_system(&ui);
-    gw::Input::reset();
+    engine.input().reset();
     CareerTask::TearDown();
   }
   void start(int level) {
@@ -104,7 +104,7 @@ protected:
   void let_go_all() {
     let_go_fingers();
     keys.release_all();
-    gw::Input::clear_source(kPad);
+    engine.input().clear_source(kPad);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(gw::test::kFrame);
@@ -114,7 +114,7 @@ protected:
   void use_controls(bool drive) {
     if (drive) drag_steering();
     key(SDLK_j, true);
-    gw::Input::set_axis(kPad, "ExcvatorArm", 1.0f);
+    engine.input().set_axis(kPad, "ExcvatorArm", 1.0f);
     key(SDLK_RIGHT, true);
     ui.tap(minimap_on(ui.screen_size()).center());
     frames(2);
@@ -141,13 +141,13 @@ protected:
   }
 
   gw::UiSystem ui{engine};
-  gw::KeyboardFeeder keys;
+  gw::KeyboardFeeder keys{engine.input()};
 };
 
 TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEndsByDigging) {
   start(1);
   ASSERT_EQ(hints(), shown_only(0));
-  MissionAI* mission = gw::Engine::current().find_component<MissionAI>();
+  MissionAI* mission = engine.find_component<MissionAI>();
   ASSERT_NE(mission, nullptr);
   EXPECT_EQ(mission->mission, Mission::Mission1) << "the tutorial's mission has no countdown of its own";
   // A Mission1 hears MissionDone() without a sign; to see the call come, the mission counts one
@@ -167,7 +167,7 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
   const Step steps[] = {
       {"the steering knob dragged", [&] { drag_steering(); }},
       {"J held", [&] { key(SDLK_j, true); }},
-      {"the right stick up", [&] { gw::Input::set_axis(kPad, "ExcvatorArm", 1.0f); }},
+      {"the right stick up", [&] { engine.input().set_axis(kPad, "ExcvatorArm", 1.0f); }},
       {"ARM out held on screen", [&] { hold(kArmPanel + "/Arm/Plus"); }},
       {"the bucket on a dig spot", [&] {
          touch(kTrack, "/Levels/Level 1/DigSpot1");  // the tracks driving over a spot dig nothing
@@ -244,7 +244,7 @@ TEST_F(CareerTutorial, OnLevelTwoNoHintShowsAndTheLevelStillEndsByDigging) {
     EXPECT_FALSE(e.object->is_descendant_of(obj(kTutorial))) << e.object->path() << " is on screen";
   EXPECT_EQ(hints(), shown_only(-1));
   EXPECT_FALSE(obj(kTutorial).active_in_hierarchy());
-  EXPECT_EQ(gw::Engine::current().find_component<MissionAI>(), nullptr) << "level 1's mission stays off";
+  EXPECT_EQ(engine.find_component<MissionAI>(), nullptr) << "level 1's mission stays off";
 
   use_controls(true);
   gw::test::run_for(engine, 1.5);

@@ -266,18 +266,18 @@ TEST_F(Hud, SpeedKeysSetTheGameSpeedFirstListedKeyFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gw::Input::reset();
+    engine.input().reset();
     const std::string fast = c.fast_key == '0' ? "" : ", \"motionFast\": " + std::to_string(c.fast_key);
     start(R"({"name": "Keys", "components": [{"type": "KeyPressPaused")" + fast + "}]}");
     for (const auto& keys : c.frames) {
-      for (int k : keys) gw::Input::key_event(k, true);
+      for (int k : keys) engine.input().key_event(k, true);
       engine.frame(gw::test::kFrame);
-      for (int k : keys) gw::Input::key_event(k, false);
+      for (int k : keys) engine.input().key_event(k, false);
       engine.frame(gw::test::kFrame);
     }
     EXPECT_FLOAT_EQ(engine.time().time_scale(), c.scale);
   }
-  gw::Input::reset();
+  engine.input().reset();
 }
 
 // ---- What the scene checker asks of them ----

@@ -36,22 +36,22 @@ class Devices : public gw::test::GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    gw::Input::reset();
+    engine.input().reset();
   }
   void TearDown() override {
-    gw::Input::reset();
+    engine.input().reset();
     GameFixture::TearDown();
   }
   float axis_after_frame(const std::string& name) {
     engine.frame(gw::test::kFrame);
-    return gw::Input::axis(name);
+    return engine.input().axis(name);
   }
 };
 
 // ---- Keyboard -----------------------------------------------------------------------------------
 
 TEST_F(Devices, EveryAxisHasKeysForFullDeflectionBothWays) {
-  gw::KeyboardFeeder keys;
+  gw::KeyboardFeeder keys(engine.input());
   for (const auto& [axis, two_sided] : kAxes) {
     SCOPED_TRACE(axis);
     std::vector<float> reached;
@@ -68,7 +68,7 @@ TEST_F(Devices, EveryAxisHasKeysForFullDeflectionBothWays) {
 }
 
 TEST_F(Devices, OppositeKeysCancelAndLosingTheFocusLetsGoOfEveryKey) {
-  gw::KeyboardFeeder keys;
+  gw::KeyboardFeeder keys(engine.input());
   keys.handle_event(key_event(SDLK_i, true));
   keys.handle_event(key_event(SDLK_k, true));
   EXPECT_EQ(axis_after_frame("ExcvatorArm"), 0.0f);
@@ -84,7 +84,7 @@ TEST_F(Devices, OppositeKeysCancelAndLosingTheFocusLetsGoOfEveryKey) {
   focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   keys.handle_event(focus);
   EXPECT_EQ(axis_after_frame("ExcvatorArm"), 0.0f);
-  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), 0.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorBody"), 0.0f);
 }
 
 // The key names as the README and the pause panel write them are SDL's own ("W", "Space",
@@ -125,6 +125,7 @@ TEST_F(Devices, TheReadmeAndThePausePanelNameEveryBoundKey) {
 TEST_F(Devices, TheSpeedKeysArePressedForOneFrame) {
   GW_OPEN_TEST_WINDOW_OR_SKIP(w);
   engine.add_system(w.get());
+  w->deliver_keys_to(engine.input());
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   for (const SDL_Keycode k : {SDLK_0, SDLK_7, SDLK_8, SDLK_9}) {
@@ -133,9 +134,9 @@ TEST_F(Devices, TheSpeedKeysArePressedForOneFrame) {
     SDL_PushEvent(&up);
   }
   engine.frame(gw::test::kFrame);
-  for (const int code : {48, 55, 56, 57}) EXPECT_TRUE(gw::Input::key_pressed(code)) << code;
+  for (const int code : {48, 55, 56, 57}) EXPECT_TRUE(engine.input().key_pressed(code)) << code;
   engine.frame(gw::test::kFrame);
-  for (const int code : {48, 55, 56, 57}) EXPECT_FALSE(gw::Input::key_pressed(code)) << code;
+  for (const int code : {48, 55, 56, 57}) EXPECT_FALSE(engine.input().key_pressed(code)) << code;
   engine.remove_system(w.get());
 }
 
@@ -152,7 +153,7 @@ protected:
     // The feeder opens its own handle; this one is for setting the virtual pad's state.
     stick_ = SDL_JoystickOpen(index_);
     ASSERT_NE(stick_, nullptr) << SDL_GetError();
-    pad_ = std::make_unique<gw::GamepadFeeder>();
+    pad_ = std::make_unique<gw::GamepadFeeder>(engine.input());
     engine.add_system(pad_.get());
   }
   void TearDown() override {
@@ -209,9 +210,9 @@ TEST_F(Gamepad, SticksTriggersAndButtonsReachFullDeflection) {
     set(c.axes, c.buttons);
     for (const auto& [axis, two_sided] : kAxes) {
       const float want = c.want.count(axis) ? c.want.at(axis) : 0.0f;
-      EXPECT_NEAR(gw::Input::axis(axis), want, 0.01f) << axis;
+      EXPECT_NEAR(engine.input().axis(axis), want, 0.01f) << axis;
       if (want == 1.0f || want == -1.0f) {
-        EXPECT_EQ(gw::Input::axis(axis), want) << axis << ": exactly, for the joints";
+        EXPECT_EQ(engine.input().axis(axis), want) << axis << ": exactly, for the joints";
       }
     }
   }
@@ -231,7 +232,7 @@ TEST_F(Gamepad, StartAndAPressTheEscapeAndReturnHotkeysOnceEach) {
 
 TEST_F(Gamepad, UnpluggedItsAxesLetGo) {
   set({{SDL_CONTROLLER_AXIS_RIGHTX, 32767}});
-  ASSERT_EQ(gw::Input::axis("ExcvatorBody"), 1.0f);
+  ASSERT_EQ(engine.input().axis("ExcvatorBody"), 1.0f);
   SDL_JoystickClose(stick_);
   stick_ = nullptr;
   SDL_JoystickDetachVirtual(index_);

@@ -16,7 +16,7 @@ namespace {
 class Joints : public ::testing::Test {
 protected:
   void SetUp() override {
-    gw::Input::reset();
+    e.input().reset();
     ASSERT_TRUE(e.load_scene_json(R"({"objects": [
       {"name": "Excavator", "components": [{"type": "ExcavatorControl", "body": "Body", "lBow": "Body/Boom",
           "arm": "Body/Boom/Arm", "hand": "Body/Boom/Arm/Bucket", "minBody": -30, "maxBody": 60,
@@ -35,10 +35,10 @@ protected:
   gw::Transform& t(const std::string& path) { return e.find_path(path)->transform(); }
   // Holds the axis for exactly `steps` physics steps (0.02 s each).
   void hold(const char* axis, float value, int steps) {
-    gw::Input::set_axis("test", axis, value);
+    e.input().set_axis("test", axis, value);
     const auto before = e.time().physics_steps_done();
     while (e.time().physics_steps_done() < before + steps) e.frame(0.02);
-    gw::Input::set_axis("test", axis, 0);
+    e.input().set_axis("test", axis, 0);
     e.frame(0.0);  // folds the release in
   }
   gw::Engine e;
@@ -86,14 +86,14 @@ TEST_F(Joints, TheSwingComparesTheWrappedAngle) {
 }
 
 TEST_F(Joints, SeveralJointsMoveInTheSameStepAndIdleInputsWriteNothing) {
-  gw::Input::set_axis("test", "ExcvatorBody", 1);
-  gw::Input::set_axis("test", "ExcvatorArm", 1);
-  gw::Input::set_axis("test", "ExcvatorForeArm", -1);
+  e.input().set_axis("test", "ExcvatorBody", 1);
+  e.input().set_axis("test", "ExcvatorArm", 1);
+  e.input().set_axis("test", "ExcvatorForeArm", -1);
   e.frame(0.02);
   EXPECT_EQ(t("/Excavator/Body").local_euler().y, 2.0f);
   EXPECT_EQ(t("/Excavator/Body/Boom").local_euler().x, 1.0f);
   EXPECT_EQ(t("/Excavator/Body/Boom/Arm").local_euler().x, 359.0f);
-  gw::Input::reset();
+  e.input().reset();
   // Idle: a joint set to a value the engine would refold is left exactly as it is.
   t("/Excavator/Body/Boom/Arm").set_local_euler({12.25f, 3, 4});
   e.frame(0.2);
@@ -136,7 +136,7 @@ TEST_F(Joints, BulldozerWithoutProjectorStillMovesAndThePickerArmSteps) {
 
 TEST(WheelAndCamera, WheelTurnsPerFrameAboutItsChosenAxesInOrder) {
   gw::Engine e;
-  gw::Input::reset();
+  e.input().reset();
   ASSERT_TRUE(e.load_scene_json(R"({"objects": [
     {"name": "W", "components": [{"type": "WheelMover", "X": true, "Z": true, "turnSpeed": 5}]},
     {"name": "Still", "components": [{"type": "WheelMover"}]}]})"));
@@ -151,20 +151,20 @@ TEST(WheelAndCamera, WheelTurnsPerFrameAboutItsChosenAxesInOrder) {
 
 TEST(WheelAndCamera, TheFreeCameraMovesAlongWorldAxes) {
   gw::Engine e;
-  gw::Input::reset();
+  e.input().reset();
   ASSERT_TRUE(e.load_scene_json(R"({"objects": [{"name": "Rig", "rotation": [0, 90, 0],
                                     "components": [{"type": "MoveCamera"}]}]})"));
   e.frame(gw::test::kFrame);
   gw::test::run_for(e, 1.0);
   EXPECT_EQ(e.find("Rig")->transform().world_position(), glm::vec3(0)) << "idle axes leave it still";
-  gw::Input::set_axis("test", "Fire1", 1);
-  gw::Input::set_axis("test", "Vertical", 1);
-  gw::Input::set_axis("test", "Horizontal", 0.5f);
+  e.input().set_axis("test", "Fire1", 1);
+  e.input().set_axis("test", "Vertical", 1);
+  e.input().set_axis("test", "Horizontal", 0.5f);
   e.frame(0);  // the axes reach the game from the next frame
   gw::test::run_for(e, 1.0);
   const glm::vec3 p = e.find("Rig")->transform().world_position();
   EXPECT_NEAR(p.y, 3.0f, 1e-3f);
   EXPECT_NEAR(p.x, -3.0f, 1e-3f);
   EXPECT_NEAR(p.z, 1.5f, 1e-3f);
-  gw::Input::reset();
+  e.input().reset();
 }

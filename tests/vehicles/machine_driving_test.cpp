@@ -36,7 +36,7 @@ const char* kMachines[] = {"Excavator", "Jaws", "Planner", "Driller", "Buldozer"
 class MachineDriving : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
-    gw::Input::reset();
+    engine.input().reset();
     engine.set_assets_dir(GW_ASSETS_DIR);
     engine.set_build_list({{"Yard", "scenes/common/Yard.json"}});
     ASSERT_TRUE(engine.load_scene_now("Yard"));
@@ -49,7 +49,7 @@ protected:
     gw::VehicleController::drive(m, true);
     vc = m->get_component<gw::VehicleController>();
   }
-  void TearDown() override { gw::Input::reset(); }
+  void TearDown() override { engine.input().reset(); }
 
   void put(glm::vec3 at) {
     m->transform().set_local_position(at);
@@ -58,9 +58,9 @@ protected:
     run(1.0);
   }
   void axes(float throttle, float steer, float brake = 0.0f) {
-    gw::Input::set_axis("test", "Throttle", throttle);
-    gw::Input::set_axis("test", "Steer", steer);
-    gw::Input::set_axis("test", "Brake", brake);
+    engine.input().set_axis("test", "Throttle", throttle);
+    engine.input().set_axis("test", "Steer", steer);
+    engine.input().set_axis("test", "Brake", brake);
   }
   void run(double s) { gw::test::run_for(engine, s); }
   glm::vec3 pos() const { return m->transform().world_position(); }
@@ -158,7 +158,7 @@ TEST_P(MachineParking, APlaceFindsTheMachineByWalkingUpFromTheTaggedCollider) {
 
   put({60, 0, 0});
   // A parking place on the ground 12 m ahead: a low box, as a marker would have.
-  gw::SceneObject& bay = gw::SceneObject::create("Bay");
+  gw::SceneObject& bay = engine.create_object("Bay");
   bay.transform().set_local_position({60, 0.5f, 14});
   auto& box = bay.add_component<gw::BoxCollider>();
   box.is_trigger = true;

@@ -30,14 +30,14 @@ namespace {
 class Yard : public ::testing::Test {
 protected:
   void SetUp() override {
-    gw::Input::reset();
+    engine.input().reset();
     unsetenv(YardSetup::kMachineVariable);
     engine.set_assets_dir(GW_ASSETS_DIR);
     engine.set_build_list({{"Yard", "scenes/common/Yard.json"}});
   }
   void TearDown() override {
     unsetenv(YardSetup::kMachineVariable);
-    gw::Input::reset();
+    engine.input().reset();
   }
   void load() {
     ASSERT_TRUE(engine.load_scene_now("Yard"));
@@ -103,9 +103,9 @@ TEST_F(Yard, OneMachineAtATimeIsDrivenWithItsCameraAndTheMinimap) {
   EXPECT_EQ(watched(), std::vector<std::string>{"Excavator"});
   EXPECT_EQ(followed(), "Excavator");
 
-  gw::Input::key_event(YardSetup::kNextKey, true);
+  engine.input().key_event(YardSetup::kNextKey, true);
   engine.frame(gw::test::kFrame);
-  gw::Input::key_event(YardSetup::kNextKey, false);
+  engine.input().key_event(YardSetup::kNextKey, false);
   engine.frame(gw::test::kFrame);
   EXPECT_EQ(driven(), std::vector<std::string>{"Jaws"}) << "N hands over to the next";
   EXPECT_EQ(watched(), std::vector<std::string>{"Jaws"});

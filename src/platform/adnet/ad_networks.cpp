@@ -10,25 +10,25 @@
 #include "platform/core/type_info.hpp"
 
 namespace gw::adnet {
-namespace {
-Ref<AdNetworks> g_networks;  // weak: gone with the engine that holds it
-double now() { return Engine::current().time().real_time(); }
-}  // namespace
+AdNetworks& AdNetworks::get() { return of(Engine::current()); }
 
-AdNetworks& AdNetworks::get() {
-  if (AdNetworks* n = g_networks.get()) return *n;
-  if (AdNetworks* found = Engine::current().find_component<AdNetworks>(true)) {
-    g_networks = Ref<AdNetworks>(found);
+AdNetworks& AdNetworks::of(Engine& engine) {
+  if (AdNetworks* n = engine.service<AdNetworks>()) return *n;
+  if (AdNetworks* found = engine.find_component<AdNetworks>(true)) {
+    engine.provide(*found);
     return *found;
   }
-  SceneObject& o = SceneObject::create("AdNetworks");
-  Engine::current().keep_across_loads(o);
-  AdNetworks& n = o.add_component<AdNetworks>();
-  g_networks = Ref<AdNetworks>(&n);
-  return n;
+  SceneObject& o = engine.create_object("AdNetworks");
+  engine.keep_across_loads(o);
+  return o.add_component<AdNetworks>();  // registers itself when created
 }
 
+void AdNetworks::on_destroy() { engine().withdraw(*this); }
+
+double AdNetworks::now() const { return engine().time().real_time(); }
+
 void AdNetworks::on_create() {
+  engine().provide(*this);
   const nlohmann::json settings = AdSettings::read();
   if (auto it = settings.find("testMode"); it != settings.end() && it->is_object())
     for (const auto& [key, value] : it->items()) modes_[key] = NetworkMode::from_json(value, NetworkMode{});

@@ -23,8 +23,11 @@ namespace gw::adnet {
 
 class AdNetworks : public Component {
 public:
-  // The networks of the current engine, made (with their test mode read from the title's ad
-  // settings) when first asked for. Needs an engine.
+  // The networks of `engine`, made (with their test mode read from the title's ad settings)
+  // when first asked for.
+  static AdNetworks& of(Engine& engine);
+  // The same for the current engine: for the stand-in SDK objects, which have no scene object
+  // of their own to ask. Components use of(engine()).
   static AdNetworks& get();
 
   // Runs `fn` on the main loop once `real_seconds` have passed, no earlier than the next frame.
@@ -45,9 +48,11 @@ public:
   std::shared_ptr<void>& slot(std::type_index t) { return slots_[t]; }
 
   void on_create() override;
+  void on_destroy() override;
   void on_frame() override;
 
 private:
+  double now() const;
   struct Posted {
     double due;
     std::uint64_t order;

@@ -11,7 +11,7 @@ AdView::AdView(std::string format, std::string unit, AdSize size, AdPosition pos
     : format_(std::move(format)), unit_(std::move(unit)), size_(std::move(size)), position_(position) {}
 
 AdView::~AdView() {
-  if (TestAdScreen* s = screen_.get(); s && Engine::exists()) Engine::current().destroy(s->object());
+  if (TestAdScreen* s = screen_.get(); s && s->object().in_scene()) s->object().engine().destroy(s->object());
 }
 
 void AdView::LoadAd(const AdRequest&) {

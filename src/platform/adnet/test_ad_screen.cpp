@@ -28,7 +28,7 @@ int g_next_sorting_order = kFirstSortingOrder;
 
 // An element of `box` reference pixels whose centre is `centre` from its parent's centre, y up.
 SceneObject& add_child(SceneObject& parent, const std::string& name, glm::vec2 centre, glm::vec2 box) {
-  SceneObject& o = SceneObject::create(name);
+  SceneObject& o = parent.engine().create_object(name);
   o.set_parent(&parent, false);
   o.transform().set_local_position({centre.x, centre.y, 0});
   RectTransform& r = o.add_component<RectTransform>();
@@ -49,8 +49,9 @@ Text& add_text(SceneObject& parent, const std::string& name, glm::vec2 centre, s
 }  // namespace
 
 TestAdScreen& TestAdScreen::open(Kind kind, Look look) {
-  SceneObject& root = SceneObject::create(look.network + " " + look.format + " (test ad)");
-  Engine::current().keep_across_loads(root);
+  Engine& engine = AdNetworks::get().engine();
+  SceneObject& root = engine.create_object(look.network + " " + look.format + " (test ad)");
+  engine.keep_across_loads(root);
   Canvas& canvas = root.add_component<Canvas>();
   canvas.sorting_order = g_next_sorting_order++;
   canvas.area = "screen";  // over everything, banners included; a banner sets its own edge
@@ -107,7 +108,7 @@ void TestAdScreen::build_banner() {
   const float x = left ? 0.0f : right ? 1.0f : 0.5f;
   const float y = top ? 0.0f : bottom ? 1.0f : 0.5f;
   const bool whole_width = look_.banner_size.x <= 0;
-  SceneObject& strip = SceneObject::create("Strip");
+  SceneObject& strip = engine().create_object("Strip");
   strip.set_parent(&root, false);
   RectTransform& r = strip.add_component<RectTransform>();
   r.anchor_min = {whole_width ? 0.0f : x, y};
@@ -134,7 +135,7 @@ double TestAdScreen::seconds_left() const {
 
 void TestAdScreen::on_frame() {
   if (closing_) return;
-  shown_for_ += Engine::current().time().unscaled_delta();
+  shown_for_ += engine().time().unscaled_delta();
   if (look_.countdown_seconds > 0 && !played_) {
     const double left = look_.countdown_seconds - shown_for_;
     if (left <= 1e-9) {
@@ -153,8 +154,8 @@ void TestAdScreen::Close() {
   if (closing_) return;
   closing_ = true;
   log::write("test ad closed: " + look_.network + " " + look_.format);
-  Engine::current().destroy(object());
-  if (on_closed) AdNetworks::get().post(0, on_closed);
+  engine().destroy(object());
+  if (on_closed) AdNetworks::of(engine()).post(0, on_closed);
 }
 
 void TestAdScreen::Click() {

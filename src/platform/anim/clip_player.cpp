@@ -46,7 +46,7 @@ void ClipPlayer::on_frame() {
     playing_.clear();
     return;
   }
-  time_ += Engine::current().time().delta();
+  time_ += engine().time().delta();
   const float length = c->length();
   if (time_ >= length) {
     if (wrap_mode() == Wrap::Once || length <= 0.0f) {

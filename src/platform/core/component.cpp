@@ -4,12 +4,18 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/core/type_info.hpp"
+#include "platform/physics/physics_world.hpp"
 
 namespace gw {
 
 Transform& Component::transform() const { return object_->transform(); }
 
 const std::string& Component::type_name() const { return type_->name; }
+
+Engine& Component::engine() const { return object_->engine(); }
+Input& Component::input() const { return engine().input(); }
+GameTime& Component::time() const { return engine().time(); }
+PhysicsWorld* Component::physics() const { return engine().service<PhysicsWorld>(); }
 
 bool Component::is_active_and_enabled() const {
   return enabled_ && !destroyed_ && object_ && object_->active_in_hierarchy();
@@ -26,24 +32,35 @@ void Component::set_enabled(bool on) {
   else on_disable();
 }
 
-void Component::start_sequence(Sequence seq) { Engine::current().sequencer().start(*this, std::move(seq)); }
+// Sequences, delayed calls and tweens belong to the engine whose scene holds the object; a
+// component out of every scene (destroyed, or not yet placed) has none, and asking for one
+// does nothing.
+void Component::start_sequence(Sequence seq) {
+  if (object_ && object_->in_scene()) engine().sequencer().start(*this, std::move(seq));
+}
 
-void Component::stop_sequences() { Engine::current().sequencer().stop_all(*this); }
+void Component::stop_sequences() {
+  if (object_ && object_->in_scene()) engine().sequencer().stop_all(*this);
+}
 
 void Component::invoke(std::string_view method, float delay) {
-  Engine& e = Engine::current();
+  if (!object_ || !object_->in_scene()) return;
+  Engine& e = engine();
   e.invoker().schedule(*this, method, e.time().game_time() + delay, -1.0);
 }
 
 void Component::invoke_repeating(std::string_view method, float delay, float interval) {
-  Engine& e = Engine::current();
+  if (!object_ || !object_->in_scene()) return;
+  Engine& e = engine();
   e.invoker().schedule(*this, method, e.time().game_time() + delay, std::max(0.0f, interval));
 }
 
-void Component::cancel_invoke(std::string_view method) { Engine::current().invoker().cancel(*this, method); }
+void Component::cancel_invoke(std::string_view method) {
+  if (object_ && object_->in_scene()) engine().invoker().cancel(*this, method);
+}
 
 bool Component::is_invoking(std::string_view method) const {
-  return Engine::current().invoker().pending(*this, method);
+  return object_ && object_->in_scene() && engine().invoker().pending(*this, method);
 }
 
 bool Component::call(std::string_view method, int argument) {
@@ -57,15 +74,15 @@ bool Component::call(std::string_view method, int argument) {
 }
 
 void Component::tween_local_position(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  Engine::current().tweener().start(*this, target, Tweener::Property::LocalPosition, to, s, std::move(done));
+  if (object_ && object_->in_scene()) engine().tweener().start(*this, target, Tweener::Property::LocalPosition, to, s, std::move(done));
 }
 
 void Component::tween_local_euler(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  Engine::current().tweener().start(*this, target, Tweener::Property::LocalEuler, to, s, std::move(done));
+  if (object_ && object_->in_scene()) engine().tweener().start(*this, target, Tweener::Property::LocalEuler, to, s, std::move(done));
 }
 
 void Component::tween_local_scale(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  Engine::current().tweener().start(*this, target, Tweener::Property::LocalScale, to, s, std::move(done));
+  if (object_ && object_->in_scene()) engine().tweener().start(*this, target, Tweener::Property::LocalScale, to, s, std::move(done));
 }
 
 }  // namespace gw

@@ -5,6 +5,10 @@
 // trivial: references are set only after the scene file is read, so work starts in on_create
 // (once, when the object is first active) or on_start (once, before the component's first frame,
 // after every object of the scene exists).
+//
+// A component's services come from the engine whose scene holds its object: engine(), input(),
+// time(), physics(), service<T>(). They are there from on_create on, while the object is in a
+// scene (every callback runs only then).
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +21,10 @@
 namespace gw {
 
 class Collider;
+class Engine;
+class GameTime;
+class Input;
+class PhysicsWorld;
 class SceneObject;
 class Sequence;
 class Transform;
@@ -52,6 +60,14 @@ public:
 
   SceneObject& object() const { return *object_; }
   Transform& transform() const;
+
+  // ---- Services of the engine whose scene holds this component's object ----
+  Engine& engine() const;
+  Input& input() const;
+  GameTime& time() const;
+  PhysicsWorld* physics() const;  // null when the engine has no physics world
+  template <class T> T* service() const;  // the engine's one object of type T, or null
+
   const TypeInfo& type() const { return *type_; }
   const std::string& type_name() const;
 

@@ -13,7 +13,11 @@
 
 namespace gw {
 namespace {
-Engine* g_current = nullptr;
+// The live engines, oldest first: the last is current.
+std::vector<Engine*>& live_engines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
 
 void collect(SceneObject& o, std::vector<std::pair<SceneObject*, bool>>& out) {
   out.emplace_back(&o, o.active_in_hierarchy());
@@ -23,7 +27,7 @@ void collect(SceneObject& o, std::vector<std::pair<SceneObject*, bool>>& out) {
 bool live(const Component* c) { return c && c->is_active_and_enabled(); }
 }  // namespace
 
-Engine::Engine() : assets_dir_(GW_ASSETS_DIR) { g_current = this; }
+Engine::Engine() : assets_dir_(GW_ASSETS_DIR) { live_engines().push_back(this); }
 
 Engine::~Engine() {
   // The systems may be gone already (they are often made after the engine, so they go first);
@@ -36,11 +40,18 @@ Engine::~Engine() {
   for (auto& r : std::vector<std::shared_ptr<SceneObject>>(roots_)) destroy_now(*r);
   roots_.clear();
   components_.clear();
-  if (g_current == this) g_current = nullptr;
+  std::erase(live_engines(), this);
 }
 
-Engine& Engine::current() { return *g_current; }
-bool Engine::exists() { return g_current != nullptr; }
+Engine& Engine::current() { return *live_engines().back(); }
+bool Engine::exists() { return !live_engines().empty(); }
+
+SceneObject& Engine::create_object(std::string name) {
+  auto o = std::make_shared<SceneObject>(std::move(name));
+  SceneObject& ref = *o;
+  add_root(std::move(o));
+  return ref;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The frame. The order is documented in engine.hpp; keep the two in step.
@@ -49,7 +60,7 @@ void Engine::frame(double real_seconds) {
   // 1. Clocks and input.
   const int steps = time_.begin_frame(real_seconds);
   for (EngineSystem* s : systems_) s->sample_input();  // the window and pad feed their sources
-  Input::sample();
+  input_.sample();
 
   // 2. Physics steps owed.
   for (int step = 0; step < steps; ++step) {
@@ -154,7 +165,7 @@ void Engine::destroy_now(SceneObject& o) {
     obj->active_in_hierarchy_ = false;
     for (EngineSystem* s : systems_) s->object_destroyed(*obj);
   }
-  for (auto& [obj, was_active] : subtree) obj->in_scene_ = false;
+  for (auto& [obj, was_active] : subtree) obj->engine_ = nullptr;
   std::shared_ptr<SceneObject> self = o.shared_from_this();
   auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
@@ -240,7 +251,7 @@ void Engine::add_root(std::shared_ptr<SceneObject> o) {
   std::vector<std::pair<SceneObject*, bool>> subtree;
   collect(*o, subtree);
   for (auto& [obj, was_active] : subtree) {
-    obj->in_scene_ = true;
+    obj->engine_ = this;
     obj->active_in_hierarchy_ = false;
     for (auto& c : obj->components_) components_.push_back(c.get());
   }

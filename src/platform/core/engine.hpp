@@ -19,10 +19,19 @@
 // Physics, frame and after-frame callbacks run only once on_start has run.
 // A component may assume in on_start that every object of its scene exists and that every
 // reference field from the scene file is set.
+//
+// A component reaches its services through its own engine, never through a global: the object
+// it is attached to knows the engine whose scene holds it (Component::engine(), input(),
+// time(), physics(), ...). Services that live outside the core (the physics world, the HTTP
+// client, the game's level manager) register themselves with the engine as the one object of
+// their type (provide / withdraw) and are looked up with service<T>(), so several engines in
+// one process (tests make many) never see each other's.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,6 +40,7 @@
 #include "platform/core/invoker.hpp"
 #include "platform/core/sequence.hpp"
 #include "platform/core/tweener.hpp"
+#include "platform/input/input.hpp"
 
 namespace gw {
 
@@ -61,7 +71,9 @@ public:
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process (tests make one each). Undefined when none exists.
+  // The newest engine still alive, for the program's runner and the few tools that have no
+  // component to ask. Components use their own engine (Component::engine()). Undefined when
+  // none exists; when a newer engine dies, the older one is current again.
   static Engine& current();
   static bool exists();
 
@@ -108,6 +120,23 @@ public:
   Sequencer& sequencer() { return sequencer_; }
   Invoker& invoker() { return invoker_; }
   Tweener& tweener() { return tweener_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+
+  // The one object of type T serving this engine (a physics world, an HTTP client, the level's
+  // manager); null when none is registered. A service registers itself when it begins and
+  // withdraws when it ends; withdrawing one that was replaced meanwhile changes nothing.
+  template <class T> T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T> void provide(T& s) { services_[std::type_index(typeid(T))] = &s; }
+  template <class T> void withdraw(const T& s) {
+    auto it = services_.find(std::type_index(typeid(T)));
+    if (it != services_.end() && it->second == &s) services_.erase(it);
+  }
+  // Makes a new root object in this engine's scene (active, at the origin).
+  SceneObject& create_object(std::string name);
 
   void add_system(EngineSystem* s) { systems_.push_back(s); }
   void remove_system(EngineSystem* s);
@@ -141,6 +170,8 @@ private:
   Sequencer sequencer_;
   Invoker invoker_;
   Tweener tweener_;
+  Input input_;
+  std::map<std::type_index, void*> services_;
   std::vector<EngineSystem*> systems_;
 };
 
@@ -149,6 +180,11 @@ private:
 #include "platform/core/scene_object.hpp"
 
 namespace gw {
+template <class T>
+T* Component::service() const {
+  return engine().service<T>();
+}
+
 template <class T>
 T* Engine::find_component(bool include_inactive) const {
   for (Component* c : components_)

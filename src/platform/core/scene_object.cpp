@@ -12,26 +12,21 @@ SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(
 
 SceneObject::~SceneObject() = default;
 
-SceneObject& SceneObject::create(std::string name) {
-  auto o = std::make_shared<SceneObject>(std::move(name));
-  SceneObject& ref = *o;
-  Engine::current().add_root(std::move(o));
-  return ref;
-}
+SceneObject& SceneObject::create(Engine& engine, std::string name) { return engine.create_object(std::move(name)); }
 
 void SceneObject::set_active(bool on) {
   if (active_self_ == on) return;
   active_self_ = on;
-  if (!in_scene_) {
+  if (!engine_) {
     active_in_hierarchy_ = false;
     return;
   }
   const bool parent_active = parent_ ? parent_->active_in_hierarchy_ : true;
-  if ((on && parent_active) != active_in_hierarchy_) Engine::current().activity_changed(*this);
+  if ((on && parent_active) != active_in_hierarchy_) engine_->activity_changed(*this);
 }
 
 void SceneObject::refresh_activity(bool parent_active) {
-  active_in_hierarchy_ = in_scene_ && !destroyed_ && active_self_ && parent_active;
+  active_in_hierarchy_ = engine_ && !destroyed_ && active_self_ && parent_active;
   for (auto& c : children_) c->refresh_activity(active_in_hierarchy_);
 }
 
@@ -84,7 +79,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   auto take_from = [&](std::vector<std::shared_ptr<SceneObject>>& v) {
     v.erase(std::remove(v.begin(), v.end(), self), v.end());
   };
-  Engine* engine = in_scene_ ? &Engine::current() : nullptr;
+  Engine* engine = engine_;
   if (parent_) {
     take_from(parent_->children_);
   } else if (engine) {
@@ -109,7 +104,7 @@ void SceneObject::attach(std::shared_ptr<Component> c, const TypeInfo& type) {
   c->callbacks_ = type.callbacks;
   Component& ref = *c;
   components_.push_back(std::move(c));
-  if (in_scene_) Engine::current().on_component_attached(ref);
+  if (engine_) engine_->on_component_attached(ref);
 }
 
 Component* SceneObject::add_component(std::string_view type_name) {

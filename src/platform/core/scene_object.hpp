@@ -36,6 +36,10 @@ public:
   bool active_in_hierarchy() const { return active_in_hierarchy_; }
   void set_active(bool on);
   bool destroyed() const { return destroyed_; }
+  // The engine whose scene holds the object; only while it is in a scene (not yet placed,
+  // or destroyed: none).
+  Engine& engine() const { return *engine_; }
+  bool in_scene() const { return engine_ != nullptr; }
   bool persistent() const { return persistent_; }  // survives scene loads
 
   Transform& transform() { return transform_; }
@@ -66,8 +70,8 @@ public:
   void send_message(std::string_view method);
   bool has_handler(std::string_view method) const;  // some live component has the operation
 
-  // Makes a new root object in the current scene (active, at the origin).
-  static SceneObject& create(std::string name);
+  // Makes a new root object in the scene of `engine` (active, at the origin).
+  static SceneObject& create(Engine& engine, std::string name);
 
 private:
   friend class Engine;
@@ -79,7 +83,7 @@ private:
   std::string tag_;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // becomes true when the object is placed in a live scene
-  bool in_scene_ = false;
+  Engine* engine_ = nullptr;  // set while the object is in a scene
   bool destroyed_ = false;
   bool persistent_ = false;
   Transform transform_;

@@ -34,7 +34,7 @@ Sequence::~Sequence() {
 
 void Wait::await_suspend(Sequence::Handle h) noexcept {
   WaitState& w = h.promise().wait;
-  const GameTime& t = Engine::current().time();
+  const GameTime& t = *h.promise().clock;
   w.kind = kind;
   w.set_frame = t.frame_count();
   w.until = seconds + (kind == WaitState::kGameTime ? t.game_time() : kind == WaitState::kRealTime ? t.real_time() : 0);
@@ -60,6 +60,7 @@ void Sequencer::start(Component& owner, Sequence seq) {
     h.destroy();
     return;
   }
+  h.promise().clock = &owner.object().engine().time();
   // Run up to the first wait now. The entry is in the list first so that a sequence that turns
   // its own object off is stopped cleanly when it suspends.
   entries_.push_back({&owner, h});

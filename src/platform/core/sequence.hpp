@@ -23,6 +23,7 @@
 namespace gw {
 
 class Component;
+class GameTime;
 
 struct WaitState {
   enum Kind { kNone, kGameTime, kRealTime, kFrame, kCondition } kind = kNone;
@@ -35,6 +36,7 @@ class Sequence {
 public:
   struct promise_type {
     WaitState wait;
+    const GameTime* clock = nullptr;  // the owner's engine's, set when the sequence starts
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

@@ -51,7 +51,7 @@ void Tweener::start(Component& owner, SceneObject& target, Property p, glm::vec3
     }
   }
   tweens_.push_back({target.weak_from_this(), owner.weak_from_this(), p, from, to,
-                     Engine::current().time().game_time(), std::max(0.0f, seconds), std::move(done)});
+                     owner.engine().time().game_time(), std::max(0.0f, seconds), std::move(done)});
 }
 
 void Tweener::advance(double now) {

@@ -23,7 +23,7 @@ float button(SDL_GameController* c, SDL_GameControllerButton b) {
 
 }  // namespace
 
-GamepadFeeder::GamepadFeeder() {
+GamepadFeeder::GamepadFeeder(Input& input) : input_(input) {
   // The offscreen driver has no window to take the focus, and SDL drops pad input without it.
   if (const char* driver = SDL_getenv("SDL_VIDEODRIVER"); driver && std::string(driver) == "offscreen")
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -76,7 +76,7 @@ void GamepadFeeder::refresh() {
 void GamepadFeeder::close(int id) {
   auto it = pads_.find(id);
   if (it == pads_.end()) return;
-  Input::clear_source(it->second.source);
+  input_.clear_source(it->second.source);
   SDL_GameControllerClose(it->second.controller);
   pads_.erase(it);
 }
@@ -106,19 +106,19 @@ void GamepadFeeder::sample_input() {
   for (auto& [id, pad] : pads_) {
     SDL_GameController* c = pad.controller;
     const std::string& src = pad.source;
-    Input::set_axis(src, "Steer", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTX), stick));
-    Input::set_axis(src, "ExcvatorForeArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_LEFTY), stick));
-    Input::set_axis(src, "ExcvatorBody", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTX), stick));
-    Input::set_axis(src, "ExcvatorArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_RIGHTY), stick));
+    input_.set_axis(src, "Steer", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTX), stick));
+    input_.set_axis(src, "ExcvatorForeArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_LEFTY), stick));
+    input_.set_axis(src, "ExcvatorBody", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTX), stick));
+    input_.set_axis(src, "ExcvatorArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_RIGHTY), stick));
     const float gas = shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), trigger);
-    Input::set_axis(src, "Throttle", gas > 0.0f ? gas : -button(c, SDL_CONTROLLER_BUTTON_B));
-    Input::set_axis(src, "Brake", shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT), trigger));
-    Input::set_axis(src, "ExcvatorHand",
+    input_.set_axis(src, "Throttle", gas > 0.0f ? gas : -button(c, SDL_CONTROLLER_BUTTON_B));
+    input_.set_axis(src, "Brake", shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT), trigger));
+    input_.set_axis(src, "ExcvatorHand",
                     button(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) - button(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
-    Input::set_axis(src, "Horizontal",
+    input_.set_axis(src, "Horizontal",
                     button(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - button(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
-    Input::set_axis(src, "Vertical", button(c, SDL_CONTROLLER_BUTTON_DPAD_UP) - button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
-    Input::set_axis(src, "Fire1", button(c, SDL_CONTROLLER_BUTTON_Y) - button(c, SDL_CONTROLLER_BUTTON_X));
+    input_.set_axis(src, "Vertical", button(c, SDL_CONTROLLER_BUTTON_DPAD_UP) - button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    input_.set_axis(src, "Fire1", button(c, SDL_CONTROLLER_BUTTON_Y) - button(c, SDL_CONTROLLER_BUTTON_X));
     const bool start = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START);
     const bool a = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
     if (start && !pad.start) send_key(SDLK_ESCAPE);

@@ -35,7 +35,7 @@ public:
   Shape stick;
   Shape trigger{0.08f, 0.9f};
 
-  GamepadFeeder();
+  explicit GamepadFeeder(Input& input);
   ~GamepadFeeder() override;
   GamepadFeeder(const GamepadFeeder&) = delete;
   GamepadFeeder& operator=(const GamepadFeeder&) = delete;
@@ -55,6 +55,7 @@ public:
   void sample_input() override;
 
 private:
+  Input& input_;
   struct Pad {
     _SDL_GameController* controller = nullptr;
     std::string source;

@@ -8,27 +8,41 @@
 // Axis names in use: "ExcvatorBody", "ExcvatorArm", "ExcvatorForeArm", "ExcvatorHand" (the arm
 // panel), "Horizontal", "Vertical", "Fire1" (free camera), "Throttle", "Brake", "Steer" (driving).
 // Key codes are those of the keyboard's number row and letters in ASCII ('0' = 48, '7' = 55).
+//
+// Each engine owns one (Engine::input(); components reach it with input()).
 
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace gw {
 
 class Input {
 public:
   // ---- Reading (any time during a frame) ----
-  static float axis(std::string_view name);
-  static bool key_pressed(int code);  // went down since the previous frame
-  static bool key_held(int code);
+  float axis(std::string_view name) const;
+  bool key_pressed(int code) const;  // went down since the previous frame
+  bool key_held(int code) const;
 
   // ---- Feeding ----
-  static void set_axis(std::string_view source, std::string_view name, float value);
-  static void clear_source(std::string_view source);  // e.g. a panel that was hidden, a pad unplugged
-  static void key_event(int code, bool down);         // seen by key_pressed from the next frame on
+  void set_axis(std::string_view source, std::string_view name, float value);
+  void clear_source(std::string_view source);  // e.g. a panel that was hidden, a pad unplugged
+  void key_event(int code, bool down);         // seen by key_pressed from the next frame on
 
   // Folds the sources and the queued key events into this frame's values (engine, step 1).
-  static void sample();
-  static void reset();  // forget everything (scene tests, a new run)
+  void sample();
+  void reset();  // forget everything (a new run)
+
+private:
+  // source -> axis -> value
+  std::map<std::string, std::map<std::string, float, std::less<>>, std::less<>> sources_;
+  std::map<std::string, float, std::less<>> axes_;  // this frame's folded values
+  std::vector<std::pair<int, bool>> queued_keys_;
+  std::set<int> held_;
+  std::set<int> pressed_;
 };
 
 }  // namespace gw

@@ -30,7 +30,7 @@ const std::vector<KeyboardFeeder::Binding>& KeyboardFeeder::bindings() {
 
 KeyboardFeeder::~KeyboardFeeder() {
   if (window_) window_->remove_event_listener(listener_);
-  Input::clear_source(kSource);
+  input_.clear_source(kSource);
 }
 
 void KeyboardFeeder::attach(Window& window) {
@@ -49,7 +49,7 @@ void KeyboardFeeder::handle_event(const SDL_Event& e) {
 
 void KeyboardFeeder::release_all() {
   held_.clear();
-  Input::clear_source(kSource);
+  input_.clear_source(kSource);
 }
 
 void KeyboardFeeder::key(SDL_Keycode k, bool down) {
@@ -67,7 +67,7 @@ void KeyboardFeeder::refresh(const char* axis) {
   float sum = 0.0f;
   for (const Binding& b : bindings())
     if (std::strcmp(b.axis, axis) == 0 && std::find(held_.begin(), held_.end(), b.key) != held_.end()) sum += b.value;
-  Input::set_axis(kSource, axis, sum);  // Input clamps two keys of one direction to 1
+  input_.set_axis(kSource, axis, sum);  // Input clamps two keys of one direction to 1
 }
 
 }  // namespace gw

@@ -15,6 +15,7 @@ union SDL_Event;
 
 namespace gw {
 
+class Input;
 class Window;
 
 class KeyboardFeeder {
@@ -27,7 +28,7 @@ public:
   static const std::vector<Binding>& bindings();
   static constexpr const char* kSource = "keyboard";
 
-  KeyboardFeeder() = default;
+  explicit KeyboardFeeder(Input& input) : input_(input) {}
   ~KeyboardFeeder();
   KeyboardFeeder(const KeyboardFeeder&) = delete;
   KeyboardFeeder& operator=(const KeyboardFeeder&) = delete;
@@ -41,6 +42,7 @@ private:
   void key(SDL_Keycode k, bool down);
   void refresh(const char* axis);
 
+  Input& input_;
   std::vector<SDL_Keycode> held_;
   Window* window_ = nullptr;
   int listener_ = 0;

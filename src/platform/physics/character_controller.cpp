@@ -7,7 +7,7 @@
 namespace gw {
 
 void CharacterController::move(glm::vec3 displacement) {
-  if (PhysicsWorld* w = PhysicsWorld::current(); w && is_active_and_enabled()) {
+  if (PhysicsWorld* w = physics(); w && is_active_and_enabled()) {
     grounded_ = w->move_character(*this, displacement);
     return;
   }

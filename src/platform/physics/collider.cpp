@@ -6,11 +6,11 @@
 namespace gw {
 
 void Collider::on_enable() {
-  if (PhysicsWorld* w = PhysicsWorld::current()) w->collider_on(*this);
+  if (PhysicsWorld* w = physics()) w->collider_on(*this);
 }
 
 void Collider::on_disable() {
-  if (PhysicsWorld* w = PhysicsWorld::current()) w->collider_off(*this);
+  if (PhysicsWorld* w = physics()) w->collider_off(*this);
 }
 
 GW_COMPONENT(BoxCollider, [](TypeBuilder<BoxCollider>& t) {

@@ -4,7 +4,7 @@
 // that begin to overlap them, to the components of both objects (on_trigger_enter).
 //
 // A collider joins the physics world when it becomes live (enabled, object active) and leaves
-// it at once when it stops being live; it tells PhysicsWorld::current() itself, so nothing has
+// it at once when it stops being live; it tells its engine's world (physics()) itself, so nothing has
 // to scan the scene for it. Sizes are in the object's local units: the world scale applies.
 
 #include <glm/glm.hpp>

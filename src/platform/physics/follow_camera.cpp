@@ -52,7 +52,7 @@ glm::vec3 FollowCamera::wanted_place() const {
 }
 
 glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
-  PhysicsWorld* world = PhysicsWorld::current();
+  PhysicsWorld* world = physics();
   if (!world) return place;
   const SceneObject* machine = target.get();
   const glm::vec3 look = look_point();
@@ -81,7 +81,7 @@ glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
 glm::vec3 FollowCamera::resting_place() const { return unobstructed(wanted_place()); }
 
 void FollowCamera::follow_player_controls(float dt) {
-  auto axis = [](const std::string& name) { return name.empty() ? 0.0f : Input::axis(name); };
+  auto axis = [this](const std::string& name) { return name.empty() ? 0.0f : input().axis(name); };
   orbit_ = std::remainder(orbit_ + axis(orbit_axis) * orbit_speed * dt, 360.0f);
   zoom_ = std::clamp(zoom_ - axis(zoom_axis) * zoom_speed * dt, kNearest, kFarthest);
   tilt_ = std::clamp(tilt_ + axis(tilt_axis) * zoom_speed * dt, kLowest, kHighest);
@@ -89,7 +89,7 @@ void FollowCamera::follow_player_controls(float dt) {
 
 void FollowCamera::on_after_frame() {
   if (!target) return;
-  const float dt = Engine::current().time().delta();
+  const float dt = engine().time().delta();
   follow_player_controls(dt);
   const glm::vec3 wanted = wanted_place();
   if (!placed_ || smoothing <= 0.0f) {

@@ -19,7 +19,6 @@
 namespace gw {
 namespace {
 
-PhysicsWorld* g_current = nullptr;
 
 // Who may touch whom. Walkers are solids; rays and the walkers' sweeps are queries.
 enum Group : int {
@@ -821,17 +820,15 @@ struct PhysicsWorld::Impl {
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
-  g_current = this;
+  engine_.provide(*this);
   engine_.add_system(this);
   scene_loaded();
 }
 
 PhysicsWorld::~PhysicsWorld() {
   engine_.remove_system(this);
-  if (g_current == this) g_current = nullptr;
+  engine_.withdraw(*this);
 }
-
-PhysicsWorld* PhysicsWorld::current() { return g_current; }
 
 glm::vec3 PhysicsWorld::gravity() const { return to_glm(impl_->world.getGravity()); }
 

@@ -2,8 +2,8 @@
 // The physics world: one Bullet dynamics world for the engine's scene, stepped once per fixed
 // physics step (0.02 s of game time; none while the time scale is 0).
 //
-// What joins it: every live collider (enabled, object active in the scene). Colliders tell the
-// current world themselves when they become live or stop being live (Collider::on_enable /
+// What joins it: every live collider (enabled, object active in the scene). Colliders tell their
+// engine's world (Component::physics()) themselves when they become live or stop being live (Collider::on_enable /
 // on_disable), so a collider switched off leaves the world at once and a collider added with
 // add_component is built at the next step, after its fields are set. The scene is also scanned
 // when the world is made and after every scene load, for colliders that went live while no
@@ -64,9 +64,6 @@ public:
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-  // The world of this process; null when there is none.
-  static PhysicsWorld* current();
 
   void physics_step(float seconds) override;
   void scene_loaded() override;

@@ -10,7 +10,7 @@ namespace gw {
 void Rigidbody::set_kinematic(bool on) {
   if (is_kinematic == on) return;
   is_kinematic = on;
-  if (PhysicsWorld* w = PhysicsWorld::current(); w && is_active_and_enabled()) w->rigidbody_changed(*this);
+  if (PhysicsWorld* w = physics(); w && is_active_and_enabled()) w->rigidbody_changed(*this);
 }
 
 void Rigidbody::freeze_all_constraints() {
@@ -53,11 +53,11 @@ void Rigidbody::add_force(glm::vec3 newtons) {
 }
 
 void Rigidbody::on_enable() {
-  if (PhysicsWorld* w = PhysicsWorld::current()) w->rigidbody_changed(*this);
+  if (PhysicsWorld* w = physics()) w->rigidbody_changed(*this);
 }
 
 void Rigidbody::on_disable() {
-  if (PhysicsWorld* w = PhysicsWorld::current()) w->rigidbody_changed(*this);
+  if (PhysicsWorld* w = physics()) w->rigidbody_changed(*this);
 }
 
 GW_COMPONENT(Rigidbody, [](TypeBuilder<Rigidbody>& t) {

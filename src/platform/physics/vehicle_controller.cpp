@@ -104,7 +104,7 @@ float VehicleController::pedal_speed(float current, float throttle, float brake,
 
 VehicleController::Ground VehicleController::probe_ground(const glm::quat& rot) const {
   Ground g;
-  PhysicsWorld* world = PhysicsWorld::current();
+  PhysicsWorld* world = physics();
   if (!world) return g;
   const glm::vec3 origin = transform().world_position();
   const glm::vec3 h = heading_of(rot);
@@ -150,9 +150,9 @@ void VehicleController::drive_body(Rigidbody& rb, float dt) {
     attitude_known_ = false;
     return;
   }
-  const float throttle = accept_input ? std::clamp(Input::axis("Throttle"), -1.0f, 1.0f) : 0.0f;
-  const float brake = accept_input ? std::clamp(Input::axis("Brake"), 0.0f, 1.0f) : 1.0f;
-  const float steer = accept_input ? std::clamp(Input::axis("Steer"), -1.0f, 1.0f) : 0.0f;
+  const float throttle = accept_input ? std::clamp(input().axis("Throttle"), -1.0f, 1.0f) : 0.0f;
+  const float brake = accept_input ? std::clamp(input().axis("Brake"), 0.0f, 1.0f) : 1.0f;
+  const float steer = accept_input ? std::clamp(input().axis("Steer"), -1.0f, 1.0f) : 0.0f;
   const glm::vec3 v = rb.velocity();
   if (!accept_input && glm::length(v) < kRestSpeed) {
     speed = 0.0f;
@@ -216,8 +216,8 @@ void VehicleController::drive_walker(CharacterController& cc, float dt) {
     if (anim) anim->set_bool("walking", false);
     return;
   }
-  const float throttle = std::clamp(Input::axis("Throttle"), -1.0f, 1.0f);
-  const float steer = std::clamp(Input::axis("Steer"), -1.0f, 1.0f);
+  const float throttle = std::clamp(input().axis("Throttle"), -1.0f, 1.0f);
+  const float steer = std::clamp(input().axis("Steer"), -1.0f, 1.0f);
   Transform& t = transform();
   const glm::vec3 h = glm::angleAxis(glm::radians(steer * turn_rate * dt), kUp) * heading_of(t.world_rotation());
   t.set_world_rotation(frame_from(kUp, h));

@@ -15,7 +15,7 @@ void AxisButton::press() {
   char id[32];
   std::snprintf(id, sizeof id, " #%p", static_cast<const void*>(this));
   source_ = "button " + object().path() + id;
-  Input::set_axis(source_, axis, value);
+  input().set_axis(source_, axis, value);
 }
 
 void AxisButton::release() {
@@ -25,7 +25,7 @@ void AxisButton::release() {
 
 void AxisButton::release_all() {
   holds_ = 0;
-  if (!source_.empty()) Input::clear_source(source_);
+  if (!source_.empty()) input().clear_source(source_);
   source_.clear();
 }
 

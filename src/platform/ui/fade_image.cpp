@@ -17,7 +17,7 @@ void FadeImage::on_frame() {
   float target = image->alpha;
   if (animator->get_bool(fade_in)) target = 1.0f;
   else if (animator->get_bool(fade_out)) target = 0.0f;
-  const float step = Engine::current().time().unscaled_delta() / std::max(seconds, 0.001f);
+  const float step = engine().time().unscaled_delta() / std::max(seconds, 0.001f);
   image->alpha = image->alpha < target ? std::min(target, image->alpha + step) : std::max(target, image->alpha - step);
   image->raycast_target = image->alpha > 0.5f;
 }

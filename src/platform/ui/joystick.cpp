@@ -30,8 +30,8 @@ void Joystick::drag(glm::vec2 from_centre) {
   }
   dragged_ = true;
   value_ = {deflection(from_centre.x, radius, dead_zone), deflection(-from_centre.y, radius, dead_zone)};
-  if (!horizontal_axis.empty()) Input::set_axis(source_, horizontal_axis, value_.x);
-  if (!vertical_axis.empty()) Input::set_axis(source_, vertical_axis, value_.y);
+  if (!horizontal_axis.empty()) input().set_axis(source_, horizontal_axis, value_.x);
+  if (!vertical_axis.empty()) input().set_axis(source_, vertical_axis, value_.y);
   const float len = glm::length(from_centre);
   move_knob(len > radius && len > 0.0f ? from_centre * (radius / len) : from_centre);
 }
@@ -39,7 +39,7 @@ void Joystick::drag(glm::vec2 from_centre) {
 void Joystick::release() {
   dragged_ = false;
   value_ = glm::vec2(0.0f);
-  if (!source_.empty()) Input::clear_source(source_);
+  if (!source_.empty()) input().clear_source(source_);
   source_.clear();
   move_knob(glm::vec2(0.0f));
 }

@@ -117,7 +117,9 @@ void Window::poll_events() {
         const bool down = e.type == SDL_KEYDOWN;
         if (k == SDLK_F11 && down) toggle_fullscreen();
         // Input's key codes are ASCII for the number row and letters, as SDL's are (lower case).
-        if ((k >= SDLK_0 && k <= SDLK_9) || (k >= SDLK_a && k <= SDLK_z)) Input::key_event(k, down);
+        if ((k >= SDLK_0 && k <= SDLK_9) || (k >= SDLK_a && k <= SDLK_z)) {
+          if (keys_to_) keys_to_->key_event(k, down);
+        }
         break;
       }
       default:

@@ -55,7 +55,7 @@ public:
   const char* video_driver() const;  // "x11", "wayland", "offscreen", ...
 
   // Handles every pending event: quit and window close ask the app to quit, F11 toggles
-  // fullscreen, letter and digit keys go to Input. Each event then goes to every listener, in
+  // fullscreen, letter and digit keys go to the Input given to deliver_keys_to. Each event then goes to every listener, in
   // the order they were added (the UI, the keyboard and the gamepad feeders take their input
   // there).
   void poll_events();
@@ -65,6 +65,8 @@ public:
   // Replaces every listener with this one.
   void set_event_listener(std::function<void(const SDL_Event&)> listener);
   void swap();  // shows the frame just drawn
+  // Where letter and digit keys go (an engine's input; it must outlive the window's polling).
+  void deliver_keys_to(Input& input) { keys_to_ = &input; }
 
   SDL_Window* sdl_window() const { return window_; }
 
@@ -79,6 +81,7 @@ private:
   bool vsync_ = false;
   std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners_;
   int next_listener_ = 1;
+  Input* keys_to_ = nullptr;
 };
 
 }  // namespace gw

@@ -20,7 +20,7 @@ gw::Sequence ChildCounter::RollerDone() {
   gw::set_active(RollerCam, false);
   gw::VehicleController::drive(Roller.get(), false);
   co_await gw::wait_seconds(kCutSceneSeconds);
-  gw::Engine::current().destroy(object());
+  engine().destroy(object());
 }
 
 void ChildCounter::check(gw::SceneCheck& out) const {

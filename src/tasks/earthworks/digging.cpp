@@ -65,7 +65,7 @@ void Digging::dig_level1(gw::SceneObject& spot) {
   invoke("PlayDust", kDustDelay);
   tween_local_euler(object(), kScoop, kBucketSeconds, [this] { unload_instruction(); });
   count = true;
-  gw::Engine::current().destroy(spot);
+  engine().destroy(spot);
   gw::set_active(GravelPlace, true);
 }
 
@@ -132,7 +132,7 @@ void Digging::layer_dumped() {
       next->transform().set_local_position(glm::vec3(0.0f));
       site->set_tag("DigArea");
     }
-    gw::Engine::current().destroy(*dug);
+    engine().destroy(*dug);
   }
   if (auto* rb = body_of(Excavator)) rb->release_all_constraints();
 }
@@ -157,7 +157,7 @@ void Digging::StopDust() {
 
 gw::Sequence Digging::Tolvar() {
   co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
+  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
 }
 
 void Digging::check(gw::SceneCheck& out) const {

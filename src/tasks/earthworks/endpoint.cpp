@@ -16,10 +16,10 @@ void endpoint::on_frame() {
       marker->set_active(false);
       for (gw::MinimapIcon* icon : marker->get_components<gw::MinimapIcon>()) {
         icon->set_enabled(false);  // off the map now, not at the end of the frame
-        gw::Engine::current().destroy(*icon);
+        engine().destroy(*icon);
       }
     }
-    gw::Engine::current().destroy(object());
+    engine().destroy(object());
   }
   watch_pieces();
 }

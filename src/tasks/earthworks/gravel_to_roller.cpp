@@ -13,7 +13,7 @@ constexpr float kFlattenSeconds = 2.0f;
 
 void GravelToRoller::on_trigger_enter(gw::Collider& other) {
   if (!other.object().compare_tag("Roller")) return;
-  tween_local_scale(object(), kFlatScale, kFlattenSeconds, [this] { gw::Engine::current().destroy(object()); });
+  tween_local_scale(object(), kFlatScale, kFlattenSeconds, [this] { engine().destroy(object()); });
 }
 
 GW_COMPONENT_NO_FIELDS(GravelToRoller);

@@ -14,14 +14,14 @@ void MapDestroyingItem::on_trigger_enter(gw::Collider& other) {
   if (tag.empty() || !other.object().compare_tag(tag)) return;
   for (gw::MinimapIcon* icon : object().get_components<gw::MinimapIcon>()) {
     icon->set_enabled(false);  // off the map now, not at the end of the frame
-    gw::Engine::current().destroy(*icon);
+    engine().destroy(*icon);
   }
   start_sequence(Remove());
 }
 
 gw::Sequence MapDestroyingItem::Remove() {
   co_await gw::wait_seconds(kRemoveSeconds);
-  gw::Engine::current().destroy(object());
+  engine().destroy(object());
 }
 
 void MapDestroyingItem::check(gw::SceneCheck& out) const {

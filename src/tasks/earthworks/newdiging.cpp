@@ -91,7 +91,7 @@ void NEWDIGING::dig(const LevelData& d, gw::SceneObject& spot) {
   if (d.dust) invoke("PlayDust", kDustDelay);
   bucket_to(kScoopDegrees);
   count = true;
-  gw::Engine::current().destroy(spot);
+  engine().destroy(spot);
   gw::set_active(this->*d.place, true);
 }
 
@@ -176,7 +176,7 @@ void NEWDIGING::StopDust() {
 
 gw::Sequence NEWDIGING::Tolvar() {
   co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
+  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
 }
 
 void NEWDIGING::check(gw::SceneCheck& out) const {

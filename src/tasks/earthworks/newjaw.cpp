@@ -52,7 +52,7 @@ void NEWJAW::on_trigger_enter(gw::Collider& other) {
     gw::log::write(number);
     if (gw::SceneObject* held = object().child(d->held_child)) held->set_active(true);
     count = true;
-    gw::Engine::current().destroy(touched);
+    engine().destroy(touched);
     gw::set_active(this->*d->place, true);
   }
   if (touched.compare_tag("GravelPlace") && count) {
@@ -69,7 +69,7 @@ void NEWJAW::on_trigger_enter(gw::Collider& other) {
 
 gw::Sequence NEWJAW::Tolvar() {
   co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
+  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
 }
 
 void NEWJAW::check(gw::SceneCheck& out) const {

@@ -71,7 +71,7 @@ void newplanner::carry(const LevelData& d, gw::SceneObject& touched) {
     invoke("PlayDust", kDustDelay);
     tween_local_euler(object(), glm::vec3(kLoadedDegrees, 0.0f, 0.0f), kHeadSeconds);
     count = true;
-    gw::Engine::current().destroy(touched);
+    engine().destroy(touched);
     gw::set_active(this->*d.place, true);
   }
   if (touched.compare_tag("GravelPlace") && count) {
@@ -93,7 +93,7 @@ void newplanner::clear_trees(gw::SceneObject& touched) {
   if (!touched.compare_tag("tree")) return;
   invoke("PlayDust", kDustDelay);
   DigCount14 += 1;
-  gw::Engine::current().destroy(touched);
+  engine().destroy(touched);
   if (DigCount14 == kLevel14Trees) start_sequence(Tolvar());
 }
 
@@ -108,7 +108,7 @@ void newplanner::StopDust() {
 
 gw::Sequence newplanner::Tolvar() {
   co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
+  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
 }
 
 void newplanner::check(gw::SceneCheck& out) const {

@@ -21,7 +21,7 @@ void RockPieceWatch::watch_pieces() {
 }
 
 void RockPieceWatch::complete_level(gw::SceneObject* driller) {
-  if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
+  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
   if (driller)
     if (auto* body = driller->get_component<gw::Rigidbody>()) body->freeze_all_constraints();
 }

@@ -22,5 +22,5 @@ protected:
   // Accounts for at most one chunk that left; called every frame after the watcher's own test.
   void watch_pieces();
   // Completes the level (only the first call counts) and locks the driller where it stands.
-  static void complete_level(gw::SceneObject* driller);
+  void complete_level(gw::SceneObject* driller);
 };

@@ -23,7 +23,7 @@ gw::Sequence BuldozerWorker::stop_water() {
   co_await gw::wait_seconds(kWaterStopsSeconds);
   gw::set_active(Water, false);
   co_await gw::wait_seconds(kFinishSeconds);
-  pipeline::complete_level();
+  pipeline::complete_level(engine());
 }
 
 void BuldozerWorker::check(gw::SceneCheck& out) const {

@@ -19,7 +19,7 @@ void HydrantPick::on_trigger_enter(gw::Collider& other) {
     if (!holder) return;
     if (!marker_removed_) {
       marker_removed_ = true;
-      if (gw::SceneObject* marker = object().child(0)) gw::Engine::current().destroy(*marker);
+      if (gw::SceneObject* marker = object().child(0)) engine().destroy(*marker);
     }
     pipeline::attach(object(), *holder);
     tween_local_position(object(), HPos, kCarrySeconds);
@@ -35,7 +35,7 @@ void HydrantPick::on_trigger_enter(gw::Collider& other) {
   }
 }
 
-gw::Sequence HydrantPick::CompleteMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+gw::Sequence HydrantPick::CompleteMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
 void HydrantPick::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the hydrant needs a BoxCollider");

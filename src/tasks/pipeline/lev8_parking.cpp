@@ -25,7 +25,7 @@ void Lev8Parking::on_trigger_enter(gw::Collider& other) {
   start_sequence(CompleteMyLevel());
 }
 
-gw::Sequence Lev8Parking::CompleteMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+gw::Sequence Lev8Parking::CompleteMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
 void Lev8Parking::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the place needs a BoxCollider");

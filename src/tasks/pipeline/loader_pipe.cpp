@@ -36,7 +36,7 @@ void LoaderPipe::on_trigger_enter(gw::Collider& other) {
   }
 }
 
-gw::Sequence LoaderPipe::CompleteMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+gw::Sequence LoaderPipe::CompleteMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
 void LoaderPipe::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");

@@ -34,7 +34,7 @@ void lower(int& n) {
   if (n > std::numeric_limits<int>::min()) --n;
 }
 
-bool scene_has(const std::function<bool(const gw::SceneObject&)>& match) {
+bool scene_has(const gw::Engine& engine, const std::function<bool(const gw::SceneObject&)>& match) {
   std::function<bool(const gw::SceneObject&)> walk = [&](const gw::SceneObject& o) {
     if (o.destroyed()) return false;
     if (match(o)) return true;
@@ -42,7 +42,7 @@ bool scene_has(const std::function<bool(const gw::SceneObject&)>& match) {
       if (walk(*c)) return true;
     return false;
   };
-  for (const auto& r : gw::Engine::current().roots())
+  for (const auto& r : engine.roots())
     if (walk(*r)) return true;
   return false;
 }
@@ -115,11 +115,11 @@ void MissionAI::start_countdown(int seconds) {
 }
 
 int MissionAI::count_soldiers() const {
-  return static_cast<int>(gw::Engine::current().find_all_with_tag("Soldier").size());
+  return static_cast<int>(engine().find_all_with_tag("Soldier").size());
 }
 
 void MissionAI::fail_level() const {
-  if (GameManager* gm = gw::Engine::current().find_component<GameManager>()) gm->GameOver();
+  if (GameManager* gm = engine().find_component<GameManager>()) gm->GameOver();
 }
 
 void MissionAI::timeClock() {
@@ -160,7 +160,7 @@ gw::Sequence MissionAI::assignBomb() { co_await gw::wait_seconds(0.5); }
 gw::Sequence MissionAI::placingBomb() {
   if (once) co_return;
   once = true;
-  gw::Engine& engine = gw::Engine::current();
+  gw::Engine& engine = this->engine();
   if (gw::SceneObject* carried = engine.find(kCarriedBomb)) carried->set_active(false);
   const gw::Ref<gw::SceneObject> spot(engine.find(kPlacingPosition));
   if (!spot) co_return;  // nowhere to put the bomb, nothing to blow up
@@ -239,9 +239,9 @@ void MissionAI::check(gw::SceneCheck& out) const {
       need(static_cast<bool>(explosion), "explosion");
       need(static_cast<bool>(explosionObjects), "explosionObjects");
       need(static_cast<bool>(pnBlood), "pnBlood");
-      if (!scene_has([](const gw::SceneObject& o) { return o.name() == kPlacingPosition; }))
+      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.name() == kPlacingPosition; }))
         out.problem(*this, std::string("the scene needs an object named \"") + kPlacingPosition + "\"");
-      if (!scene_has([](const gw::SceneObject& o) { return o.compare_tag("Player"); }))
+      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.compare_tag("Player"); }))
         out.problem(*this, "the scene needs an object tagged \"Player\"");
       break;
   }

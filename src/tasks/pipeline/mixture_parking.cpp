@@ -18,11 +18,11 @@ constexpr double kCompleteSeconds = 3.0;
 
 // Waits until the piles' parent is gone (ChildCounter removes it at the end of the roller's
 // cut-scene), then 3 s more, then completes the level.
-gw::Sequence complete_after_roller(gw::Ref<gw::SceneObject> piles) {
+gw::Sequence complete_after_roller(gw::Engine& engine, gw::Ref<gw::SceneObject> piles) {
   auto gone = [piles] { return !piles; };  // named: see gw::wait_until
   co_await gw::wait_until(gone);
   co_await gw::wait_seconds(kCompleteSeconds);
-  pipeline::complete_level();
+  pipeline::complete_level(engine);
 }
 }  // namespace
 
@@ -62,9 +62,9 @@ void MixtureParking::NextTask() {
   if (gw::SceneObject* chain = object().parent()) chain->set_active(false);
   // The chain is off now, and its sequences with it: the wait for the roller belongs to the
   // game manager, which lasts as long as the level.
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = GameManager::of(engine());
   if (GravelParent && gm && gm->object().active_in_hierarchy())
-    gw::Engine::current().sequencer().start(*gm, complete_after_roller(GravelParent));
+    engine().sequencer().start(*gm, complete_after_roller(engine(), GravelParent));
 }
 
 void MixtureParking::check(gw::SceneCheck& out) const {

@@ -18,7 +18,7 @@ void OntriggerDestroyMe::on_trigger_enter(gw::Collider& other) {
   if (Preferences::Instance().Level() != 2 || !other.object().compare_tag("Excavator")) return;
   used_ = true;
   pipeline::show_instruction(RuntimeInstr, kPickPipe, kPickPipeSeconds);
-  gw::Engine::current().destroy(object());
+  engine().destroy(object());
 }
 
 void OntriggerDestroyMe::check(gw::SceneCheck& out) const {

@@ -33,7 +33,7 @@ void PipeLoading::on_trigger_enter(gw::Collider& other) {
   }
 }
 
-gw::Sequence PipeLoading::CompleteMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+gw::Sequence PipeLoading::CompleteMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
 void PipeLoading::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");

@@ -34,7 +34,7 @@ void PipeUnloading::on_trigger_enter(gw::Collider& other) {
   }
 }
 
-gw::Sequence PipeUnloading::CompleteMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+gw::Sequence PipeUnloading::CompleteMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
 void PipeUnloading::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");

@@ -57,13 +57,13 @@ void take_arrival(gw::SceneObject& place, gw::SceneObject& vehicle) {
 
 void attach(gw::SceneObject& piece, gw::SceneObject& holder) { piece.set_parent(&holder, true); }
 
-void complete_level() {
-  if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
+void complete_level(gw::Engine& engine) {
+  if (GameManager* gm = GameManager::of(engine)) gm->LevelComplete();
 }
 
-gw::Sequence complete_level_after(double seconds) {
+gw::Sequence complete_level_after(gw::Engine& engine, double seconds) {
   co_await gw::wait_seconds(seconds);
-  complete_level();
+  complete_level(engine);
 }
 
 bool hang_under_magnet(gw::Component& task, gw::SceneObject& magnet) {

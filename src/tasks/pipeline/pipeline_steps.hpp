@@ -9,6 +9,7 @@
 #include "platform/core/sequence.hpp"
 
 namespace gw {
+class Engine;
 class Rigidbody;
 class SceneObject;
 }  // namespace gw
@@ -48,10 +49,10 @@ void attach(gw::SceneObject& piece, gw::SceneObject& holder);
 bool hang_under_magnet(gw::Component& task, gw::SceneObject& magnet);
 
 // Reports the level complete to the game manager of the scene, which acts once per scene.
-void complete_level();
+void complete_level(gw::Engine& engine);
 
 // Waits `seconds` of game time, then reports the level complete to the game manager of the
 // scene (which acts once per scene). Ends early, without reporting, when its owner goes off.
-gw::Sequence complete_level_after(double seconds);
+gw::Sequence complete_level_after(gw::Engine& engine, double seconds);
 
 }  // namespace pipeline

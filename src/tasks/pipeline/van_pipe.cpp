@@ -41,7 +41,7 @@ void VanPipe::on_trigger_enter(gw::Collider& other) {
   }
 }
 
-gw::Sequence VanPipe::CompletMyLevel() { return pipeline::complete_level_after(kCompleteSeconds); }
+gw::Sequence VanPipe::CompletMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
 void VanPipe::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");

@@ -115,7 +115,7 @@ TEST(FrameOrder, SceneLoadRequestedInAFrameHappensAtItsEnd) {
   e.set_build_list({{"One", "scenes/one.json"}, {"Two", "scenes/two.json"}});
   ASSERT_TRUE(e.load_scene_now("One"));
   EXPECT_EQ(e.scene_index(), 0);
-  gw::SceneObject* keeper = &gw::SceneObject::create("Keeper");
+  gw::SceneObject* keeper = &e.create_object("Keeper");
   e.keep_across_loads(*keeper);
   e.load_scene("Two");
   EXPECT_EQ(e.scene_name(), "One");

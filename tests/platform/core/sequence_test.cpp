@@ -10,7 +10,7 @@ namespace {
 struct Timed : gw::Component {
   std::vector<std::pair<std::string, double>> marks;  // what happened at which game time
   int pings = 0;
-  void mark(const std::string& what) { marks.emplace_back(what, gw::Engine::current().time().game_time()); }
+  void mark(const std::string& what) { marks.emplace_back(what, time().game_time()); }
   gw::Sequence game_wait(double s) {
     co_await gw::wait_seconds(s);
     mark("game");
@@ -102,8 +102,8 @@ TEST_F(Sequences, EndWhenTheirObjectIsTurnedOffOrDestroyed) {
   };
   const std::vector<Case> cases = {
       {"turned off", [](gw::Engine&, gw::SceneObject& o) { o.set_active(false); }},
-      {"parent turned off", [](gw::Engine&, gw::SceneObject& o) {
-         gw::SceneObject& p = gw::SceneObject::create("Parent");
+      {"parent turned off", [](gw::Engine& e, gw::SceneObject& o) {
+         gw::SceneObject& p = e.create_object("Parent");
          o.set_parent(&p);
          p.set_active(false);
        }},

@@ -15,7 +15,7 @@ TEST(Transform, EulerReadsBackAsSetFoldedIntoZeroTo360) {
                         {-90, 270},   {720.25f, 0.25f}, {180, 180},   {-180, 180}, {359.75f, 359.75f},
                         {-0.001f, 360.0f - 0.001f}};
   gw::Engine e;
-  gw::SceneObject& o = gw::SceneObject::create("O");
+  gw::SceneObject& o = e.create_object("O");
   for (const Case& c : cases) {
     o.transform().set_local_euler({c.set, c.set, c.set});
     EXPECT_EQ(o.transform().local_euler().x, c.read) << "set " << c.set;
@@ -26,7 +26,7 @@ TEST(Transform, EulerReadsBackAsSetFoldedIntoZeroTo360) {
 TEST(Transform, IncrementsAddToTheLastDigit) {
   // A joint at 39.5 that is stepped by +1 reads 40.5 exactly, and back to 39.5.
   gw::Engine e;
-  gw::SceneObject& o = gw::SceneObject::create("Boom");
+  gw::SceneObject& o = e.create_object("Boom");
   o.transform().set_local_euler({39.5f, 0, 0});
   o.transform().set_local_euler(o.transform().local_euler() + glm::vec3(1, 0, 0));
   EXPECT_EQ(o.transform().local_euler().x, 40.5f);
@@ -40,8 +40,8 @@ TEST(Transform, IncrementsAddToTheLastDigit) {
 
 TEST(Transform, WorldPoseThroughParentsAndReparentKeepingIt) {
   gw::Engine e;
-  gw::SceneObject& parent = gw::SceneObject::create("Parent");
-  gw::SceneObject& child = gw::SceneObject::create("Child");
+  gw::SceneObject& parent = e.create_object("Parent");
+  gw::SceneObject& child = e.create_object("Child");
   parent.transform().set_local_position({10, 0, 0});
   parent.transform().set_local_euler({0, 90, 0});
   parent.transform().set_local_scale({2, 2, 2});
@@ -74,9 +74,9 @@ TEST(Transform, WorldRotationRoundTripsThroughEuler) {
 
 TEST(Transform, ActivityFollowsEveryParent) {
   gw::Engine e;
-  gw::SceneObject& a = gw::SceneObject::create("A");
-  gw::SceneObject& b = gw::SceneObject::create("B");
-  gw::SceneObject& c = gw::SceneObject::create("C");
+  gw::SceneObject& a = e.create_object("A");
+  gw::SceneObject& b = e.create_object("B");
+  gw::SceneObject& c = e.create_object("C");
   b.set_parent(&a);
   c.set_parent(&b);
   a.set_active(false);

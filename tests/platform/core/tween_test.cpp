@@ -11,7 +11,7 @@ struct Mover : gw::Component {};
 
 TEST(Tweens, EndExactlyOnTargetInGameTimeAndCompleteOnce) {
   gw::Engine e;
-  gw::SceneObject& o = gw::SceneObject::create("O");
+  gw::SceneObject& o = e.create_object("O");
   auto& m = o.add_component<Mover>();
   int done = 0;
   m.tween_local_position(o, {1.0f / 3.0f, 2, -7}, 0.7f, [&] { ++done; });
@@ -37,7 +37,7 @@ TEST(Tweens, EndExactlyOnTargetInGameTimeAndCompleteOnce) {
 
 TEST(Tweens, OnTheSamePropertyTheLaterStartedWins) {
   gw::Engine e;
-  gw::SceneObject& o = gw::SceneObject::create("O");
+  gw::SceneObject& o = e.create_object("O");
   auto& m = o.add_component<Mover>();
   std::vector<int> order;
   m.tween_local_position(o, {5, 0, 0}, 0.2f, [&] { order.push_back(1); });
@@ -49,10 +49,10 @@ TEST(Tweens, OnTheSamePropertyTheLaterStartedWins) {
 
 TEST(Tweens, EndQuietlyWhenTheObjectOrTheComponentThatStartedThemIsGone) {
   gw::Engine e;
-  gw::SceneObject& target = gw::SceneObject::create("Target");
-  gw::SceneObject& starter = gw::SceneObject::create("Starter");
+  gw::SceneObject& target = e.create_object("Target");
+  gw::SceneObject& starter = e.create_object("Starter");
   auto& m = starter.add_component<Mover>();
-  gw::SceneObject& other = gw::SceneObject::create("Other");
+  gw::SceneObject& other = e.create_object("Other");
   int done = 0;
   m.tween_local_position(target, {1, 0, 0}, 0.3f, [&] { ++done; });
   m.tween_local_position(other, {1, 0, 0}, 0.3f, [&] { ++done; });
@@ -66,7 +66,7 @@ TEST(Tweens, EndQuietlyWhenTheObjectOrTheComponentThatStartedThemIsGone) {
 
 TEST(Tweens, RotationsTurnTheShortWayRound) {
   gw::Engine e;
-  gw::SceneObject& o = gw::SceneObject::create("Bucket");
+  gw::SceneObject& o = e.create_object("Bucket");
   auto& m = o.add_component<Mover>();
   o.transform().set_local_euler({-70, 350, 10});  // reads (290, 350, 10)
   m.tween_local_euler(o, {0, 10, 0}, 1.0f);

@@ -411,7 +411,7 @@ TEST(PhysicsDiscovery, AWorldMadeAfterTheSceneFindsItsColliders) {
   ASSERT_TRUE(e.load_scene_json(R"({"objects": [)" + kGround +
                                 R"(, {"name": "Box", "position": [0, 2, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]}]})"));
   gw::PhysicsWorld late(e);
-  EXPECT_EQ(gw::PhysicsWorld::current(), &late);
+  EXPECT_EQ(e.service<gw::PhysicsWorld>(), &late);
   gw::test::run_for(e, 2.0);
   EXPECT_EQ(late.collider_count(), 2u);
   EXPECT_NEAR(e.find("Box")->transform().world_position().y, 0.5f, 0.02f);

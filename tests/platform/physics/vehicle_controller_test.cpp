@@ -73,8 +73,8 @@ const Kind kKinds[] = {{"tracked", tracked_machine}, {"wheeled", wheeled_machine
 
 class Driving : public ::testing::Test {
 protected:
-  void SetUp() override { gw::Input::reset(); }
-  void TearDown() override { gw::Input::reset(); }
+  void SetUp() override { engine.input().reset(); }
+  void TearDown() override { engine.input().reset(); }
 
   void load(const std::string& machine, glm::vec3 at = {0, 0, -40}, float yaw = 0.0f) {
     ASSERT_TRUE(engine.load_scene_json(R"({"objects": [)" + course() + ", " + machine + "]}"));
@@ -94,9 +94,9 @@ protected:
   }
   float up_y() const { return machine_->transform().up().y; }
   void axes(float throttle, float steer, float brake = 0.0f) {
-    gw::Input::set_axis("test", "Throttle", throttle);
-    gw::Input::set_axis("test", "Steer", steer);
-    gw::Input::set_axis("test", "Brake", brake);
+    engine.input().set_axis("test", "Throttle", throttle);
+    engine.input().set_axis("test", "Steer", steer);
+    engine.input().set_axis("test", "Brake", brake);
   }
   void run(double seconds) { gw::test::run_for(engine, seconds); }
 
@@ -234,7 +234,7 @@ TEST_F(Driving, MachinesStayUprightAcrossTheSlopeAndWhenStruck) {
 
     // A heavy block dropped on one side.
     load(k.machine(R"(, "accept_input": true)"));
-    gw::SceneObject& block = gw::SceneObject::create("Block");
+    gw::SceneObject& block = engine.create_object("Block");
     block.transform().set_local_position(pos() + glm::vec3(1.0f, 4.0f, 0.0f));
     block.add_component<gw::BoxCollider>();
     block.add_component<gw::Rigidbody>().mass = 2000.0f;

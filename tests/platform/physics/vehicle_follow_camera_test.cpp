@@ -51,8 +51,8 @@ std::string machine(const std::string& camera_fields) {
 
 class FollowCameraTest : public ::testing::Test {
 protected:
-  void SetUp() override { gw::Input::reset(); }
-  void TearDown() override { gw::Input::reset(); }
+  void SetUp() override { engine.input().reset(); }
+  void TearDown() override { engine.input().reset(); }
 
   void load(const std::string& camera_fields, glm::vec3 at, float yaw) {
     ASSERT_TRUE(engine.load_scene_json(R"({"objects": [)" + course() + ", " + machine(camera_fields) + "]}"));
@@ -140,11 +140,11 @@ TEST_F(FollowCameraTest, NeverInsideAWallOrUnderTheGround) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     load(c.fields, c.at, c.yaw);
-    gw::Input::set_axis("test", "Throttle", c.throttle);
-    gw::Input::set_axis("test", "Steer", c.steer);
+    engine.input().set_axis("test", "Throttle", c.throttle);
+    engine.input().set_axis("test", "Steer", c.steer);
     run_checked(4.0);
-    gw::Input::set_axis("test", "Throttle", 0);
-    gw::Input::set_axis("test", "Steer", 0);
+    engine.input().set_axis("test", "Throttle", 0);
+    engine.input().set_axis("test", "Steer", 0);
     run_checked(1.0);
     if (c.at.z < -5 || c.throttle < 0) {
       EXPECT_GT(cam().z, -9.7f + kClearance - 1e-3f) << "in front of the wall, on the machine's side";
@@ -168,9 +168,9 @@ TEST_F(FollowCameraTest, ThePlayerTurnsRaisesAndZoomsTheViewWithinLimits) {
   EXPECT_NEAR(glm::length(cam() - glm::vec3(40, 3, -48)), 0.0f, 1e-3f) << "untouched, it sits behind";
 
   // A second of full right turn: a quarter round, now on the machine's left looking right.
-  gw::Input::set_axis("test", "Horizontal", 1.0f);
+  engine.input().set_axis("test", "Horizontal", 1.0f);
   gw::test::run_for(engine, 1.0);
-  gw::Input::set_axis("test", "Horizontal", 0.0f);
+  engine.input().set_axis("test", "Horizontal", 0.0f);
   engine.frame(gw::test::kFrame);
   EXPECT_NEAR(glm::length(flat(cam()) - glm::vec2(-8, 0)), 0.0f, 0.1f);
   const glm::vec3 look = glm::normalize(glm::vec3(40, 1.5f, -40) - cam());
@@ -179,14 +179,14 @@ TEST_F(FollowCameraTest, ThePlayerTurnsRaisesAndZoomsTheViewWithinLimits) {
   EXPECT_NEAR(glm::length(flat(cam()) - glm::vec2(-8, 0)), 0.0f, 0.1f) << "the view keeps its turn when let go";
 
   // Zoomed in for long: no nearer than half the distance; raised for long: no higher than 2.5x.
-  gw::Input::set_axis("test", "Fire1", 1.0f);
-  gw::Input::set_axis("test", "Vertical", 1.0f);
+  engine.input().set_axis("test", "Fire1", 1.0f);
+  engine.input().set_axis("test", "Vertical", 1.0f);
   gw::test::run_for(engine, 10.0);
   EXPECT_NEAR(glm::length(flat(cam())), 4.0f, 0.05f);
   EXPECT_NEAR(cam().y, 7.5f, 0.05f);
   // Out for long: no farther than twice the distance; lowered: no lower than 0.4x.
-  gw::Input::set_axis("test", "Fire1", -1.0f);
-  gw::Input::set_axis("test", "Vertical", -1.0f);
+  engine.input().set_axis("test", "Fire1", -1.0f);
+  engine.input().set_axis("test", "Vertical", -1.0f);
   gw::test::run_for(engine, 10.0);
   EXPECT_NEAR(glm::length(flat(cam())), 16.0f, 0.05f);
   EXPECT_NEAR(cam().y, 1.2f, 0.05f);

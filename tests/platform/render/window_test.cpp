@@ -88,7 +88,8 @@ TEST_P(WindowEventTest, Handled) {
   const EventCase& c = GetParam();
   GW_OPEN_TEST_WINDOW_OR_SKIP(w);
   gw::App::clear_quit();
-  gw::Input::reset();
+  gw::Input input;
+  w->deliver_keys_to(input);
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // whatever opening the window queued
   std::vector<Uint32> heard;
@@ -96,17 +97,16 @@ TEST_P(WindowEventTest, Handled) {
   auto events = c.events(SDL_GetWindowID(w->sdl_window()));
   for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   w->poll_events();
-  gw::Input::sample();
+  input.sample();
 
   EXPECT_EQ(gw::App::quit_requested(), c.quit);
   EXPECT_EQ(w->fullscreen(), c.fullscreen);
   EXPECT_EQ(w->fullscreen(), (SDL_GetWindowFlags(w->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
-  for (int k : {int('e'), int('7')}) EXPECT_EQ(gw::Input::key_pressed(k), k == c.key_pressed) << char(k);
+  for (int k : {int('e'), int('7')}) EXPECT_EQ(input.key_pressed(k), k == c.key_pressed) << char(k);
   std::vector<Uint32> pushed;
   for (const SDL_Event& e : events) pushed.push_back(e.type);
   EXPECT_EQ(heard, pushed) << "the listener hears every event";
   gw::App::clear_quit();
-  gw::Input::reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, WindowEventTest, testing::ValuesIn(kEventCases),

@@ -25,8 +25,8 @@ using gw::test::json;
 
 class Taps : public testing::Test {
 protected:
-  void SetUp() override { gw::Input::reset(); }
-  void TearDown() override { gw::Input::reset(); }
+  void SetUp() override { engine.input().reset(); }
+  void TearDown() override { engine.input().reset(); }
   void load(json roots) {
     ASSERT_TRUE(engine.load_scene_json(gw::test::scene(std::move(roots))));
     engine.frame(gw::test::kFrame);
@@ -155,31 +155,31 @@ TEST_F(Taps, HoldButtonsGiveFullDeflectionWhileHeldEachFingerItsOwn) {
   ui.pointer_down(thumb, {50, 50});
   ui.pointer_down(finger, {250, 50});
   frame();
-  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 1.0f);
-  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), -1.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorArm"), 1.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorBody"), -1.0f);
   ui.pointer_move(thumb, {50, 150});  // a hold stays with the button it went down on
   frame();
-  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 1.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorArm"), 1.0f);
   ui.pointer_up(thumb, {50, 150});
   frame();
-  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 0.0f);
-  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), -1.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorArm"), 0.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorBody"), -1.0f);
   // Two fingers on one button: it lets go with the last.
   ui.pointer_down(21, {50, 150});
   ui.pointer_down(22, {60, 160});
   ui.pointer_up(21, {50, 150});
   frame();
-  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), -1.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorArm"), -1.0f);
   // The panel closes (pause) while held: the axes let go at once.
   engine.find_path("/C/Panel")->set_active(false);
   frame();
-  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 0.0f);
-  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), 0.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorArm"), 0.0f);
+  EXPECT_EQ(engine.input().axis("ExcvatorBody"), 0.0f);
   engine.find_path("/C/Panel")->set_active(true);
   ui.pointer_up(finger, {250, 50});
   ui.pointer_up(22, {60, 160});
   frame();
-  EXPECT_EQ(gw::Input::axis("ExcvatorBody"), 0.0f) << "a later release does not press it again";
+  EXPECT_EQ(engine.input().axis("ExcvatorBody"), 0.0f) << "a later release does not press it again";
   EXPECT_FALSE(engine.find_path("/C/Panel/Left")->get_component<gw::AxisButton>()->held());
 }
 
@@ -209,15 +209,15 @@ TEST_F(Taps, TheJoystickFollowsTheFingerToFullDeflectionAndSpringsBack) {
     SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
     ui.pointer_move(5, c.at);
     frame();
-    EXPECT_NEAR(gw::Input::axis("Steer"), c.axes.x, 1e-5f);
-    EXPECT_NEAR(gw::Input::axis("Throttle"), c.axes.y, 1e-5f);
+    EXPECT_NEAR(engine.input().axis("Steer"), c.axes.x, 1e-5f);
+    EXPECT_NEAR(engine.input().axis("Throttle"), c.axes.y, 1e-5f);
     const glm::vec2 knob = engine.find_path("/C/Stick/Knob")->get_component<gw::RectTransform>()->offset_xy();
     EXPECT_NEAR(knob.x, c.knob.x, 1e-3f);
     EXPECT_NEAR(knob.y, c.knob.y, 1e-3f);
   }
   ui.pointer_up(5, {120, 280});
   frame();
-  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f);
+  EXPECT_EQ(engine.input().axis("Steer"), 0.0f);
   EXPECT_EQ(engine.find_path("/C/Stick/Knob")->get_component<gw::RectTransform>()->offset_xy(), glm::vec2(0.0f));
 }
 
@@ -228,21 +228,21 @@ TEST_F(Taps, AtHalfTheScreenTheSameTapsLandOnTheSameControls) {
   ui.pointer_down(3, {40, 330});
   frame();
   EXPECT_EQ(calls(), std::vector<std::string>{"pick(1)"});
-  EXPECT_EQ(gw::Input::axis("Steer"), 1.0f);
+  EXPECT_EQ(engine.input().axis("Steer"), 1.0f);
 }
 
 TEST_F(Taps, ASceneLoadLetsGoOfEveryPointer) {
   load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))}));
   ui.pointer_down(1, {50, 50});
   frame();
-  ASSERT_EQ(gw::Input::axis("Steer"), 1.0f);
+  ASSERT_EQ(engine.input().axis("Steer"), 1.0f);
   load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))}));
   frame();
-  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f);
+  EXPECT_EQ(engine.input().axis("Steer"), 0.0f);
   EXPECT_EQ(ui.pointers_down(), 0u);
   ui.pointer_up(1, {50, 50});
   frame();
-  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f);
+  EXPECT_EQ(engine.input().axis("Steer"), 0.0f);
 }
 
 // ---- SDL events ---------------------------------------------------------------------------------
@@ -276,13 +276,13 @@ TEST_F(Taps, MouseAndFingerEventsBecomePointersButTouchMadeMouseEventsDoNot) {
   finger(SDL_FINGERDOWN, 0.75f, 0.75f, 8);  // fractions of the window: (960, 540)
   frame();
   EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(1)"})) << "once by the mouse, once by the finger";
-  EXPECT_EQ(gw::Input::axis("Steer"), 1.0f);
+  EXPECT_EQ(engine.input().axis("Steer"), 1.0f);
   e = {};
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   ui.handle_event(e);
   frame();
-  EXPECT_EQ(gw::Input::axis("Steer"), 0.0f) << "losing the focus lets go: the finger's up may never come";
+  EXPECT_EQ(engine.input().axis("Steer"), 0.0f) << "losing the focus lets go: the finger's up may never come";
 }
 
 }  // namespace
