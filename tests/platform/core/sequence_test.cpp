@@ -102,12 +102,12 @@ TEST_F(Sequences, EndWhenTheirObjectIsTurnedOffOrDestroyed) {
   };
   const std::vector<Case> cases = {
       {"turned off", [](gw::Engine&, gw::SceneObject& o) { o.set_active(false); }},
-      {"parent turned off", [](gw::Engine& e, gw::SceneObject& o) {
-         gw::SceneObject& p = e.create_object("Parent");
+      {"parent turned off", [](gw::Engine& engine, gw::SceneObject& o) {
+         gw::SceneObject& p = engine.create_object("Parent");
          o.set_parent(&p);
          p.set_active(false);
        }},
-      {"destroyed", [](gw::Engine& e, gw::SceneObject& o) { e.destroy(o); }},
+      {"destroyed", [](gw::Engine& engine, gw::SceneObject& o) { engine.destroy(o); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
