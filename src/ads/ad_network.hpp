@@ -11,7 +11,7 @@ enum class AdNetwork : std::int32_t {
   ORVEXINTERSTITIAL = 2,    // our own cross-promotion interstitial; counts as shown
   ADMOBREWARDEDVIDEO = 3,   // the AdMob rewarded video
   APPLOVIN = 4,             // the APPLOVIN interstitial
-  CORRAADS = 5,             // the engine vendor's video ad
+  CORRAADS = 5,             // the CORRAADS video ad network
 };
 
 // "ADMOBINTERSTITIAL"; a value outside the list as its number ("7").

@@ -56,7 +56,7 @@ public:
   std::string gpAdmobBannerID;
   std::string gpAdmobInterstitialID;
   std::string gpAdmobRewardedID;
-  std::string gpCorraAdsID;                    // the game's identifier at the engine vendor's video network
+  std::string gpCorraAdsID;                    // the game's identifier at the CORRAADS video network
   std::string gpStartAppApplicationID;
   std::string gpApplovinSdkKey;
   std::string moreFunURL;

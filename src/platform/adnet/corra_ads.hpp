@@ -1,5 +1,5 @@
 #pragma once
-// The engine vendor's video ad network stand-in: initialised with the game's identifier at the
+// The CORRAADS video ad network stand-in: initialised with the game's identifier at the
 // network, it keeps its placements ("video", "rewardedVideo") loaded, each ready again a while
 // after it was shown. A shown placement plays its countdown, then can be closed.
 
