@@ -88,14 +88,14 @@ class PipelinePlaythrough : public Playthrough {};
 }  // namespace
 
 TEST_F(CareerPlaythrough, FromTheConsentScreenToTheLastLevelComplete) {
-  start("career");
-  consent();
-  play(1, 20, 5, [](int mode) { return "btn" + std::to_string(mode); });
+  ASSERT_NO_FATAL_FAILURE(start("career"));
+  ASSERT_NO_FATAL_FAILURE(consent());
+  ASSERT_NO_FATAL_FAILURE(play(1, 20, 5, [](int mode) { return "btn" + std::to_string(mode); }));
 }
 
 // The pipeline's two modes: repairs (levels 1-5) and new pipelines (6-10).
 TEST_F(PipelinePlaythrough, FromTheConsentScreenToTheLastLevelComplete) {
-  start("pipeline");
-  consent();
-  play(1, 10, 5, [](int mode) { return mode == 1 ? "RepairMode" : "NewPipelineMode"; });
+  ASSERT_NO_FATAL_FAILURE(start("pipeline"));
+  ASSERT_NO_FATAL_FAILURE(consent());
+  ASSERT_NO_FATAL_FAILURE(play(1, 10, 5, [](int mode) { return mode == 1 ? "RepairMode" : "NewPipelineMode"; }));
 }

@@ -114,7 +114,7 @@ TEST_F(RandomPlayerTest, HoldsEveryControlAxisAtRestFullAndPartWayForStretches) 
 TEST_F(RandomPlayerTest, TriesTheSpeedKeysAndComesBackToNormalSpeed) {
   gw::PhysicsWorld physics(engine);
   store_progress(1, 1);
-  load("career");
+  ASSERT_NO_FATAL_FAILURE(load("career"));
   RandomPlayer player(engine, 5);
   player.keep_level(1);  // the speed keys work in the game scene
   std::map<float, int> frames_at;

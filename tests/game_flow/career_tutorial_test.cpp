@@ -61,7 +61,7 @@ protected:
   }
   void start(int level) {
     store_progress(level, level);
-    load("career");
+    ASSERT_NO_FATAL_FAILURE(load("career"));
     engine.frame(gw::test::kFrame);  // the level manager switches the level's root on
     engine.frame(gw::test::kFrame);  // its components start
     for (const std::string& line : log.lines()) {
@@ -145,7 +145,7 @@ protected:
 };
 
 TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEndsByDigging) {
-  start(1);
+  ASSERT_NO_FATAL_FAILURE(start(1));
   ASSERT_EQ(hints(), shown_only(0));
   MissionAI* mission = engine.find_component<MissionAI>();
   ASSERT_NE(mission, nullptr);
@@ -156,7 +156,7 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
   mission->enemiesToKill = 1;
 
   // Controls used out of turn are no step: the swing, the boom, the camera, the map, pause.
-  use_controls(false);
+  ASSERT_NO_FATAL_FAILURE(use_controls(false));
   EXPECT_EQ(hints(), shown_only(0));
   EXPECT_EQ(tutorial().count, 0);
 
@@ -221,7 +221,7 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
 }
 
 TEST_F(CareerTutorial, ControlsHeldWhenTheirHintComesUpCountOnlyWhenUsedAgain) {
-  start(1);
+  ASSERT_NO_FATAL_FAILURE(start(1));
   drag_steering();
   frames(1);
   let_go_fingers();
@@ -239,14 +239,14 @@ TEST_F(CareerTutorial, ControlsHeldWhenTheirHintComesUpCountOnlyWhenUsedAgain) {
 }
 
 TEST_F(CareerTutorial, OnLevelTwoNoHintShowsAndTheLevelStillEndsByDigging) {
-  start(2);
+  ASSERT_NO_FATAL_FAILURE(start(2));
   for (const auto& e : gw::UiLayout::build(engine, ui.screen_size()))
     EXPECT_FALSE(e.object->is_descendant_of(obj(kTutorial))) << e.object->path() << " is on screen";
   EXPECT_EQ(hints(), shown_only(-1));
   EXPECT_FALSE(obj(kTutorial).active_in_hierarchy());
   EXPECT_EQ(engine.find_component<MissionAI>(), nullptr) << "level 1's mission stays off";
 
-  use_controls(true);
+  ASSERT_NO_FATAL_FAILURE(use_controls(true));
   gw::test::run_for(engine, 1.5);
   EXPECT_EQ(hints(), shown_only(-1));
   EXPECT_FALSE(log.contains("First Click")) << "no control reached the tutorial";
@@ -278,7 +278,7 @@ TEST_F(CareerTutorial, CardsAreReadableOnScreenAndPointAtTheirControlsWithoutCov
       {"Hint9 Pause", {kPlay + "/btnPause"}},
   };
   ASSERT_EQ(cards.size(), static_cast<std::size_t>(kCount));
-  start(1);
+  ASSERT_NO_FATAL_FAILURE(start(1));
   for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(960, 540)}) {
     const float scale = screen.y / 720.0f;
     ui.set_screen_size(screen);

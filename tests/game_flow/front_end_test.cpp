@@ -14,7 +14,7 @@ class FrontEnd : public gw::test::GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    use_title("career");
+    ASSERT_NO_FATAL_FAILURE(use_title("career"));
     gw::App::clear_quit();
   }
   void press(const std::string& path, const std::string& handler) {

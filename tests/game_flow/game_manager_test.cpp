@@ -12,6 +12,7 @@ protected:
   GameManager& start_career(int level, int unlock) {
     store_progress(level, unlock);
     load("career");
+    if (HasFatalFailure()) throw std::runtime_error("the game scene did not load");
     engine.frame(gw::test::kFrame);  // scene start
     GameManager* gm = GameManager::Instance();
     if (!gm) throw std::runtime_error("no game manager");
@@ -150,7 +151,7 @@ TEST_F(Level, TheLevelManagerSwitchesOnTheStoredLevelOnly) {
   for (const Case c : {Case{12, false, 1, 12}, Case{1, true, 7, 7}, Case{0, false, 1, 0}, Case{21, false, 1, 0}}) {
     SCOPED_TRACE(c.stored);
     store_progress(c.stored, 20);
-    load("career");
+    ASSERT_NO_FATAL_FAILURE(load("career"));
     auto* lm = engine.find_component<LevelManager>();
     lm->testLevel = c.test_mode;
     lm->testLevelNum = c.test_level;

@@ -58,7 +58,7 @@ std::string shown_only(int i) {
 
 TEST_F(Hud, TheTutorialWalksThroughNineHintsAndThenEndsTheMission) {
   store_progress(1, 1);
-  start(tutorial_scene());
+  ASSERT_NO_FATAL_FAILURE(start(tutorial_scene()));
   EXPECT_EQ(hints(), shown_only(0));
   EXPECT_EQ(tutorial().count, 0);
   double t = 0;
@@ -103,7 +103,7 @@ TEST_F(Hud, TutorialStepsOnlyCountInOrderAndOnLevelOne) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.pressed.size() << " presses");
     store_progress(c.level, 5);
     log.clear();
-    start(tutorial_scene());
+    ASSERT_NO_FATAL_FAILURE(start(tutorial_scene()));
     for (const char* step : c.pressed) press(step);
     EXPECT_EQ(tutorial().count, c.count_after);
     to(1.1);
@@ -116,7 +116,7 @@ TEST_F(Hud, TutorialStepsOnlyCountInOrderAndOnLevelOne) {
 
 TEST_F(Hud, QuickLastStepsStillEndTheMissionOnce) {
   store_progress(1, 1);
-  start(tutorial_scene());
+  ASSERT_NO_FATAL_FAILURE(start(tutorial_scene()));
   for (std::size_t i = 0; i < 7; ++i) {
     press(kSteps[i]);
     to(static_cast<double>(i + 1) * 1.05);
@@ -132,7 +132,7 @@ TEST_F(Hud, QuickLastStepsStillEndTheMissionOnce) {
 
 TEST_F(Hud, TheNextHintWaitsForGameTime) {
   store_progress(1, 1);
-  start(tutorial_scene());
+  ASSERT_NO_FATAL_FAILURE(start(tutorial_scene()));
   press("CharacterMove");
   engine.time().set_time_scale(0);
   to(5);
@@ -154,7 +154,7 @@ std::string timer_scene(int seconds) {
 }  // namespace
 
 TEST_F(Hud, TheTimerCountsDownEverySecondAndFailsTheLevelOnTheTickAfterZero) {
-  start(timer_scene(3));
+  ASSERT_NO_FATAL_FAILURE(start(timer_scene(3)));
   EXPECT_TRUE(on("/TimerDisplay")) << "the display comes on at scene start";
   EXPECT_TRUE(obj("/Timer").get_component<Timer>()->is_invoking("UpdateTime"));
   const std::pair<double, const char*> shown[] = {{0.95, ""}, {1.05, "2"}, {2.05, "1"}, {3.05, "0"}};
@@ -178,7 +178,7 @@ TEST_F(Hud, TheTimerCountsDownEverySecondAndFailsTheLevelOnTheTickAfterZero) {
 TEST_F(Hud, ATimerThatStartsRunOutFailsAtTheFirstTick) {
   for (const int seconds : {0, -5}) {
     SCOPED_TRACE(seconds);
-    start(timer_scene(seconds));
+    ASSERT_NO_FATAL_FAILURE(start(timer_scene(seconds)));
     to(0.95);
     EXPECT_FALSE(failed());
     to(1.05);
@@ -189,7 +189,7 @@ TEST_F(Hud, ATimerThatStartsRunOutFailsAtTheFirstTick) {
 }
 
 TEST_F(Hud, TheTimerStandsStillWhileTheGameIsFrozen) {
-  start(timer_scene(2));
+  ASSERT_NO_FATAL_FAILURE(start(timer_scene(2)));
   engine.time().set_time_scale(0);
   to(30);
   EXPECT_EQ(text("/TimerDisplay/Seconds"), "");
@@ -216,7 +216,7 @@ std::string briefing_scene() {
 
 TEST_F(Hud, TheBriefingFreezesTheGameUntilItIsClosed) {
   store_progress(4, 4);
-  start(briefing_scene());
+  ASSERT_NO_FATAL_FAILURE(start(briefing_scene()));
   EXPECT_TRUE(on("/Canvas/panelMission"));
   EXPECT_EQ(text("/Canvas/panelMission/Text"), "Roll the road");
   EXPECT_EQ(engine.time().time_scale(), 0.0f);
@@ -236,7 +236,7 @@ TEST_F(Hud, ALevelWithoutABriefingKeepsThePanelsOwnText) {
   for (const int level : {0, 5, 30}) {
     SCOPED_TRACE(level);
     store_progress(level, 1);
-    start(briefing_scene());
+    ASSERT_NO_FATAL_FAILURE(start(briefing_scene()));
     EXPECT_TRUE(on("/Canvas/panelMission"));
     EXPECT_EQ(text("/Canvas/panelMission/Text"), "briefing");
     EXPECT_EQ(engine.time().time_scale(), 0.0f);
@@ -268,7 +268,7 @@ TEST_F(Hud, SpeedKeysSetTheGameSpeedFirstListedKeyFirst) {
     SCOPED_TRACE(c.what);
     engine.input().reset();
     const std::string fast = c.fast_key == '0' ? "" : ", \"motionFast\": " + std::to_string(c.fast_key);
-    start(R"({"name": "Keys", "components": [{"type": "KeyPressPaused")" + fast + "}]}");
+    ASSERT_NO_FATAL_FAILURE(start(R"({"name": "Keys", "components": [{"type": "KeyPressPaused")" + fast + "}]}"));
     for (const auto& keys : c.frames) {
       for (int k : keys) engine.input().key_event(k, true);
       engine.frame(gw::test::kFrame);

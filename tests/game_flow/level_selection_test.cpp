@@ -13,7 +13,7 @@ class Selection : public gw::test::GameFixture {
 protected:
   void open(const std::string& title, int unlock) {
     store_progress(1, unlock);
-    load(title, "LevelSelection");
+    ASSERT_NO_FATAL_FAILURE(load(title, "LevelSelection"));
     engine.frame(gw::test::kFrame);
   }
   gw::Button& button(const std::string& path) { return *obj(path).get_component<gw::Button>(); }
@@ -26,7 +26,7 @@ protected:
 TEST_F(Selection, BothSelectionScenesPassTheChecker) {
   for (const char* title : {"career", "pipeline"}) {
     SCOPED_TRACE(title);
-    load(title, "LevelSelection");
+    ASSERT_NO_FATAL_FAILURE(load(title, "LevelSelection"));
     const auto problems = gw::check_scene(engine);
     EXPECT_TRUE(problems.empty()) << problems.front();
   }

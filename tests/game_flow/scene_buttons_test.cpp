@@ -17,7 +17,7 @@ TEST_F(SceneButtons, EveryButtonIsOnACanvasAndTheShownOnesCanBeTapped) {
     ASSERT_TRUE(t.has_value());
     for (const auto& entry : t->build_list) {
       SCOPED_TRACE(std::string(title) + " " + entry.name);
-      load(title, entry.name);
+      ASSERT_NO_FATAL_FAILURE(load(title, entry.name));
       gw::UiSystem ui(engine);
       for (const gw::Button* b : engine.find_components<gw::Button>(true)) {
         bool on_canvas = false;

@@ -111,7 +111,7 @@ TEST_F(Devices, TheReadmeAndThePausePanelNameEveryBoundKey) {
   EXPECT_TRUE(names_every_key(text.substr(keys, text.find("\n## ", keys + 1) - keys), &missing)) << "README lacks " << missing;
   for (const char* title : {"career", "pipeline"}) {
     SCOPED_TRACE(title);
-    load(title);
+    ASSERT_NO_FATAL_FAILURE(load(title));
     std::string panel;
     std::function<void(const gw::SceneObject&)> walk = [&](const gw::SceneObject& o) {
       if (auto* t = o.get_component<gw::Text>()) panel += t->text + "\n";
@@ -251,7 +251,7 @@ TEST_F(Devices, TheArmPanelsHoldButtonsGiveFullDeflectionForEachArmAxis) {
   store_progress(1, 1);
   for (const char* title : {"career", "pipeline"}) {
     SCOPED_TRACE(title);
-    load(title);
+    ASSERT_NO_FATAL_FAILURE(load(title));
     obj("/Canvas/pnGamePlay/ExcCtrl").set_active(true);
     engine.frame(gw::test::kFrame);
     const struct {

@@ -67,7 +67,7 @@ TEST_F(BundledFeed, EachTitlePromotesTheOthersInTurnAndNeverItself) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    use_title(c.title);
+    ASSERT_NO_FATAL_FAILURE(use_title(c.title));
     log.clear();
     std::vector<std::string> shown;
     for (std::size_t i = 0; i < c.shown.size(); ++i) shown.push_back(banner_shows());
@@ -79,7 +79,7 @@ TEST_F(BundledFeed, EachTitlePromotesTheOthersInTurnAndNeverItself) {
 }
 
 TEST_F(BundledFeed, TheInterstitialAndTheAdSwitchWorkFromTheFiles) {
-  use_title("career");
+  ASSERT_NO_FATAL_FAILURE(use_title("career"));
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"prefab": "cross_promo"},
       {"name": "AdSwitch", "components": [{"type": "OrvexServerAds"}]}]})"));
   CrossPromo* promo = engine.find_component<CrossPromo>();

@@ -46,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(Interstitial, ThePrefabIsCompleteAndStartsHiddenAboveEveryCanvas) {
-  load(10);
+  ASSERT_NO_FATAL_FAILURE(load(10));
   EXPECT_TRUE(gw::check_scene(engine).empty());
   EXPECT_FALSE(canvas_on());
   EXPECT_EQ(alpha(), 0.0f);
@@ -57,7 +57,7 @@ TEST_F(Interstitial, ThePrefabIsCompleteAndStartsHiddenAboveEveryCanvas) {
 
 TEST_F(Interstitial, BeforeAnyFeedHasBeenReadItShowsNothingAndSaysNothing) {
   server.route("/Int_Kivo_Google.xml", Route::answer("gone", 404));
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   log.clear();
   promo->showVelkaAds();
   EXPECT_TRUE(log.lines().empty());
@@ -70,7 +70,7 @@ TEST_F(Interstitial, BeforeAnyFeedHasBeenReadItShowsNothingAndSaysNothing) {
 }
 
 TEST_F(Interstitial, ShownThenClosedItPromotesTheNextGame) {
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready(); }));
   EXPECT_EQ(title(), "Road Paver");
   promo->showVelkaAds();
@@ -111,7 +111,7 @@ TEST_F(Interstitial, APictureNotReadyOrNotAPictureShowsNothing) {
     SCOPED_TRACE(c.what);
     gw::test::PromoFixture::start_of_run();
     server.route("/pic/com.other.paver.png", c.picture);
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     ASSERT_TRUE(gw::test::run_until(engine, [&] { return promo->network && (!c.arrives || picture_ready()); }));
     log.clear();
     promo->showVelkaAds();
@@ -122,7 +122,7 @@ TEST_F(Interstitial, APictureNotReadyOrNotAPictureShowsNothing) {
 }
 
 TEST_F(Interstitial, TakingThePromotionOpensItsPageAndMovesOn) {
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready(); }));
   promo->showVelkaAds();
   const int hits = feed_hits();
@@ -135,7 +135,7 @@ TEST_F(Interstitial, TakingThePromotionOpensItsPageAndMovesOn) {
 
 TEST_F(Interstitial, ItsOwnEntrySendsItStraightToTheNext) {
   serve_promo_feed({{"1", "Ourselves", gw::test::kThisApp}, {"2", "Harbour Crane", "com.other.crane"}}, "2");
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready(); }));
   EXPECT_EQ(log.count("name matched intersitial"), 1);
   EXPECT_EQ(title(), "Harbour Crane");

@@ -40,7 +40,7 @@ TEST_F(Reach, EveryCareerToolComesDownToTheGroundAheadOfItsMachine) {
                         Case{16, "/Machines/Driller", "Body/Boom/Arm/Drill"}}) {
     SCOPED_TRACE(c.machine);
     store_progress(c.level, c.level);
-    load("career");
+    ASSERT_NO_FATAL_FAILURE(load("career"));
     engine.frame(gw::test::kFrame);
     gw::SceneObject& machine = obj(c.machine);
     const auto* control = machine.get_component<ExcavatorControl>();

@@ -122,7 +122,7 @@ protected:
 }  // namespace
 
 TEST_F(CareerLevels, TheCareerScenePassesTheChecker) {
-  start(1);
+  ASSERT_NO_FATAL_FAILURE(start(1));
   const auto problems = gw::check_scene(engine);
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
@@ -131,7 +131,7 @@ TEST_F(CareerLevels, EachLevelIsPlayedToCompletionWithItsOwnTargetsAndDropPlace)
   for (const Mode& mode : kModes)
     for (int level = mode.first; level <= mode.last; ++level) {
       SCOPED_TRACE(testing::Message() << "level " << level);
-      start(level);
+      ASSERT_NO_FATAL_FAILURE(start(level));
       ASSERT_TRUE(obj(mode.machine).active_in_hierarchy());
       ASSERT_TRUE(obj(mode.machine).get_component<gw::VehicleController>()->accept_input);
       if (!mode.carries) {  // every target is dealt with on the spot
@@ -195,7 +195,7 @@ TEST_F(CareerLevels, EachSiteCanBeReachedAndEachContactTouchesOneThing) {
   for (const Mode& mode : kModes)
   for (int level = mode.first; level <= mode.last; ++level) {
     SCOPED_TRACE(testing::Message() << "level " << level);
-    start(level);
+    ASSERT_NO_FATAL_FAILURE(start(level));
     std::vector<gw::SceneObject*> targets = tagged(level, mode.pick_tag);
     const auto places = tagged(level, "GravelPlace");
     targets.insert(targets.end(), places.begin(), places.end());
@@ -230,7 +230,7 @@ TEST_F(CareerLevels, EachSiteCanBeReachedAndEachContactTouchesOneThing) {
 TEST_F(CareerLevels, TheMachinesStandOnTheGround) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.machine);
-    start(mode.first);
+    ASSERT_NO_FATAL_FAILURE(start(mode.first));
     const glm::vec3 before = obj(mode.machine).transform().world_position();
     gw::test::run_for(engine, 2.0);
     const glm::vec3 after = obj(mode.machine).transform().world_position();
@@ -241,7 +241,7 @@ TEST_F(CareerLevels, TheMachinesStandOnTheGround) {
 TEST_F(CareerLevels, EachDrillingLevelIsPlayedToCompletionByBreakingItsRocks) {
   for (int level = 16; level <= 20; ++level) {
     SCOPED_TRACE(testing::Message() << "level " << level);
-    start(level);
+    ASSERT_NO_FATAL_FAILURE(start(level));
     ASSERT_TRUE(obj(kDriller).get_component<gw::VehicleController>()->accept_input);
     ASSERT_FALSE(rocks(level).empty());
     int strikes = 0;
@@ -269,7 +269,7 @@ TEST_F(CareerLevels, EachDrillingSiteCanBeReachedAndItsMarkersGoWhenTheDrillerAr
   std::set<std::vector<std::pair<int, int>>> layouts;
   for (int level = 16; level <= 20; ++level) {
     SCOPED_TRACE(testing::Message() << "level " << level);
-    start(level);
+    ASSERT_NO_FATAL_FAILURE(start(level));
     const glm::vec3 start_at = obj(kDriller).transform().world_position();
     std::vector<std::pair<int, int>> layout;
     for (gw::SceneObject* rock : rocks(level)) {

@@ -11,7 +11,7 @@ class Setup : public gw::test::GameFixture {
 protected:
   void start(const std::string& title, int level) {
     store_progress(level, level < 1 ? 1 : level);
-    load(title);
+    ASSERT_NO_FATAL_FAILURE(load(title));
     engine.frame(gw::test::kFrame);
   }
   bool on(const std::string& path) { return obj(path).active_self(); }
@@ -39,7 +39,7 @@ protected:
 TEST_F(Setup, BothGameScenesPassTheChecker) {
   for (const char* title : {"career", "pipeline"}) {
     SCOPED_TRACE(title);
-    load(title);
+    ASSERT_NO_FATAL_FAILURE(load(title));
     const auto problems = gw::check_scene(engine);
     EXPECT_TRUE(problems.empty()) << problems.front();
   }
@@ -56,7 +56,7 @@ TEST_F(Setup, CareerModesPickTheirMachine) {
                         {20, "Driller", "DrillerCam"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    start("career", c.level);
+    ASSERT_NO_FATAL_FAILURE(start("career", c.level));
     for (const char* m : {"Excavator", "Jaws", "Planner", "Driller"}) {
       EXPECT_EQ(on(std::string("/Machines/") + m), std::string(m) == c.machine) << m;
       EXPECT_EQ(driven(std::string("/Machines/") + m), std::string(m) == c.machine) << m;
@@ -73,9 +73,9 @@ TEST_F(Setup, CareerModesPickTheirMachine) {
 TEST_F(Setup, LevelsOutsideTheTablesChangeNothing) {
   for (const auto& [title, level] : {std::pair{"career", 21}, std::pair{"career", 0}, std::pair{"pipeline", 11}}) {
     SCOPED_TRACE(std::string(title) + " " + std::to_string(level));
-    load(title);
+    ASSERT_NO_FATAL_FAILURE(load(title));
     const std::string before = state();
-    start(title, level);
+    ASSERT_NO_FATAL_FAILURE(start(title, level));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(map_target(), nullptr);
     EXPECT_TRUE(trace.of("popup").empty());
@@ -83,7 +83,7 @@ TEST_F(Setup, LevelsOutsideTheTablesChangeNothing) {
 }
 
 TEST_F(Setup, PipelineLevelTwoPlacesThePipeAndTheBulldozerAndShowsItsInstruction) {
-  start("pipeline", 2);
+  ASSERT_NO_FATAL_FAILURE(start("pipeline", 2));
   const gw::SceneObject& pipe = obj("/Props/Lev2Pipe");
   EXPECT_EQ(pipe.transform().local_position(), glm::vec3(-23.58f, 2.66f, 0.65f));
   EXPECT_EQ(pipe.transform().local_euler(), glm::vec3(0, 43.36f, 0));
@@ -132,7 +132,7 @@ TEST_F(Setup, PipelineLevelsDriveTheirMachineAndShowTheirPanels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     const std::size_t popups_before = trace.of("popup").size();
-    start("pipeline", c.level);
+    ASSERT_NO_FATAL_FAILURE(start("pipeline", c.level));
     for (const char* m : {"Excavator", "Buldozer", "MobileMagnetCrane", "MagnetPicker", "Van", "Loader", "Mixture"})
       EXPECT_EQ(driven(std::string("/Machines/") + m), std::string(m) == c.machine) << m;
     EXPECT_TRUE(on(std::string("/Cameras/") + c.camera));
@@ -151,14 +151,14 @@ TEST_F(Setup, PipelineLevelsDriveTheirMachineAndShowTheirPanels) {
     }
   }
   // The props of levels 4, 7 and 8.
-  start("pipeline", 4);
+  ASSERT_NO_FATAL_FAILURE(start("pipeline", 4));
   EXPECT_TRUE(on("/Machines/Loader/Chassis/Bed/Lev4Pipe"));
   EXPECT_EQ(obj("/Machines/MagnetPicker").transform().local_position(), glm::vec3(110.0259f, -2.159f, 60.759f));
   EXPECT_EQ(obj("/Machines/MagnetPicker").transform().local_euler(), glm::vec3(0, 270, 0));
-  start("pipeline", 7);
+  ASSERT_NO_FATAL_FAILURE(start("pipeline", 7));
   EXPECT_TRUE(on("/Props/Lev7Indicator"));
-  start("pipeline", 8);
+  ASSERT_NO_FATAL_FAILURE(start("pipeline", 8));
   EXPECT_TRUE(on("/Machines/Loader/Chassis/Bed/Lev8Pipes"));
-  start("pipeline", 1);
+  ASSERT_NO_FATAL_FAILURE(start("pipeline", 1));
   EXPECT_EQ(obj("/Machines/Buldozer").transform().local_euler(), glm::vec3(360.0f - 0.001f, 1.83f, 0));
 }

@@ -76,7 +76,7 @@ protected:
   void start(int level, bool with_physics = false) {
     shown_before_ = trace.of("popup").size();
     if (with_physics) world_.emplace(engine);
-    start_real_level("pipeline", level);
+    ASSERT_NO_FATAL_FAILURE(start_real_level("pipeline", level));
     ASSERT_TRUE(obj(root(level)).active_self());
   }
   Popups shown() const {
@@ -143,7 +143,7 @@ const std::string kGoToHand = "Go near the buldozer hand and stand in it's hand"
 }  // namespace
 
 TEST_F(PipelineLevels, ThePipelineScenePassesTheChecker) {
-  start(1);
+  ASSERT_NO_FATAL_FAILURE(start(1));
   const auto problems = gw::check_scene(engine);
   EXPECT_TRUE(problems.empty()) << problems.size() << " problems, the first: " << problems.front();
 }
@@ -151,7 +151,7 @@ TEST_F(PipelineLevels, ThePipelineScenePassesTheChecker) {
 // Level 1 ends 6 s after the work button: the water stops 3 s after the press, 3 s later the
 // level is complete.
 TEST_F(PipelineLevels, Level1DigDumpParkWalkDriveAndWork) {
-  start(1);
+  ASSERT_NO_FATAL_FAILURE(start(1));
   ASSERT_TRUE(drives("/Machines/Excavator"));
   contact(kBucket, root(1) + "/DigSpot");
   run(1.2);
@@ -180,7 +180,7 @@ TEST_F(PipelineLevels, Level1DigDumpParkWalkDriveAndWork) {
 
 // Level 2 ends like level 1: 6 s after the work button.
 TEST_F(PipelineLevels, Level2CraneLaysThePipeThenTheHandOver) {
-  start(2);
+  ASSERT_NO_FATAL_FAILURE(start(2));
   ASSERT_TRUE(drives("/Machines/MobileMagnetCrane"));
   contact(kCraneHull, root(2) + "/SiteEntry");
   gw::SceneObject& pipe = obj("/Props/Lev2Pipe");
@@ -211,7 +211,7 @@ TEST_F(PipelineLevels, Level2CraneLaysThePipeThenTheHandOver) {
 
 // Level 3 ends 3 s after the new pipe from the van lies in the pit.
 TEST_F(PipelineLevels, Level3VanHammerAndThePipeByHand) {
-  start(3);
+  ASSERT_NO_FATAL_FAILURE(start(3));
   gw::test::expect_near(world_position(kWorker), {141.0726f, -2.52736f, 60.12688f});
   contact(kVanHull, root(3) + "/VanPlace");
   run(2.1);
@@ -234,7 +234,7 @@ TEST_F(PipelineLevels, Level3VanHammerAndThePipeByHand) {
 
 // Level 4 ends 3 s after the picker has set the loader's pipe down between the buildings.
 TEST_F(PipelineLevels, Level4LoaderParksAndThePickerSetsItsPipeDown) {
-  start(4);
+  ASSERT_NO_FATAL_FAILURE(start(4));
   gw::test::expect_near(world_position("/Machines/MagnetPicker"), {110.0259f, -2.159f, 60.759f}, 0.05f);
   contact(kLoaderHull, root(4) + "/LoaderPlace4");
   run(3.1);
@@ -253,7 +253,7 @@ TEST_F(PipelineLevels, Level4LoaderParksAndThePickerSetsItsPipeDown) {
 
 // Level 5 ends 5 s after the hydrant stands at its place.
 TEST_F(PipelineLevels, Level5HydrantByMagnet) {
-  start(5);
+  ASSERT_NO_FATAL_FAILURE(start(5));
   gw::SceneObject& hydrant = obj(root(5) + "/Hydrant");
   contact(kPickerMagnet, hydrant);
   run(0.6);
@@ -268,7 +268,7 @@ TEST_F(PipelineLevels, Level5HydrantByMagnet) {
 
 // Level 6 ends 3 s after the fifth mud layer has been dumped.
 TEST_F(PipelineLevels, Level6FiveMudLayers) {
-  start(6);
+  ASSERT_NO_FATAL_FAILURE(start(6));
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
     std::string layer;
@@ -301,7 +301,7 @@ TEST_F(PipelineLevels, Levels7And9LoadAndUnloadThePipeChain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    start(c.level);
+    ASSERT_NO_FATAL_FAILURE(start(c.level));
     ASSERT_TRUE(drives("/Machines/MobileMagnetCrane"));
     std::vector<gw::SceneObject*> chain;
     for (int k = 1; k <= 3; ++k) chain.push_back(&obj(c.pipes + std::to_string(k)));
@@ -326,7 +326,7 @@ TEST_F(PipelineLevels, Levels7And9LoadAndUnloadThePipeChain) {
 
 // Level 8 ends 3 s after the loader has parked at the site.
 TEST_F(PipelineLevels, Level8TheLoaderTakesThePipesToTheSite) {
-  start(8);
+  ASSERT_NO_FATAL_FAILURE(start(8));
   EXPECT_TRUE(on("/Machines/Loader/Chassis/Bed/Lev8Pipes"));
   contact(kLoaderHull, root(8) + "/Lev8Place");
   gw::test::expect_near(world_position("/Machines/Loader"), {114.77f, -2.22f, 141.51f});
@@ -337,7 +337,7 @@ TEST_F(PipelineLevels, Level8TheLoaderTakesThePipesToTheSite) {
 
 // Level 10 ends 3 s after the roller's cut-scene, which follows the last pile rolled flat.
 TEST_F(PipelineLevels, Level10PourAtEachPlaceThenRollThePilesFlat) {
-  start(10);
+  ASSERT_NO_FATAL_FAILURE(start(10));
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     const std::string place = root(10) + "/Pours/Place" + std::to_string(k);
@@ -390,7 +390,7 @@ TEST_F(PipelineLevels, EachPlaceLiesOnTheGroundClearOfBuildings) {
   };
   for (const Level& l : levels) {
     SCOPED_TRACE(testing::Message() << "level " << l.level);
-    start(l.level);
+    ASSERT_NO_FATAL_FAILURE(start(l.level));
     const auto solids = obstacles(l.level);
     std::vector<std::pair<std::string, Footprint>> prints;
     for (const Place& place : l.places) {
@@ -427,7 +427,7 @@ TEST_F(PipelineLevels, TheCraneMagnetComesDownIntoThePipesItLifts) {
   };
   for (const Case& c : {Case{2, "/Props/Lev2Pipe"}, Case{7, root(7) + "/PipeRack/Pipe1"}, Case{7, root(7) + "/PipeRack/Pipe3"}}) {
     SCOPED_TRACE(c.pipe);
-    start(c.level);
+    ASSERT_NO_FATAL_FAILURE(start(c.level));
     gw::SceneObject& pipe = obj(c.pipe);
     const Footprint p = footprint(pipe, *pipe.get_component<gw::BoxCollider>());
     const float pipe_top = p.top - floor_under(p.centre);
@@ -456,7 +456,7 @@ TEST_F(PipelineLevels, TheCraneMagnetComesDownIntoThePipesItLifts) {
 TEST_F(PipelineLevels, TheMachinesAndTheWorkerStandOnTheGround) {
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE(testing::Message() << "level " << level);
-    start(level, true);
+    ASSERT_NO_FATAL_FAILURE(start(level, true));
     std::vector<glm::vec3> before;
     for (const char* m : kMachines) before.push_back(obj(m).transform().world_position());
     run(2.0);
@@ -478,7 +478,7 @@ TEST_F(PipelineLevels, TheMachinesAndTheWorkerStandOnTheGround) {
 TEST_F(PipelineLevels, TheBulldozersHandIsMarkedOnlyInTheHandOverLevels) {
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE(testing::Message() << "level " << level);
-    start(level);
+    ASSERT_NO_FATAL_FAILURE(start(level));
     run(2.0);
     EXPECT_FALSE(on(kHandMarker)) << "nothing to walk to yet";
   }

@@ -64,7 +64,7 @@ protected:
 }  // namespace
 
 TEST_F(Follower, ATargetOutOfRangeIsNeitherFacedNorFollowedAndTheClipIsLeftAlone) {
-  load({20, 0, 0}, {45, 0, 0});  // 25 away, the range is 20
+  ASSERT_NO_FATAL_FAILURE(load({20, 0, 0}, {45, 0, 0}));  // 25 away, the range is 20
   ASSERT_EQ(anim->playing_clip(), "Idle");
   ASSERT_EQ(anim->wrap_mode(), gw::ClipPlayer::Wrap::Loop);
   step(50);
@@ -77,7 +77,7 @@ TEST_F(Follower, ATargetOutOfRangeIsNeitherFacedNorFollowedAndTheClipIsLeftAlone
 }
 
 TEST_F(Follower, ItTurnsAndWalksUntilWithinThreeUnitsThenNeverWalksAgain) {
-  load({20, 0, 0}, {30, 0, 0});  // 10 away along +X, facing +Z
+  ASSERT_NO_FATAL_FAILURE(load({20, 0, 0}, {30, 0, 0}));  // 10 away along +X, facing +Z
   step();
   EXPECT_NEAR(heading(), 18.0f, 0.01f) << "a fifth of the way round (0.02 s x 10) in one step";
   // Its controller has not moved yet, so it does not stand on the ground: only the fall.
@@ -126,7 +126,7 @@ TEST_F(Follower, CloseEnoughAtOnceCountsAsArrived) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    load({20, 0, 0}, {20, 0, c.distance}, c.fields);
+    ASSERT_NO_FATAL_FAILURE(load({20, 0, 0}, {20, 0, c.distance}, c.fields));
     step();
     EXPECT_EQ(pf->isNear, c.arrived);
     if (c.arrived) {
@@ -141,7 +141,7 @@ TEST_F(Follower, CloseEnoughAtOnceCountsAsArrived) {
 TEST_F(Follower, OffALedgeItKeepsItsPaceAndFallsFasterEveryStepUntilItLands) {
   // On the block's edge (top y = 5), walking toward a target 15 units off along +Z, at 3 units
   // a second.
-  load({0, 5, 4}, {0, 0, 19}, R"(, "maxForwardSpeed": 0.3)");
+  ASSERT_NO_FATAL_FAILURE(load({0, 5, 4}, {0, 0, 19}, R"(, "maxForwardSpeed": 0.3)"));
   int steps = 0;
   step();
   while (pf->controller->is_grounded() && steps++ < 100) step();  // to the edge and over it
@@ -165,7 +165,7 @@ TEST_F(Follower, OffALedgeItKeepsItsPaceAndFallsFasterEveryStepUntilItLands) {
 }
 
 TEST_F(Follower, StandingStillMeansNoGravityEitherAndNoTargetMeansNothing) {
-  load({20, 2, 0}, {50, 0, 0});  // in the air, the target out of range
+  ASSERT_NO_FATAL_FAILURE(load({20, 2, 0}, {50, 0, 0}));  // in the air, the target out of range
   step(25);
   EXPECT_EQ(pos(), glm::vec3(20, 2, 0)) << "the controller is only moved while walking";
 

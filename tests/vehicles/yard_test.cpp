@@ -73,7 +73,7 @@ protected:
 TEST_F(Yard, LoadsWithoutALogLineAndPassesTheChecker) {
   gw::test::start_ads_first(engine, "career");  // the yard is reached from the run's first scene
   gw::log::Capture log;
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   gw::test::run_for(engine, 1.0);
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
   const auto problems = gw::check_scene(engine);
@@ -98,7 +98,7 @@ TEST_F(Yard, BothTitlesListTheYardAfterTheGamesOwnScenes) {
 }
 
 TEST_F(Yard, OneMachineAtATimeIsDrivenWithItsCameraAndTheMinimap) {
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   EXPECT_EQ(driven(), std::vector<std::string>{"Excavator"});
   EXPECT_EQ(watched(), std::vector<std::string>{"Excavator"});
   EXPECT_EQ(followed(), "Excavator");
@@ -126,7 +126,7 @@ TEST_F(Yard, TheEnvironmentPicksTheMachineDrivenFirst) {
     SCOPED_TRACE(c.variable);
     setenv(YardSetup::kMachineVariable, c.variable, 1);
     gw::log::Capture log;
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(driven(), std::vector<std::string>{c.driven});
     EXPECT_EQ(watched(), std::vector<std::string>{c.driven});
     EXPECT_EQ(static_cast<int>(log.lines().size()), c.log_lines);

@@ -50,7 +50,7 @@ protected:
 }  // namespace
 
 TEST_F(Clips, KeysAreInterpolatedOnTheNumbersAsWrittenAndHeldAtTheEnds) {
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   const gw::AnimationClip* swing = player->find_clip("Swing");
   ASSERT_NE(swing, nullptr);
   struct Case {
@@ -69,7 +69,7 @@ TEST_F(Clips, KeysAreInterpolatedOnTheNumbersAsWrittenAndHeldAtTheEnds) {
 }
 
 TEST_F(Clips, OncePlaysToTheLastKeyAndHoldsItLoopStartsOver) {
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   player->play();
   EXPECT_TRUE(player->is_playing());
   EXPECT_NEAR(arm().local_euler().x, 330.0f, 1e-3f) << "the first key shows at once";
@@ -91,7 +91,7 @@ TEST_F(Clips, OncePlaysToTheLastKeyAndHoldsItLoopStartsOver) {
 }
 
 TEST_F(Clips, PlayLeavesAPlayingClipAloneAndStartsAFinishedOrNewOneFromItsBeginning) {
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   player->play();
   run(0.25);
   player->play();  // as a script calling it every step would
@@ -111,7 +111,7 @@ TEST_F(Clips, PlayLeavesAPlayingClipAloneAndStartsAFinishedOrNewOneFromItsBeginn
 }
 
 TEST_F(Clips, ClipsRunOnGameTime) {
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   player->play();
   run(0.25);
   engine.time().set_time_scale(0.0f);
@@ -134,14 +134,14 @@ TEST_F(Clips, BadClipsAreFoundByTheCheckerAndPoseNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    load(std::string(", ") + c.clip);
+    ASSERT_NO_FATAL_FAILURE(load(std::string(", ") + c.clip));
     const auto problems = gw::check_scene(engine);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("clip \"Bad\" is malformed"), std::string::npos) << problems[0];
     player->find_clip("Bad")->sample(0.0f);
     EXPECT_EQ(arm().local_euler().x, 0.0f);
   }
-  load();
+  ASSERT_NO_FATAL_FAILURE(load());
   EXPECT_TRUE(gw::check_scene(engine).empty());
   gw::log::Capture log;
   player->set_clip("Dance");
@@ -154,7 +154,7 @@ TEST_F(Clips, BadClipsAreFoundByTheCheckerAndPoseNothing) {
 // ---- Animator rules ----
 
 TEST_F(Clips, ABoolRuleStartsItsClipWhenItComesToHoldAndTheDefaultLoopsOtherwise) {
-  load(R"(, {"type": "Animator", "default_clip": "Rest", "rules": ["bool up -> Rise once", "bool swing -> Swing"]})");
+  ASSERT_NO_FATAL_FAILURE(load(R"(, {"type": "Animator", "default_clip": "Rest", "rules": ["bool up -> Rise once", "bool swing -> Swing"]})"));
   auto* anim = engine.find_path("/Figure")->get_component<gw::Animator>();
   run(0.05);
   EXPECT_EQ(player->playing_clip(), "Rest");
@@ -179,7 +179,7 @@ TEST_F(Clips, ABoolRuleStartsItsClipWhenItComesToHoldAndTheDefaultLoopsOtherwise
 }
 
 TEST_F(Clips, ATriggerPlaysItsClipOnceThenTheRulesDecideAgain) {
-  load(R"(, {"type": "Animator", "rules": ["trigger Hit -> Swing", "bool up -> Rise loop"]})");
+  ASSERT_NO_FATAL_FAILURE(load(R"(, {"type": "Animator", "rules": ["trigger Hit -> Swing", "bool up -> Rise loop"]})"));
   auto* anim = engine.find_path("/Figure")->get_component<gw::Animator>();
   anim->set_bool("up", true);
   run(0.1);
@@ -204,7 +204,7 @@ TEST_F(Clips, ATriggerPlaysItsClipOnceThenTheRulesDecideAgain) {
 }
 
 TEST_F(Clips, RulesActOnChangesSoAScriptsOwnChoiceStands) {
-  load(R"(, {"type": "Animator", "default_clip": "Rest", "rules": ["bool swing -> Swing"]})");
+  ASSERT_NO_FATAL_FAILURE(load(R"(, {"type": "Animator", "default_clip": "Rest", "rules": ["bool swing -> Swing"]})"));
   run(0.05);
   player->set_clip("Rise");  // a script drives the same player
   player->play();
@@ -216,8 +216,8 @@ TEST_F(Clips, RulesActOnChangesSoAScriptsOwnChoiceStands) {
 }
 
 TEST_F(Clips, TheCheckerReadsTheRules) {
-  load(R"(, {"type": "Animator", "default_clip": "Sleep", "rules": ["bool up -> Rise", "when up play Rise", "trigger Hit -> Jump"]})",
-       false);
+  ASSERT_NO_FATAL_FAILURE(load(R"(, {"type": "Animator", "default_clip": "Sleep", "rules": ["bool up -> Rise", "when up play Rise", "trigger Hit -> Jump"]})",
+       false));
   const auto problems = gw::check_scene(engine);
   const std::vector<std::string> want = {
       "/Figure: Animator: rule \"when up play Rise\" does not read \"bool|trigger NAME -> CLIP [once|loop]\"",

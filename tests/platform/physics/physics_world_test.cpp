@@ -109,7 +109,7 @@ TEST_F(Physics, BodiesFallOntoTheGroundAndComeToRestOnTop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    load(kGround + R"(, {"name": "Body", "position": [2, 3, -1], )" + c.object + "}");
+    ASSERT_NO_FATAL_FAILURE(load(kGround + R"(, {"name": "Body", "position": [2, 3, -1], )" + c.object + "}"));
     run(3.0);
     EXPECT_EQ(world.body_count(), 1u);
     const glm::vec3 p = pos("/Body");
@@ -121,8 +121,8 @@ TEST_F(Physics, BodiesFallOntoTheGroundAndComeToRestOnTop) {
 }
 
 TEST_F(Physics, FreezeAllHoldsABodyStillAndReleaseAllLetsItFall) {
-  load(kGround + R"(, {"name": "Rock", "position": [0, 3, 0], "components": [
-      {"type": "BoxCollider"}, {"type": "Rigidbody", "freeze_all": true}]})");
+  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(, {"name": "Rock", "position": [0, 3, 0], "components": [
+      {"type": "BoxCollider"}, {"type": "Rigidbody", "freeze_all": true}]})"));
   auto& rb = *at("/Rock").get_component<gw::Rigidbody>();
   run(1.0);
   EXPECT_EQ(pos("/Rock"), glm::vec3(0, 3, 0)) << "frozen from the scene file";
@@ -147,11 +147,11 @@ TEST_F(Physics, FreezeAllHoldsABodyStillAndReleaseAllLetsItFall) {
 }
 
 TEST_F(Physics, KinematicBodiesFollowTheSceneAndCarryWhatRestsOnThem) {
-  load(kGround + R"(,
+  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(,
       {"name": "Platform", "position": [0, 1, 0], "components": [
         {"type": "BoxCollider", "size": [4, 0.5, 4]}, {"type": "Rigidbody", "is_kinematic": true, "mass": 50},
         {"type": "PhysTouchLog"}]},
-      {"name": "Ball", "position": [0, 2, 0], "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]})");
+      {"name": "Ball", "position": [0, 2, 0], "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]})"));
   run(2.0);
   EXPECT_EQ(pos("/Platform"), glm::vec3(0, 1, 0)) << "gravity does not move a kinematic body";
   EXPECT_NEAR(pos("/Ball").y, 1.75f, 0.02f);
@@ -181,8 +181,8 @@ TEST_F(Physics, DragGravityAndForcesActAsDocumented) {
   };
   for (const Case& c : {Case{0, 10.0f}, Case{1, 3.679f}, Case{2, 1.353f}}) {
     SCOPED_TRACE(c.drag);
-    load(R"({"name": "Puck", "position": [0, 5, 0], "components": [{"type": "SphereCollider"},
-        {"type": "Rigidbody", "use_gravity": false, "drag": )" + std::to_string(c.drag) + "}]}");
+    ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Puck", "position": [0, 5, 0], "components": [{"type": "SphereCollider"},
+        {"type": "Rigidbody", "use_gravity": false, "drag": )" + std::to_string(c.drag) + "}]}"));
     at("/Puck").get_component<gw::Rigidbody>()->set_velocity({10, 0, 0});
     const double start = engine.time().game_time();
     while (engine.time().game_time() - start < 1.0 - 1e-9) engine.frame(0.02);
@@ -191,8 +191,8 @@ TEST_F(Physics, DragGravityAndForcesActAsDocumented) {
     EXPECT_EQ(pos("/Puck").y, 5.0f) << "without gravity";
   }
 
-  load(R"({"name": "Sled", "position": [0, 5, 0], "components": [{"type": "BoxCollider"},
-      {"type": "Rigidbody", "mass": 2, "use_gravity": false, "angular_drag": 0}, {"type": "PhysPusher", "force": [4, 0, 0]}]})");
+  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Sled", "position": [0, 5, 0], "components": [{"type": "BoxCollider"},
+      {"type": "Rigidbody", "mass": 2, "use_gravity": false, "angular_drag": 0}, {"type": "PhysPusher", "force": [4, 0, 0]}]})"));
   engine.frame(gw::test::kFrame);  // starts the pusher
   const float before = at("/Sled").get_component<gw::Rigidbody>()->velocity().x;
   for (int i = 0; i < 50; ++i) engine.frame(0.02);
@@ -201,10 +201,10 @@ TEST_F(Physics, DragGravityAndForcesActAsDocumented) {
 }
 
 TEST_F(Physics, ARigidbodyAddedAtRunTimeMakesAStaticColliderFall) {
-  load(kGround + R"(,
+  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(,
       {"name": "DigSpot", "position": [0, 2, 0], "components": [{"type": "BoxCollider", "is_trigger": true, "size": [6, 6, 6]},
         {"type": "PhysTouchLog"}]},
-      {"name": "Chunk", "position": [0, 3, 0], "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]})");
+      {"name": "Chunk", "position": [0, 3, 0], "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]})"));
   run(1.0);
   EXPECT_EQ(pos("/Chunk"), glm::vec3(0, 3, 0));
   EXPECT_EQ(world.body_count(), 0u);
@@ -224,13 +224,13 @@ TEST_F(Physics, ARigidbodyAddedAtRunTimeMakesAStaticColliderFall) {
 // ---- Triggers ----
 
 TEST_F(Physics, ABodyFallingThroughATriggerIsReportedOnceToEachSide) {
-  load(kGround + R"(,
+  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(,
       {"name": "Zone", "tag": "Zone", "position": [0, 2, 0], "components": [
         {"type": "BoxCollider", "is_trigger": true, "size": [4, 1, 4]}, {"type": "PhysTouchLog"}]},
       {"name": "Pad", "position": [5, 0, 0], "components": [
         {"type": "BoxCollider", "is_trigger": true, "size": [2, 1, 2]}, {"type": "PhysTouchLog"}]},
       {"name": "Rock", "tag": "Rock", "position": [0, 5, 0], "components": [
-        {"type": "PhysTouchLog"}, {"type": "SphereCollider", "radius": 0.3}, {"type": "Rigidbody"}]})");
+        {"type": "PhysTouchLog"}, {"type": "SphereCollider", "radius": 0.3}, {"type": "Rigidbody"}]})"));
   run(3.0);
   ASSERT_EQ(g_touches.size(), 2u) << "the pad lying in the ground reports nothing";
   const auto* zone = at("/Zone").get_component<gw::BoxCollider>();
@@ -271,8 +271,8 @@ TEST_F(Physics, ATriggerMovedByATweenReportsWhatItMeetsEachTimeItTouches) {
     SCOPED_TRACE(c.what);
     g_touches.clear();
     const std::string lane = std::to_string(c.lane.x) + ", " + std::to_string(c.lane.y);
-    load(R"({"name": "Bucket", "position": [-3, )" + lane + R"(], "components": [{"type": "PhysTouchLog"}, )" + c.mover + R"(]},
-            {"name": "Target", "position": [0, 5, 0], "components": [{"type": "PhysTouchLog"}, )" + c.target + "]}");
+    ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Bucket", "position": [-3, )" + lane + R"(], "components": [{"type": "PhysTouchLog"}, )" + c.mover + R"(]},
+            {"name": "Target", "position": [0, 5, 0], "components": [{"type": "PhysTouchLog"}, )" + c.target + "]}"));
     gw::SceneObject& bucket = at("/Bucket");
     auto& log = *bucket.get_component<PhysTouchLog>();
     run(0.5);
@@ -288,13 +288,13 @@ TEST_F(Physics, ATriggerMovedByATweenReportsWhatItMeetsEachTimeItTouches) {
 }
 
 TEST_F(Physics, CollidersOfOneObjectOrOneBodyNeverCountAsTouching) {
-  load(R"({"name": "Excavator", "position": [0, 2, 0], "components": [{"type": "Rigidbody", "is_kinematic": true}], "children": [
+  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Excavator", "position": [0, 2, 0], "components": [{"type": "Rigidbody", "is_kinematic": true}], "children": [
             {"name": "Bucket", "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]},
             {"name": "Teeth", "position": [0.4, 0, 0], "components": [{"type": "SphereCollider", "is_trigger": true, "radius": 0.3},
               {"type": "PhysTouchLog"}]}]},
           {"name": "Skip", "position": [5, 2, 0], "components": [{"type": "BoxCollider", "size": [2, 1, 2]},
             {"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]},
-          {"name": "Pile", "position": [10, 2, 0], "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]})");
+          {"name": "Pile", "position": [10, 2, 0], "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]})"));
   run(1.0);
   EXPECT_TRUE(g_touches.empty());
   at("/Excavator").transform().set_local_position({9.8f, 2, 0});  // the teeth reach into the pile
@@ -305,7 +305,7 @@ TEST_F(Physics, CollidersOfOneObjectOrOneBodyNeverCountAsTouching) {
 }
 
 TEST_F(Physics, AScriptMovingASimulatedBodyPutsItThere) {
-  load(kGround + R"(, {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]})");
+  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(, {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]})"));
   run(3.0);  // at rest, asleep
   at("/Crate").transform().set_world_position({4, 2, -3});
   run(0.1);
@@ -317,9 +317,9 @@ TEST_F(Physics, AScriptMovingASimulatedBodyPutsItThere) {
 }
 
 TEST_F(Physics, ATriggerTellsWhichColliderOfABodyTouchedIt) {
-  load(R"({"name": "Zone", "position": [3, 5, 0], "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]},
+  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Zone", "position": [3, 5, 0], "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]},
           {"name": "Arm", "position": [0, 5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "use_gravity": false}],
-           "children": [{"name": "Tip", "position": [2.5, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.3}]}]})");
+           "children": [{"name": "Tip", "position": [2.5, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.3}]}]})"));
   run(0.5);
   ASSERT_EQ(g_touches.size(), 1u);
   EXPECT_EQ(g_touches[0].receiver, "Zone");
@@ -327,8 +327,8 @@ TEST_F(Physics, ATriggerTellsWhichColliderOfABodyTouchedIt) {
 }
 
 TEST_F(Physics, ContactsPresentAtLoadWaitForTheScriptsToStart) {
-  load(R"({"name": "Zone", "components": [{"type": "BoxCollider", "is_trigger": true, "size": [3, 3, 3]}, {"type": "PhysTouchLog"}]},
-          {"name": "Crate", "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]})");
+  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Zone", "components": [{"type": "BoxCollider", "is_trigger": true, "size": [3, 3, 3]}, {"type": "PhysTouchLog"}]},
+          {"name": "Crate", "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]})"));
   engine.frame(0.02);  // the step runs before the first on_start
   EXPECT_TRUE(g_touches.empty());
   run(0.5);
@@ -349,14 +349,14 @@ TEST_F(Physics, SwitchedOffCollidersNeitherTouchNorAreTouched) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     g_touches.clear();
-    load(kGround + R"(,
+    ASSERT_NO_FATAL_FAILURE(load(kGround + R"(,
         {"name": "Zone", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "is_trigger": true, "size": [3, 2, 3]},
           {"type": "PhysTouchLog"}]},
         {"name": "CrateHolder", "children": [{"name": "Crate", "position": [0, 1, 0], "components": [
           {"type": "BoxCollider"}, {"type": "PhysTouchLog"}]}]},
         {"name": "ShelfHolder", "children": [{"name": "Shelf", "position": [8, 1, 0], "components": [
           {"type": "BoxCollider", "size": [2, 0.2, 2]}]}]},
-        {"name": "Ball", "position": [8, 3, 0], "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]})");
+        {"name": "Ball", "position": [8, 3, 0], "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]})"));
     c.set(at("/CrateHolder"), false);
     c.set(at("/ShelfHolder"), false);
     run(2.0);
@@ -382,11 +382,11 @@ TEST_F(Physics, SwitchedOffCollidersNeitherTouchNorAreTouched) {
 }
 
 TEST_F(Physics, DestroyedObjectsLeaveTheWorldAndASceneLoadStartsAfresh) {
-  load(kGround + R"(,
+  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(,
       {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"}]},
       {"name": "Ball", "position": [0, 1.5, 0], "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]},
       {"name": "Zone", "position": [5, 1, 0], "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]},
-      {"name": "Post", "position": [5, 1, 0], "components": [{"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}, {"type": "PhysTouchLog"}]})");
+      {"name": "Post", "position": [5, 1, 0], "components": [{"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}, {"type": "PhysTouchLog"}]})"));
   run(3.0);  // long enough for the ball to fall asleep on the crate
   EXPECT_NEAR(pos("/Ball").y, 1.5f, 0.02f);
   EXPECT_EQ(world.collider_count(), 5u);
@@ -398,7 +398,7 @@ TEST_F(Physics, DestroyedObjectsLeaveTheWorldAndASceneLoadStartsAfresh) {
   EXPECT_EQ(world.collider_count(), 3u);
   EXPECT_NEAR(pos("/Ball").y, 0.5f, 0.02f) << "the sleeping ball woke up and fell when its support went";
 
-  load(R"({"name": "Only", "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})");
+  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Only", "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})"));
   EXPECT_EQ(world.collider_count(), 0u) << "built at the next step";
   run(0.1);
   EXPECT_EQ(world.collider_count(), 1u);
@@ -418,7 +418,7 @@ TEST(PhysicsDiscovery, AWorldMadeAfterTheSceneFindsItsColliders) {
 }
 
 TEST_F(Physics, NothingMovesAtTimeScaleZero) {
-  load(kGround + R"(, {"name": "Ball", "position": [0, 3, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})");
+  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(, {"name": "Ball", "position": [0, 3, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})"));
   at("/Ball").get_component<gw::Rigidbody>()->set_velocity({2, 0, 0});
   engine.time().set_time_scale(0);
   run(1.0);
@@ -450,7 +450,7 @@ std::string box(const std::string& name, glm::vec3 at, glm::vec3 size, const std
 }  // namespace
 
 TEST_F(Physics, AWalkerWalksAlongFlatGroundAndIsGrounded) {
-  load(kGround + ", " + walker({2, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(load(kGround + ", " + walker({2, 0, 0})));
   auto& cc = *at("/Worker").get_component<gw::CharacterController>();
   EXPECT_FALSE(cc.is_grounded());
   engine.frame(gw::test::kFrame);  // starts the walker
@@ -488,7 +488,7 @@ TEST_F(Physics, AWalkerIsStoppedByWallsSlidesAlongThemAndWalksUpLowSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_touches.clear();
-    load(kGround + ", " + c.obstacle + ", " + walker(c.speed));
+    ASSERT_NO_FATAL_FAILURE(load(kGround + ", " + c.obstacle + ", " + walker(c.speed)));
     engine.frame(gw::test::kFrame);
     for (int i = 0; i < 150; ++i) engine.frame(0.02);
     const glm::vec3 p = pos("/Worker");
@@ -504,11 +504,11 @@ TEST_F(Physics, AWalkerIsStoppedByWallsSlidesAlongThemAndWalksUpLowSteps) {
 // ---- Rays ----
 
 TEST_F(Physics, RaycastHitsTheNearestSolidColliderAndPassesTriggers) {
-  load(R"({"name": "Glass", "position": [2, 1, 0], "components": [{"type": "BoxCollider", "is_trigger": true, "size": [1, 4, 4]}]},
+  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Glass", "position": [2, 1, 0], "components": [{"type": "BoxCollider", "is_trigger": true, "size": [1, 4, 4]}]},
           {"name": "Near", "position": [5, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 4, 4]}]},
           {"name": "Far", "position": [8, 1, 0], "scale": [2, 1, 1], "components": [{"type": "BoxCollider", "size": [1, 4, 4]}]},
           {"name": "Crane", "position": [0, 6, 0], "components": [{"type": "Rigidbody", "freeze_all": true}],
-           "children": [{"name": "Hook", "position": [0, -1, 3], "components": [{"type": "SphereCollider", "radius": 0.5}]}]})");
+           "children": [{"name": "Hook", "position": [0, -1, 3], "components": [{"type": "SphereCollider", "radius": 0.5}]}]})"));
   gw::PhysicsWorld::RaycastHit hit;
   ASSERT_TRUE(world.raycast({0, 1, 0}, {10, 1, 0}, hit)) << "before the first step too";
   EXPECT_EQ(hit.object, &at("/Near"));

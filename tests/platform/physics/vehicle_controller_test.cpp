@@ -110,7 +110,7 @@ protected:
 TEST_F(Driving, AMachineThatIgnoresInputStandsWithItsBrakesOn) {
   for (const Kind& k : kKinds) {
     SCOPED_TRACE(k.name);
-    load(k.machine(""));
+    ASSERT_NO_FATAL_FAILURE(load(k.machine("")));
     ASSERT_FALSE(vc().accept_input) << "machines start ignoring input";
     const glm::vec3 start = pos();
     axes(1, 1);
@@ -136,7 +136,7 @@ TEST_F(Driving, AMachineThatIgnoresInputStandsWithItsBrakesOn) {
 }
 
 TEST_F(Driving, ThePedalsSetTheSpeedAlongTheGround) {
-  load(wheeled_machine(R"(, "accept_input": true)"));
+  ASSERT_NO_FATAL_FAILURE(load(wheeled_machine(R"(, "accept_input": true)")));
   axes(1, 0);
   run(5.0);
   EXPECT_NEAR(vc().speed, 12.0f, 1e-3f) << "full throttle reaches max_speed";
@@ -180,7 +180,7 @@ TEST_F(Driving, TrackedMachinesTurnOnTheSpotAndWheeledOnesOnlyWhenRolling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind.name) + " at throttle " + std::to_string(c.throttle));
-    load(c.kind.machine(R"(, "accept_input": true)"));
+    ASSERT_NO_FATAL_FAILURE(load(c.kind.machine(R"(, "accept_input": true)")));
     if (c.throttle > 0) {
       axes(c.throttle, 0);
       run(2.0);
@@ -201,7 +201,7 @@ TEST_F(Driving, TrackedMachinesTurnOnTheSpotAndWheeledOnesOnlyWhenRolling) {
 TEST_F(Driving, AReleasedMachineHoldsStillOnTheRamp) {
   for (const Kind& k : kKinds) {
     SCOPED_TRACE(k.name);
-    load(k.machine(R"(, "accept_input": true)"), {0, 0, 10});
+    ASSERT_NO_FATAL_FAILURE(load(k.machine(R"(, "accept_input": true)"), {0, 0, 10}));
     axes(1, 0);
     while (pos().z < 30.0f && engine.time().game_time() < 60.0) run(0.1);
     axes(0, 0);
@@ -220,7 +220,7 @@ TEST_F(Driving, MachinesStayUprightAcrossTheSlopeAndWhenStruck) {
   for (const Kind& k : kKinds) {
     SCOPED_TRACE(k.name);
     // Across the ramp, leaning sideways, from one edge to the other.
-    load(k.machine(R"(, "accept_input": true)"), {-8, 0, 26}, 90.0f);
+    ASSERT_NO_FATAL_FAILURE(load(k.machine(R"(, "accept_input": true)"), {-8, 0, 26}, 90.0f));
     ASSERT_NEAR(heading(), 90.0f, 0.01f);
     axes(0.6f, 0);
     float lowest = 1.0f;
@@ -233,7 +233,7 @@ TEST_F(Driving, MachinesStayUprightAcrossTheSlopeAndWhenStruck) {
     axes(0, 0);
 
     // A heavy block dropped on one side.
-    load(k.machine(R"(, "accept_input": true)"));
+    ASSERT_NO_FATAL_FAILURE(load(k.machine(R"(, "accept_input": true)")));
     gw::SceneObject& block = engine.create_object("Block");
     block.transform().set_local_position(pos() + glm::vec3(1.0f, 4.0f, 0.0f));
     block.add_component<gw::BoxCollider>();
@@ -248,7 +248,7 @@ TEST_F(Driving, AMachineAtRestStaysPutStepAfterStep) {
   // Stable at 50 steps a second: driven on, no input, for 20 s.
   for (const Kind& k : kKinds) {
     SCOPED_TRACE(k.name);
-    load(k.machine(R"(, "accept_input": true)"));
+    ASSERT_NO_FATAL_FAILURE(load(k.machine(R"(, "accept_input": true)")));
     const glm::vec3 start = pos();
     const float h0 = heading();
     run(20.0);
@@ -259,7 +259,7 @@ TEST_F(Driving, AMachineAtRestStaysPutStepAfterStep) {
 }
 
 TEST_F(Driving, ScriptsThatFreezeOrTurnAMachineAreObeyed) {
-  load(tracked_machine(R"(, "accept_input": true)"));
+  ASSERT_NO_FATAL_FAILURE(load(tracked_machine(R"(, "accept_input": true)")));
   axes(1, 0);
   run(1.0);
   body().freeze_all_constraints();  // a parking place holds it
@@ -285,7 +285,7 @@ TEST_F(Driving, ScriptsThatFreezeOrTurnAMachineAreObeyed) {
 }
 
 TEST_F(Driving, WheelsSpinWithTheDistanceAndFrontWheelsShowTheSteering) {
-  load(wheeled_machine(R"(, "accept_input": true)"));
+  ASSERT_NO_FATAL_FAILURE(load(wheeled_machine(R"(, "accept_input": true)")));
   gw::Transform& spin = engine.find_path("/Machine/RL/Spin")->transform();
   gw::Transform& pivot = engine.find_path("/Machine/FL")->transform();
   axes(0.25f, 0);  // 3 m/s
@@ -307,8 +307,8 @@ TEST_F(Driving, WheelsSpinWithTheDistanceAndFrontWheelsShowTheSteering) {
 }
 
 TEST_F(Driving, AWorkerWalksOnTheSameAxes) {
-  load(R"({"name": "Machine", "components": [{"type": "CharacterController", "center": [0, 0.9, 0]},
-      {"type": "VehicleController", "max_speed": 3, "max_reverse_speed": 1, "turn_rate": 90}, {"type": "Animator"}]})");
+  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Machine", "components": [{"type": "CharacterController", "center": [0, 0.9, 0]},
+      {"type": "VehicleController", "max_speed": 3, "max_reverse_speed": 1, "turn_rate": 90}, {"type": "Animator"}]})"));
   gw::SceneObject& w = *machine_;
   auto* anim = w.get_component<gw::Animator>();
   axes(1, 0);

@@ -92,7 +92,7 @@ TEST_F(FollowCameraTest, SitsBehindAndAboveLookingLevelAtTheMachine) {
   const Case cases[] = {{0, 0, {40, 3, -48}}, {90, 0, {32, 3, -40}}, {90, 2, {32, 3, -42}}, {180, 1.5f, {38.5f, 3, -32}}};
   for (const Case& c : cases) {
     SCOPED_TRACE("heading " + std::to_string(c.yaw) + ", side " + std::to_string(c.side));
-    load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "side": )" + std::to_string(c.side), {40, 0, -40}, c.yaw);
+    ASSERT_NO_FATAL_FAILURE(load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "side": )" + std::to_string(c.side), {40, 0, -40}, c.yaw));
     EXPECT_NEAR(glm::length(cam() - c.want), 0.0f, 1e-3f);
     const glm::vec3 look = glm::normalize(glm::vec3(40, 1.5f, -40) - cam());
     EXPECT_NEAR(glm::dot(camera_->transform().forward(), look), 1.0f, 1e-5f) << "it looks at the machine";
@@ -101,7 +101,7 @@ TEST_F(FollowCameraTest, SitsBehindAndAboveLookingLevelAtTheMachine) {
 }
 
 TEST_F(FollowCameraTest, EasesAfterItsMachineAndJumpsToItWhenSwitchedOn) {
-  load(R"(, "distance": 8, "height": 3, "smoothing": 5)", {40, 0, -40}, 0);
+  ASSERT_NO_FATAL_FAILURE(load(R"(, "distance": 8, "height": 3, "smoothing": 5)", {40, 0, -40}, 0));
   const glm::vec3 before = cam();
   machine_->transform().set_local_position({50, 0, -40});  // 10 m to the side at once
   engine.frame(gw::test::kFrame);
@@ -139,7 +139,7 @@ TEST_F(FollowCameraTest, NeverInsideAWallOrUnderTheGround) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    load(c.fields, c.at, c.yaw);
+    ASSERT_NO_FATAL_FAILURE(load(c.fields, c.at, c.yaw));
     engine.input().set_axis("test", "Throttle", c.throttle);
     engine.input().set_axis("test", "Steer", c.steer);
     run_checked(4.0);
@@ -154,15 +154,15 @@ TEST_F(FollowCameraTest, NeverInsideAWallOrUnderTheGround) {
 
 TEST_F(FollowCameraTest, ItsOwnMachineDoesNotPullItIn) {
   // The line from the look point to the camera runs through the machine's own 5 m box.
-  load(R"(, "distance": 6, "height": 2, "look_height": 1.5)", {40, 0, -40}, 0);
+  ASSERT_NO_FATAL_FAILURE(load(R"(, "distance": 6, "height": 2, "look_height": 1.5)", {40, 0, -40}, 0));
   EXPECT_NEAR(glm::length(cam() - glm::vec3(40, 2, -46)), 0.0f, 1e-3f);
   EXPECT_EQ(camera_->get_component<gw::FollowCamera>()->resting_place(), cam());
 }
 
 TEST_F(FollowCameraTest, ThePlayerTurnsRaisesAndZoomsTheViewWithinLimits) {
-  load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "orbit_axis": "Horizontal",
+  ASSERT_NO_FATAL_FAILURE(load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "orbit_axis": "Horizontal",
           "tilt_axis": "Vertical", "zoom_axis": "Fire1", "orbit_speed": 90, "zoom_speed": 0.5)",
-       {40, 0, -40}, 0);
+       {40, 0, -40}, 0));
   const glm::vec3 machine{40, 0, -40};
   auto flat = [&](glm::vec3 c) { return glm::vec2(c.x - machine.x, c.z - machine.z); };
   EXPECT_NEAR(glm::length(cam() - glm::vec3(40, 3, -48)), 0.0f, 1e-3f) << "untouched, it sits behind";

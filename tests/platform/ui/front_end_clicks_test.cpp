@@ -21,7 +21,7 @@ class Clicks : public gw::test::GameFixture, public testing::WithParamInterface<
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    use_title("career");
+    ASSERT_NO_FATAL_FAILURE(use_title("career"));
     ui.set_screen_size(GetParam());
     engine.add_system(&ui);
   }
@@ -174,7 +174,7 @@ TEST_P(Controls, AreOnScreenApartAndClearOfTheMinimapAtEveryShape) {
   const Screen& s = GetParam();
   store_progress(s.level, s.level);
   gw::App::set_identity(Title::load(GW_ASSETS_DIR, s.title)->identity);  // its ad settings
-  load(s.title, s.scene);
+  ASSERT_NO_FATAL_FAILURE(load(s.title, s.scene));
   engine.frame(gw::test::kFrame);  // the level set-up shows the level's panels
   {
     // The banner is up 1.5 s after the ad service asks for it; a full-screen ad that came up

@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(Layout, CanvasesBySortingOrderThenSceneOrderParentsBeforeChildren) {
-  load(json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({
       gw::test::canvas("Top", json::array({gw::test::button("T1", gw::test::at(0, 0, 10, 10), "tap")}), 5),
       gw::test::canvas("Bottom", json::array({
           {{"name", "B1"}, {"components", json::array({{{"type", "Image"}}})},
@@ -104,12 +104,12 @@ TEST_F(Layout, CanvasesBySortingOrderThenSceneOrderParentsBeforeChildren) {
       })),
       gw::test::canvas("AlsoBottom", json::array({gw::test::button("A1", gw::test::at(0, 0, 10, 10), "tap")})),
       {{"name", "NoCanvas"}, {"components", json::array({{{"type", "Image"}}})}},
-  }));
+  })));
   EXPECT_EQ(drawn(), (std::vector<std::string>{"B1", "B1a", "B2", "A1", "T1", "N1"}));
 }
 
 TEST_F(Layout, OnlyWhatIsActiveAndLiveIsDrawn) {
-  load(json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({
       gw::test::canvas("C", json::array({
           {{"name", "Off"}, {"active", false}, {"components", json::array({{{"type", "Image"}}})}},
           {{"name", "Panel"}, {"children", json::array({gw::test::button("Inside", gw::test::at(0, 0, 10, 10), "tap")})}},
@@ -117,7 +117,7 @@ TEST_F(Layout, OnlyWhatIsActiveAndLiveIsDrawn) {
           gw::test::button("Shown", gw::test::at(0, 0, 10, 10), "tap"),
       })),
       gw::test::canvas("Switched", json::array({gw::test::button("Gone", gw::test::at(0, 0, 10, 10), "tap")})),
-  }));
+  })));
   engine.find_path("/Switched")->get_component<gw::Canvas>()->set_enabled(false);
   EXPECT_EQ(drawn(), (std::vector<std::string>{"Inside", "Shown"}));
   engine.find_path("/C/Panel")->set_active(false);
@@ -125,14 +125,14 @@ TEST_F(Layout, OnlyWhatIsActiveAndLiveIsDrawn) {
 }
 
 TEST_F(Layout, GroupsMultiplyAlphaAndCanTurnButtonsOff) {
-  load(json::array({gw::test::canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
       {{"name", "Outer"}, {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}}})},
        {"children", json::array({
            {{"name", "Inner"}, {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}, {"interactable", false}}})},
             {"children", json::array({gw::test::button("Deep", gw::test::at(0, 0, 10, 10), "tap")})}},
            gw::test::button("Shallow", gw::test::at(0, 0, 10, 10), "tap"),
        })}},
-  }))}));
+  }))})));
   const auto& deep = element("Deep");
   EXPECT_FLOAT_EQ(deep.alpha, 0.25f);
   EXPECT_FALSE(gw::UiLayout::clickable(deep));
@@ -144,7 +144,7 @@ TEST_F(Layout, GroupsMultiplyAlphaAndCanTurnButtonsOff) {
 }
 
 TEST_F(Layout, ADisabledButtonGreysWhatItHoldsButNotAButtonInsideItThatWorks) {
-  load(json::array({gw::test::canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
       {{"name", "Mode"},
        {"components", json::array({{{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}, {"interactable", false}}})},
        {"children", json::array({
@@ -153,7 +153,7 @@ TEST_F(Layout, ADisabledButtonGreysWhatItHoldsButNotAButtonInsideItThatWorks) {
             {"components", json::array({{{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
             {"children", json::array({{{"name", "LockLabel"}, {"components", json::array({{{"type", "Text"}, {"text", "Locked"}}})}}})}},
        })}},
-  }))}));
+  }))})));
   EXPECT_TRUE(element("Mode").dimmed);
   EXPECT_TRUE(element("Label").dimmed);
   EXPECT_FALSE(element("Lock").dimmed);
@@ -162,13 +162,13 @@ TEST_F(Layout, ADisabledButtonGreysWhatItHoldsButNotAButtonInsideItThatWorks) {
 
 TEST_F(Layout, ScalesWithTheScreenAndKeepsEdgeAnchoredElementsAtTheirEdges) {
   // A 100x50 button 20 px in from the bottom-right corner, and a bar across the top.
-  load(json::array({gw::test::canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
       {{"name", "Corner"}, {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {1, 1}}, {"anchor_max", {1, 1}},
                                                         {"pivot", {1, 1}}, {"offset", {-20, -20}}, {"size", {100, 50}}},
                                                        {{"type", "Image"}}})}},
       {{"name", "Bar"}, {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {0, 0}}, {"anchor_max", {1, 0}},
                                                      {"pivot", {0.5, 0}}, {"size", {0, 40}}}, {{"type", "Image"}}})}},
-  }))}));
+  }))})));
   const struct {
     glm::vec2 screen;
     UiRect corner, bar;
@@ -185,11 +185,11 @@ TEST_F(Layout, ScalesWithTheScreenAndKeepsEdgeAnchoredElementsAtTheirEdges) {
 }
 
 TEST_F(Layout, AHeldControlSinksByItsShadowWithWhatItHolds) {
-  load(json::array({gw::test::canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
       {{"name", "Key"},
        {"components", json::array({gw::test::at(100, 100, 80, 80), {{"type", "Image"}, {"shadow", 6}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
        {"children", json::array({{{"name", "Label"}, {"components", json::array({{{"type", "Text"}, {"text", "A"}}})}}})}},
-  }))}));
+  }))})));
   gw::SceneObject* key = engine.find_path("/C/Key");
   const auto held = gw::UiLayout::build(engine, {960, 540}, [&](const gw::SceneObject& o) { return &o == key; });
   ASSERT_EQ(held.size(), 2u);
@@ -237,7 +237,7 @@ TEST_F(Layout, TheGamesControlsStayClearOfTheBandABannerKeeps) {
   } cases[] = {{"bottom", {1280, 720}}, {"bottom", {960, 540}}, {"bottom", {2340, 1080}}, {"top", {1280, 720}}, {"top", {1024, 768}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.area) + " " + std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
-    load(banner_scene(c.area));
+    ASSERT_NO_FATAL_FAILURE(load(banner_scene(c.area)));
     const bool top = std::string(c.area) == "top";
     const float scale = std::min(c.screen.x / 1280.0f, c.screen.y / 720.0f);  // the banner's own layer
     const UiRect band = element("Strip", c.screen).rect;
@@ -277,7 +277,7 @@ TEST_F(Layout, TheGamesControlsStayClearOfTheBandABannerKeeps) {
 TEST_F(Layout, ALayerAreaThatIsNoneOfTheFourIsReported) {
   json c = gw::test::canvas("C", json::array());
   c["components"][0]["area"] = "left";
-  load(json::array({c}));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({c})));
   const auto problems = gw::check_scene(engine);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("area \"left\""), std::string::npos) << problems[0];

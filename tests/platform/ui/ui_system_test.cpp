@@ -49,11 +49,11 @@ protected:
 
 TEST_F(Taps, ATapPressesTheButtonDrawnOnTopThere) {
   // Back is under Front where they overlap; the right-hand canvas sorts above the left.
-  load(json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({
       canvas("High", json::array({button("Over", at(500, 0, 200, 200), "pick(3)")}), 1),
       canvas("Low", json::array({button("Back", at(0, 0, 300, 300), "pick(1)"), button("Front", at(200, 0, 400, 100), "pick(2)"),
                                  button("Under", at(500, 0, 200, 200), "pick(4)")})),
-  }));
+  })));
   const struct {
     glm::vec2 at;
     const char* call;  // empty: none
@@ -71,7 +71,7 @@ TEST_F(Taps, ATapPressesTheButtonDrawnOnTopThere) {
 }
 
 TEST_F(Taps, WhatDoesNotTakeTapsLetsThemThroughAndWhatIgnoresThemStopsThem) {
-  load(json::array({canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
       button("Target", at(0, 0, 400, 400), "tap"),
       {{"name", "Glass"}, {"components", json::array({at(0, 0, 100, 100), {{"type", "Image"}, {"raycast_target", false}}})}},
       {{"name", "Label"}, {"components", json::array({at(100, 0, 100, 100), {{"type", "Text"}, {"text", "words"}}})}},
@@ -80,7 +80,7 @@ TEST_F(Taps, WhatDoesNotTakeTapsLetsThemThroughAndWhatIgnoresThemStopsThem) {
       button("Off", at(0, 100, 100, 100), "pick(7)", {{"enabled", false}}),
       button("Locked", at(100, 100, 100, 100), "pick(8)", {{"interactable", false}}),
       {{"name", "Sheet"}, {"components", json::array({at(200, 100, 100, 100), {{"type", "Image"}}})}},
-  }))}));
+  }))})));
   const struct {
     glm::vec2 at;
     bool reaches_target;
@@ -101,11 +101,11 @@ TEST_F(Taps, WhatDoesNotTakeTapsLetsThemThroughAndWhatIgnoresThemStopsThem) {
 }
 
 TEST_F(Taps, AButtonsOwnPartsPressItAndAClickNeedsTheReleaseOnIt) {
-  load(json::array({canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
       {{"name", "Play"},
        {"components", json::array({at(100, 100, 200, 100), {{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
        {"children", json::array({{{"name", "Icon"}, {"components", json::array({at(10, 10, 40, 40), {{"type", "Image"}}})}}})}},
-  }))}));
+  }))})));
   gw::SceneObject& play = *engine.find_path("/C/Play");
   ui.pointer_down(gw::UiSystem::kMouse, {120, 120});  // on the icon
   frame();
@@ -126,11 +126,11 @@ TEST_F(Taps, AButtonsOwnPartsPressItAndAClickNeedsTheReleaseOnIt) {
 }
 
 TEST_F(Taps, AHotkeyPressesTheTopmostShownButtonThatHasIt) {
-  load(json::array({canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
       button("Pause", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape"}}),
       {{"name", "Menu"}, {"active", false}, {"children", json::array({button("Resume", at(0, 0, 50, 50), "pick(2)", {{"hotkey", "escape"}})})}},
       button("Locked", at(0, 0, 50, 50), "pick(3)", {{"hotkey", "Return"}, {"interactable", false}}),
-  }))}));
+  }))})));
   ui.hotkey("Escape");
   frame();
   engine.find_path("/C/Menu")->set_active(true);
@@ -148,9 +148,9 @@ json hold(const std::string& name, json rect, const std::string& axis, float val
 }
 
 TEST_F(Taps, HoldButtonsGiveFullDeflectionWhileHeldEachFingerItsOwn) {
-  load(json::array({canvas("C", json::array({{{"name", "Panel"}, {"children", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({{{"name", "Panel"}, {"children", json::array({
       hold("Up", at(0, 0, 100, 100), "ExcvatorArm", 1), hold("Down", at(0, 100, 100, 100), "ExcvatorArm", -1),
-      hold("Left", at(200, 0, 100, 100), "ExcvatorBody", -1)})}}}))}));
+      hold("Left", at(200, 0, 100, 100), "ExcvatorBody", -1)})}}}))})));
   const std::int64_t thumb = 11, finger = 12;
   ui.pointer_down(thumb, {50, 50});
   ui.pointer_down(finger, {250, 50});
@@ -185,13 +185,13 @@ TEST_F(Taps, HoldButtonsGiveFullDeflectionWhileHeldEachFingerItsOwn) {
 
 TEST_F(Taps, TheJoystickFollowsTheFingerToFullDeflectionAndSpringsBack) {
   // 200x200 at (100, 100): its centre is (200, 200). Radius 80 reference px, dead zone 0.1.
-  load(json::array({canvas("C", json::array({
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
       {{"name", "Stick"},
        {"components", json::array({at(100, 100, 200, 200), {{"type", "Image"}},
                                    {{"type", "Joystick"}, {"horizontal_axis", "Steer"}, {"vertical_axis", "Throttle"},
                                     {"radius", 80}, {"dead_zone", 0.1}, {"knob", "Knob"}}})},
        {"children", json::array({{{"name", "Knob"}, {"components", json::array({{{"type", "RectTransform"}, {"size", {60, 60}}}, {{"type", "Image"}}})}}})}},
-  }))}));
+  }))})));
   const struct {
     glm::vec2 at;
     glm::vec2 axes;  // Steer, Throttle
@@ -222,7 +222,7 @@ TEST_F(Taps, TheJoystickFollowsTheFingerToFullDeflectionAndSpringsBack) {
 }
 
 TEST_F(Taps, AtHalfTheScreenTheSameTapsLandOnTheSameControls) {
-  load(json::array({canvas("C", json::array({button("A", at(1100, 600, 150, 100), "pick(1)"), hold("H", at(0, 600, 150, 100), "Steer", 1)}))}));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({button("A", at(1100, 600, 150, 100), "pick(1)"), hold("H", at(0, 600, 150, 100), "Steer", 1)}))})));
   ui.set_screen_size({640, 360});
   ui.tap({600, 340});
   ui.pointer_down(3, {40, 330});
@@ -232,11 +232,11 @@ TEST_F(Taps, AtHalfTheScreenTheSameTapsLandOnTheSameControls) {
 }
 
 TEST_F(Taps, ASceneLoadLetsGoOfEveryPointer) {
-  load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))}));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))})));
   ui.pointer_down(1, {50, 50});
   frame();
   ASSERT_EQ(engine.input().axis("Steer"), 1.0f);
-  load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))}));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({hold("H", at(0, 0, 100, 100), "Steer", 1)}))})));
   frame();
   EXPECT_EQ(engine.input().axis("Steer"), 0.0f);
   EXPECT_EQ(ui.pointers_down(), 0u);
@@ -248,7 +248,7 @@ TEST_F(Taps, ASceneLoadLetsGoOfEveryPointer) {
 // ---- SDL events ---------------------------------------------------------------------------------
 
 TEST_F(Taps, MouseAndFingerEventsBecomePointersButTouchMadeMouseEventsDoNot) {
-  load(json::array({canvas("C", json::array({button("B", at(0, 0, 640, 360), "pick(1)"), hold("H", at(640, 360, 640, 360), "Steer", 1)}))}));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({button("B", at(0, 0, 640, 360), "pick(1)"), hold("H", at(640, 360, 640, 360), "Steer", 1)}))})));
   SDL_Event e{};
   auto mouse = [&](Uint32 type, int x, int y, Uint32 which) {
     e = {};

@@ -21,7 +21,7 @@ protected:
   // Loads the scene and plays `level`: `in_level[i]` holds the JSON object entries (comma
   // separated) placed under the root of level i + 1, `roots` those placed beside the managers.
   void play(int level, const std::vector<std::string>& in_level, const std::string& roots = "") {
-    play_levels(level, 20, in_level, roots, "");
+    ASSERT_NO_FATAL_FAILURE(play_levels(level, 20, in_level, roots, ""));
   }
 
   // The same for a title of `level_count` levels, with `canvas_extra` (JSON object entries, each
@@ -70,7 +70,7 @@ protected:
   void start_real_level(const std::string& title, int level) {
     store_progress(level, level);
     log.clear();
-    load(title);
+    ASSERT_NO_FATAL_FAILURE(load(title));
     engine.frame(kFrame);
     engine.frame(kFrame);
     for (const std::string& line : log.lines()) {

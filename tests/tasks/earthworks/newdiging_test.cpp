@@ -169,7 +169,7 @@ TEST_F(Digging, DustComesJustAfterTheScoopAndGoesFiveSecondsLaterExceptInLevelTh
 TEST_F(Digging, ContactsOutOfTurnOrOfOtherTagsChangeNothing) {
   for (int level = 1; level <= 5; ++level) {
     SCOPED_TRACE(level);
-    play(level, dig_levels(3), kExcavator + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})");
+    ASSERT_NO_FATAL_FAILURE(play(level, dig_levels(3), kExcavator + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
     const std::vector<std::string> just_the_level(level == 5 ? 2 : 1, std::to_string(level));
     cycles(1, 1);
     const glm::vec3 heap_before = heap();
@@ -203,7 +203,7 @@ TEST_F(Digging, ContactsOutOfTurnOrOfOtherTagsChangeNothing) {
 TEST_F(Digging, LevelsOutsideTheFirstFiveDoNothing) {
   for (int level : {0, 6, 16, 21}) {
     SCOPED_TRACE(level);
-    play(level, dig_levels(1), kExcavator + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})");
+    ASSERT_NO_FATAL_FAILURE(play(level, dig_levels(1), kExcavator + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})"));
     touch(kBucket, "/Spot");
     gw::test::run_for(engine, 0.5);
     EXPECT_TRUE(exists("/Spot"));

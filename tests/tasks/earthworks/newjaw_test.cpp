@@ -100,7 +100,7 @@ TEST_F(Jaw, EachLevelLaysFourTreesAndCompletesThreeSecondsAfterTheFourth) {
 }
 
 TEST_F(Jaw, ContactsOutOfTurnAndAFifthTreeChangeNothingMore) {
-  play(7, jaw_levels(6), jaw() + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})");
+  ASSERT_NO_FATAL_FAILURE(play(7, jaw_levels(6), jaw() + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})"));
   grab(1);
   take_log();
   grab(2);  // holding one already
@@ -135,7 +135,7 @@ TEST_F(Jaw, ContactsOutOfTurnAndAFifthTreeChangeNothingMore) {
 TEST_F(Jaw, LevelsOutsideTheJawRunDoNothing) {
   for (int level : {5, 11, 0}) {
     SCOPED_TRACE(level);
-    play(level, jaw_levels(1), jaw() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})");
+    ASSERT_NO_FATAL_FAILURE(play(level, jaw_levels(1), jaw() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
     touch(kJaw, "/Tree");
     gw::test::run_for(engine, 0.1);
     EXPECT_TRUE(exists("/Tree"));

@@ -190,8 +190,8 @@ TEST_F(Planner, ContactsOutOfTurnWrongTagsAndOtherLevelsChangeNothing) {
   // Level 11 digs: a tree is not its load. Level 12 takes trees: a dig spot is not its load.
   for (const auto& [level, wrong] : {std::pair{11, "tree"}, std::pair{12, "DigArea"}}) {
     SCOPED_TRACE(level);
-    play(level, planner_levels(2),
-         planner() + R"(, {"name": "Wrong", "tag": ")" + wrong + R"(", "components": [{"type": "BoxCollider"}]})");
+    ASSERT_NO_FATAL_FAILURE(play(level, planner_levels(2),
+         planner() + R"(, {"name": "Wrong", "tag": ")" + wrong + R"(", "components": [{"type": "BoxCollider"}]})"));
     touch(kHead, "/Wrong");
     pick(1);
     pick(2);  // already loaded
@@ -205,8 +205,8 @@ TEST_F(Planner, ContactsOutOfTurnWrongTagsAndOtherLevelsChangeNothing) {
   }
   for (int level : {10, 16}) {
     SCOPED_TRACE(level);
-    play(level, planner_levels(1),
-         planner() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})");
+    ASSERT_NO_FATAL_FAILURE(play(level, planner_levels(1),
+         planner() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
     touch(kHead, "/Tree");
     gw::test::run_for(engine, 0.2);
     EXPECT_TRUE(exists("/Tree"));

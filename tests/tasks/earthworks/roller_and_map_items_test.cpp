@@ -35,7 +35,7 @@ class MapItem : public gw::test::CareerTask {};
 }  // namespace
 
 TEST_F(Roller, EachPileFlattensUnderTheRollerAndTheLastOneGoneHandsOverToTheCutScene) {
-  play(10, {}, roller_site(2));
+  ASSERT_NO_FATAL_FAILURE(play(10, {}, roller_site(2)));
   touch("/Mixer", "/GravelParent/Pile1");  // only the roller presses piles
   gw::test::run_for(engine, 0.5);
   EXPECT_EQ(obj("/GravelParent/Pile1").transform().local_scale(), glm::vec3(1, 1, 1));
@@ -73,7 +73,7 @@ TEST_F(Roller, EachPileFlattensUnderTheRollerAndTheLastOneGoneHandsOverToTheCutS
 }
 
 TEST_F(Roller, AParentWithoutPilesStopsTheRollerInTheFirstFrame) {
-  play(10, {}, roller_site(0));
+  ASSERT_NO_FATAL_FAILURE(play(10, {}, roller_site(0)));
   // The fixture's start-up frames have run: the counter started and saw no piles at once.
   EXPECT_TRUE(cut_scene());
   EXPECT_TRUE(roller_stopped());
@@ -91,9 +91,9 @@ TEST_F(MapItem, ATouchOfItsTagTakesTheIconAtOnceAndTheItemASecondLater) {
   for (const Case c : {Case{"Player", "Player", true}, Case{"Player", "Excavator", false}, Case{"Player", "", false},
                        Case{"", "", false}}) {
     SCOPED_TRACE(testing::Message() << "\"" << c.item_tag << "\" touched by \"" << c.toucher_tag << "\"");
-    play(1, {}, std::string(R"({"name": "Item", "tag": "Player", "components": [{"type": "BoxCollider", "is_trigger": true},
+    ASSERT_NO_FATAL_FAILURE(play(1, {}, std::string(R"({"name": "Item", "tag": "Player", "components": [{"type": "BoxCollider", "is_trigger": true},
           {"type": "MinimapIcon"}, {"type": "MapDestroyingItem", "tag": ")") + c.item_tag + R"("}]},
-        {"name": "Toucher", "tag": ")" + c.toucher_tag + R"(", "components": [{"type": "BoxCollider"}]})");
+        {"name": "Toucher", "tag": ")" + c.toucher_tag + R"(", "components": [{"type": "BoxCollider"}]})"));
     touch("/Item", "/Toucher");
     EXPECT_EQ(component<gw::MinimapIcon>("/Item").enabled(), !c.removed) << "the icon goes before the frame ends";
     gw::test::run_for(engine, 0.1);

@@ -77,7 +77,7 @@ TEST_F(Missions, CountdownsFailTheLevelWhenTheClockRunsOut) {
   for (const Case c : {Case{"\"Mission2\"", 30, true}, Case{"\"Mission4\"", 120, false}}) {
     SCOPED_TRACE(c.mission);
     log.clear();
-    start(mission_scene(c.mission));
+    ASSERT_NO_FATAL_FAILURE(start(mission_scene(c.mission)));
     EXPECT_TRUE(on("/Controls/TimerPanel"));
     EXPECT_EQ(on("/Controls/btnWeapon"), !c.weapon_hidden);
     EXPECT_TRUE(on("/Controls/MoveJoystick"));
@@ -99,7 +99,7 @@ TEST_F(Missions, CountdownsFailTheLevelWhenTheClockRunsOut) {
 }
 
 TEST_F(Missions, TheCarIsToldItsSpecialActionHalfASecondIn) {
-  start(mission_scene("1"));
+  ASSERT_NO_FATAL_FAILURE(start(mission_scene("1")));
   to(0.45);
   EXPECT_FALSE(log.contains("car special assigning"));
   EXPECT_EQ(obj("/Car").get_component<ActionProbe>()->actions, 0);
@@ -112,7 +112,7 @@ TEST_F(Missions, TheCarIsToldItsSpecialActionHalfASecondIn) {
   EXPECT_EQ(log.count("Mission DOne"), 2);
   // A car with no one to answer is fine too.
   log.clear();
-  start(mission_scene("1"));
+  ASSERT_NO_FATAL_FAILURE(start(mission_scene("1")));
   engine.destroy(*obj("/Car").get_component<ActionProbe>());
   to(1);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"car special assigning"});
@@ -122,7 +122,7 @@ TEST_F(Missions, EnemyMissionsCountTheActiveSoldiersDown) {
   for (const auto& [name, joystick_hidden] : {std::pair{"\"Mission3\"", true}, std::pair{"\"Mission6\"", false}}) {
     SCOPED_TRACE(name);
     log.clear();
-    start(mission_scene(name));
+    ASSERT_NO_FATAL_FAILURE(start(mission_scene(name)));
     EXPECT_EQ(mission().enemiesToKill, 3) << "the hidden soldier does not count";
     EXPECT_EQ(on("/Controls/MoveJoystick"), !joystick_hidden);
     EXPECT_TRUE(on("/Controls/btnWeapon"));
@@ -140,7 +140,7 @@ TEST_F(Missions, MissionsWithoutAnEndingIgnoreMissionDone) {
   for (const char* name : {"\"Mission1\"", "\"Mission4\""}) {
     SCOPED_TRACE(name);
     log.clear();
-    start(mission_scene(name));
+    ASSERT_NO_FATAL_FAILURE(start(mission_scene(name)));
     for (int i = 0; i < 3; ++i) mission().MissionDone();
     to(25);
     EXPECT_FALSE(log.contains("Mission DOne"));
@@ -151,7 +151,7 @@ TEST_F(Missions, MissionsWithoutAnEndingIgnoreMissionDone) {
   }
   // Mission1 touches nothing at all.
   EXPECT_TRUE(on("/Controls/btnWeapon"));
-  start(mission_scene("0"));
+  ASSERT_NO_FATAL_FAILURE(start(mission_scene("0")));
   EXPECT_TRUE(on("/Controls/btnWeapon"));
   EXPECT_TRUE(on("/Controls/MoveJoystick"));
   EXPECT_FALSE(on("/Controls/TimerPanel"));
@@ -159,7 +159,7 @@ TEST_F(Missions, MissionsWithoutAnEndingIgnoreMissionDone) {
 }
 
 TEST_F(Missions, TheBombIsPlacedBlowsUpAfterFifteenSecondsAndCatchesAPlayerTooClose) {
-  start(mission_scene("\"Mission5\""));
+  ASSERT_NO_FATAL_FAILURE(start(mission_scene("\"Mission5\"")));
   place_player({7.9f, 0, 0});
   EXPECT_FALSE(on("/Controls/btnWeapon"));
   EXPECT_FALSE(obj("/Site/_bombPlacingPosition").get_component<Ponit>()->Assigned) << "cleared at scene start";
@@ -220,7 +220,7 @@ TEST_F(Missions, TheBlastCatchesWhoeverIsCloserThanEightUnitsWhenItsFourSecondsE
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start(mission_scene("4"));
+    ASSERT_NO_FATAL_FAILURE(start(mission_scene("4")));
     place_player(c.at_placing);
     mission().MissionDone();
     to(15.5);
@@ -233,7 +233,7 @@ TEST_F(Missions, TheBlastCatchesWhoeverIsCloserThanEightUnitsWhenItsFourSecondsE
 
 TEST_F(Missions, TheBombNeedsAPlacingPositionAndOnlyAPlayerCanBeCaught) {
   // No placing position in play: the carried bomb is put away and nothing else happens.
-  start(mission_scene("4"));
+  ASSERT_NO_FATAL_FAILURE(start(mission_scene("4")));
   obj("/Site/_bombPlacingPosition").set_active(false);
   place_player({0, 0, 0});
   mission().MissionDone();
@@ -244,7 +244,7 @@ TEST_F(Missions, TheBombNeedsAPlacingPositionAndOnlyAPlayerCanBeCaught) {
   EXPECT_TRUE(mission().timeBomb);
   EXPECT_FALSE(failed());
   // No player in play: the bomb goes off and nobody is caught.
-  start(mission_scene("4"));
+  ASSERT_NO_FATAL_FAILURE(start(mission_scene("4")));
   place_player({0, 0, 0});
   obj("/Player").set_active(false);
   mission().MissionDone();

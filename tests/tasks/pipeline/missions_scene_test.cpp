@@ -62,12 +62,12 @@ TEST_F(MissionsScene, TheCountdownFailsTheLevelAtTwoMinutesOneSecond) {
 
 TEST_F(MissionsScene, APlayerWhoWalksUpToThePlantedBombIsCaughtByTheBlast) {
   to(1);
-  plant_bomb();
+  ASSERT_NO_FATAL_FAILURE(plant_bomb());
   EXPECT_FALSE(on("/Player/_Time_Bomb"));
   gw::SceneObject* bomb = engine.find("TimeBomb");
   ASSERT_NE(bomb, nullptr);
   EXPECT_EQ(bomb->transform().world_position(), glm::vec3(0, 0, 12));
-  plant_bomb();
+  ASSERT_NO_FATAL_FAILURE(plant_bomb());
   to(10);
   obj("/Player").transform().set_local_position({0, 0, 6});  // 6 units from the bomb
   to(16.05);

@@ -30,10 +30,10 @@ protected:
   // Loads the scene and plays `level`: `in_level[i]` holds the JSON object entries placed under
   // the root of level i + 1, `roots` those placed beside the managers.
   void play_pipeline(int level, const std::vector<std::string>& in_level, const std::string& roots = "") {
-    play_levels(level, 10, in_level, roots, R"(,
+    ASSERT_NO_FATAL_FAILURE(play_levels(level, 10, in_level, roots, R"(,
         {"name": "Popup", "components": [{"type": "RunTimeInst"}, {"type": "Image", "enabled": false}],
          "children": [{"name": "Text", "active": false, "components": [{"type": "Text"}]}]},
-        {"name": "Fader", "components": [{"type": "Fader"}, {"type": "Animator"}]})");
+        {"name": "Fader", "components": [{"type": "Fader"}, {"type": "Animator"}]})"));
     popups_before_ = trace.of("popup").size();
   }
 
