@@ -1,5 +1,7 @@
 #include "tasks/earthworks/level_starting_mechanism.hpp"
 
+#include <vector>
+
 #include "game_flow/preferences.hpp"
 #include "game_flow/run_time_inst.hpp"
 #include "platform/core/scene_check.hpp"
@@ -18,94 +20,69 @@ void place(const gw::Ref<gw::SceneObject>& o, glm::vec3 position, glm::vec3 rota
 }
 }  // namespace
 
+namespace {
+using L = LevelStartingMechanism;
+using ObjectField = gw::Ref<gw::SceneObject> L::*;
+
+struct Placement {
+  ObjectField object;
+  glm::vec3 position;
+  glm::vec3 rotation;
+};
+
+// How each level of the campaign begins: the machine the player drives (shown on the map), its
+// camera, its arm panel if it has one, what else is switched on or put in place, and the
+// instruction shown at the start.
+struct LevelStart {
+  ObjectField machine;
+  ObjectField camera;
+  ObjectField arm_panel;                  // null: driving only
+  std::vector<ObjectField> switched_on;
+  std::vector<Placement> placed;
+  const char* instruction = nullptr;      // none: no instruction
+  int instruction_seconds = 0;
+};
+
+const std::vector<LevelStart>& level_starts() {
+  static const std::vector<LevelStart> table = {
+      {&L::Excavator, &L::ExcavatorCam, &L::ExcCtrl, {},
+       {{&L::Buldozer, {146.6385f, -2.205663f, 129.071f}, {-0.001f, 1.83f, 0.0f}}},
+       "Drive the excavator to the site and dig the defected place", 8},
+      {&L::MobileMagnetCrane, &L::MobileMagnetCraneCam, &L::ExcCtrl, {&L::Lev2Indicator},
+       {{&L::Lev2Pipe, {-23.58f, 2.66f, 0.65f}, {0.0f, 43.36f, 0.0f}},
+        {&L::Buldozer, {122.546f, -2.206f, 69.748f}, {0.0f, 0.0f, 0.0f}}},
+       "Drive the magnet excavator to the site", 4},
+      {&L::Van, &L::VanCam, nullptr, {}, {}, "Drive the Van to the colonial house", 4},
+      {&L::Loader, &L::LoaderCam, nullptr, {&L::Lev4Pipe},
+       {{&L::MagnetPicker, {110.0259f, -2.159f, 60.759f}, {0.0f, -90.0f, 0.0f}}},
+       "Drive the Loader to the colonial house", 4},
+      {&L::MagnetPicker, &L::MagnetPickerCam, &L::PickerCtrl, {}, {}, "Pick the hydrant and drive to the place", 6},
+      {&L::Excavator, &L::ExcavatorCam, &L::ExcCtrl, {}, {}},
+      {&L::MobileMagnetCrane, &L::MobileMagnetCraneCam, &L::ExcCtrl, {&L::Lev7Indicator}, {}},
+      {&L::Loader, &L::LoaderCam, nullptr, {&L::Lev8Pipes}, {}},
+      {&L::MobileMagnetCrane, &L::MobileMagnetCraneCam, &L::ExcCtrl, {}, {}},
+      {&L::Mixture, &L::MixtureCam, nullptr, {}, {}},
+  };
+  return table;
+}
+}  // namespace
+
 void LevelStartingMechanism::on_start() {
   const int level = Preferences::Instance().Level();
-  using gw::set_active;
-  switch (level) {
-    case 1:
-      Map(Excavator.get());
-      set_active(ExcCtrl, true);
-      set_active(VehicleCtrl, true);
-      drive_on(Excavator);
-      set_active(ExcavatorCam, true);
-      place(Buldozer, {146.6385f, -2.205663f, 129.071f}, {-0.001f, 1.83f, 0.0f});
-      instruction("Drive the excavator to the site and dig the defected place", 8);
-      break;
-    case 2:
-      Map(MobileMagnetCrane.get());
-      set_active(VehicleCtrl, true);
-      set_active(ExcCtrl, true);
-      place(Lev2Pipe, {-23.58f, 2.66f, 0.65f}, {0.0f, 43.36f, 0.0f});
-      drive_on(MobileMagnetCrane);
-      set_active(MobileMagnetCraneCam, true);
-      place(Buldozer, {122.546f, -2.206f, 69.748f}, {0.0f, 0.0f, 0.0f});
-      set_active(Lev2Indicator, true);
-      if (Lev2Pipe)
-        if (auto* box = Lev2Pipe->get_component<gw::BoxCollider>()) box->set_enabled(true);
-      instruction("Drive the magnet excavator to the site", 4);
-      break;
-    case 3:
-      Map(Van.get());
-      set_active(VehicleCtrl, true);
-      set_active(VanCam, true);
-      drive_on(Van);
-      instruction("Drive the Van to the colonial house", 4);
-      break;
-    case 4:
-      Map(Loader.get());
-      set_active(VehicleCtrl, true);
-      set_active(LoaderCam, true);
-      drive_on(Loader);
-      set_active(Lev4Pipe, true);
-      place(MagnetPicker, {110.0259f, -2.159f, 60.759f}, {0.0f, -90.0f, 0.0f});
-      instruction("Drive the Loader to the colonial house", 4);
-      break;
-    case 5:
-      Map(MagnetPicker.get());
-      set_active(VehicleCtrl, true);
-      set_active(PickerCtrl, true);
-      drive_on(MagnetPicker);
-      set_active(MagnetPickerCam, true);
-      instruction("Pick the hydrant and drive to the place", 6);
-      break;
-    case 6:
-      Map(Excavator.get());
-      set_active(ExcCtrl, true);
-      set_active(VehicleCtrl, true);
-      drive_on(Excavator);
-      set_active(ExcavatorCam, true);
-      break;
-    case 7:
-      Map(MobileMagnetCrane.get());
-      set_active(VehicleCtrl, true);
-      set_active(ExcCtrl, true);
-      drive_on(MobileMagnetCrane);
-      set_active(MobileMagnetCraneCam, true);
-      set_active(Lev7Indicator, true);
-      break;
-    case 8:
-      Map(Loader.get());
-      set_active(VehicleCtrl, true);
-      set_active(LoaderCam, true);
-      drive_on(Loader);
-      set_active(Lev8Pipes, true);
-      break;
-    case 9:
-      Map(MobileMagnetCrane.get());
-      set_active(VehicleCtrl, true);
-      set_active(ExcCtrl, true);
-      drive_on(MobileMagnetCrane);
-      set_active(MobileMagnetCraneCam, true);
-      break;
-    case 10:
-      Map(Mixture.get());
-      set_active(VehicleCtrl, true);
-      drive_on(Mixture);
-      set_active(MixtureCam, true);
-      break;
-    default:
-      break;  // not a level of this campaign: the scene stays as built
-  }
+  const auto& starts = level_starts();
+  if (level < 1 || level > static_cast<int>(starts.size())) return;  // not a level of this campaign: the scene stays as built
+  const LevelStart& s = starts[static_cast<std::size_t>(level - 1)];
+  Map((this->*s.machine).get());
+  gw::set_active(VehicleCtrl, true);
+  if (s.arm_panel) gw::set_active(this->*s.arm_panel, true);
+  for (const Placement& p : s.placed) place(this->*p.object, p.position, p.rotation);
+  drive_on(this->*s.machine);
+  gw::set_active(this->*s.camera, true);
+  for (ObjectField o : s.switched_on) gw::set_active(this->*o, true);
+  // The second level's pipe is picked up by its trigger, which the scene leaves off until then.
+  if (level == 2 && Lev2Pipe)
+    if (auto* box = Lev2Pipe->get_component<gw::BoxCollider>()) box->set_enabled(true);
+  if (s.instruction) instruction(s.instruction, s.instruction_seconds);
 }
 
 void LevelStartingMechanism::Map(gw::SceneObject* target) { gw::Minimap::point(map.get(), target); }
