@@ -159,6 +159,9 @@ int bad_arguments(const std::string& what) {
 }  // namespace
 
 int run_game(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) is a failed write, which the store, the log
+  // and the trace survive, rather than the end of the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options o;
   CLI::App cli{"Groundworks: drive construction machines and finish the site's tasks."};
   CLI::Option* headless =
@@ -228,6 +231,7 @@ int run_game(int argc, char** argv) {
   const double seconds = o.seconds.value_or(
       o.headless ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds) : std::numeric_limits<double>::infinity());
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
+  Preferences::SetLevelCount(title->levels);
   Preferences::Forget();
 
   std::signal(SIGINT, on_signal);

@@ -231,7 +231,7 @@ TEST_F(KeyValueStoreTest, FlushWithNothingChangedDoesNotTouchTheFile) {
   other.exec("ROLLBACK");
 }
 
-TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshStore) {
+TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndWhatStillReadsIsKept) {
   // A real store big enough to span many pages, so cutting it leaves a broken b-tree.
   const auto real_store = [](const fs::path& p) {
     {
@@ -246,22 +246,28 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
     RawDb db(p);
     db.exec(sql);
   };
+  // What must come back: "level" (none: the default), and whether records of the real store
+  // do (those that do, each with its own value).
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
+    std::optional<int> level;
+    bool records = false;
   };
   const std::vector<Case> cases = {
-      {"garbage bytes", [](const fs::path& p) { write_bytes(p, std::string(3000, '\x5a') + "not a store"); }},
+      {"garbage bytes", [](const fs::path& p) { write_bytes(p, std::string(3000, '\x5a') + "not a store"); }, std::nullopt, false},
       {"garbage with a journal beside it",
        [](const fs::path& p) {
          write_bytes(p, "SQLite format 3 but then nonsense follows " + std::string(2000, '\x01'));
          write_bytes(p.string() + "-wal", std::string(500, '\x7f'));
-       }},
+       },
+       std::nullopt, false},
       {"truncated store",
        [&](const fs::path& p) {
          real_store(p);
          fs::resize_file(p, fs::file_size(p) / 2);
-       }},
+       },
+       std::nullopt, true},
       {"truncated store with its last save still in the journal",
        [&](const fs::path& p) {
          const fs::path source = p.parent_path() / "source" / "progress.sqlite3";
@@ -271,26 +277,35 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
          ASSERT_TRUE(running.flush());
          copy_while_open(running, p);
          fs::resize_file(p, fs::file_size(p) / 2);
-       }},
+       },
+       10, true},
       {"no prefs table",
-       [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); }, std::nullopt, false},
       {"prefs with an extra column",
        [&](const fs::path& p) {
          database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)");
-       }},
+       },
+       std::nullopt, false},
+      {"prefs with an extra column and rows",
+       [&](const fs::path& p) {
+         database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);"
+                     "INSERT INTO prefs VALUES('level', 5, 'from a later version'), ('score', 40, NULL)");
+       },
+       5},
       {"prefs whose value may be empty",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)"); }, std::nullopt, false},
       {"prefs keyed by the value",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL PRIMARY KEY)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL PRIMARY KEY)"); }, std::nullopt, false},
       {"prefs with other columns",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(name TEXT, amount REAL)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(name TEXT, amount REAL)"); }, std::nullopt, false},
       {"fails quick_check",
        [&](const fs::path& p) {
          real_store(p);
          // Pages of a table the schema no longer mentions: every row still reads fine.
          database(p, "CREATE TABLE junk(x); INSERT INTO junk VALUES(randomblob(20000))");
          database(p, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='junk'");
-       }},
+       },
+       9, true},
   };
 
   for (const Case& c : cases) {
@@ -306,8 +321,20 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
     {
       gw::KeyValueStore s(p.string());
       EXPECT_TRUE(s.persistent());
-      EXPECT_FALSE(s.has_key("level"));
-      EXPECT_EQ(s.get_int("level", 1), 1);
+      EXPECT_EQ(s.has_key("level"), c.level.has_value());
+      EXPECT_EQ(s.get_int("level", 1), c.level.value_or(1));
+      int records = 0;
+      for (int i = 0; i < 400; ++i) {
+        const std::string key = "level-record-" + std::to_string(i) + "-padding-padding";
+        if (!s.has_key(key)) continue;
+        ++records;
+        EXPECT_EQ(s.get_int(key, -1), i) << key;
+      }
+      if (c.records) {
+        EXPECT_GE(records, 150) << "the half of the file that is left holds that many";
+      } else {
+        EXPECT_EQ(records, 0);
+      }
 
       const std::vector<fs::path> aside = set_aside_files(p);
       ASSERT_EQ(aside.size(), 1u);
