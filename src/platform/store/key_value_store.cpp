@@ -434,7 +434,9 @@ bool KeyValueStore::write_changes(std::string& why) {
     sqlite3_bind_text(c.select_one.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = c.select_one.step();
     if (rc == SQLITE_ROW && sqlite3_column_type(c.select_one.get(), 0) == SQLITE_INTEGER) {
-      const std::int64_t saved = std::min<std::int64_t>(sqlite3_column_int64(c.select_one.get(), 0), ceiling);
+      const std::int64_t in_file = sqlite3_column_int64(c.select_one.get(), 0);
+      const std::int64_t saved = std::min<std::int64_t>(in_file, ceiling);
+      if (in_file > ceiling) dirty_.insert(key);  // no value it can have: ours replaces it
       if (saved > it->second) {
         log::write("store: \"" + key + "\" in " + path_ + " is " + std::to_string(saved) + ", above this run's " +
                    std::to_string(it->second) + "; keeping " + std::to_string(saved));

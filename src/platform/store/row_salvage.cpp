@@ -102,12 +102,13 @@ void read_cell(const Page& page, std::size_t at, std::map<std::string, int>& row
 void read_page(const Page& page, std::map<std::string, int>& rows) {
   const std::size_t h = page.header;
   if (h + 8 > page.usable || page.data[h] != kTableLeaf) return;
-  const std::size_t cells = be(page.data + h + 3, 2);
   const std::size_t pointers = h + 8;
-  if (pointers + 2 * cells > page.usable) return;
+  // A cell count too big for the page is a damaged count: the pointers that fit are tried,
+  // and those that point at no cell decode as none.
+  const std::size_t cells = std::min<std::size_t>(be(page.data + h + 3, 2), (page.usable - pointers) / 2);
   for (std::size_t i = 0; i < cells; ++i) {
     const std::size_t at = be(page.data + pointers + 2 * i, 2);
-    if (at >= pointers + 2 * cells && at < page.usable) read_cell(page, at, rows);
+    if (at >= pointers && at < page.usable) read_cell(page, at, rows);
   }
 }
 
