@@ -4,6 +4,7 @@
 // read-only (EROFS) for root as well; without the right to mount, the tests are skipped.
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,8 +171,9 @@ TEST_F(StoreUnwritable, ProgressSavedBeforeTheFolderWentReadOnlyIsNeitherHiddenN
   EXPECT_EQ(saved[2], 750);
 }
 
-// Runs the game with these arguments and XDG_STATE_HOME set to `state`; its exit status.
-int run_game(std::vector<std::string> args, const std::string& state) {
+// Runs the game with these arguments and XDG_STATE_HOME set to `state`, and with files limited
+// to `max_file_bytes` when given (ulimit -f); its exit status, -1 when a signal ended it.
+int run_game(std::vector<std::string> args, const std::string& state, rlim_t max_file_bytes = RLIM_INFINITY) {
   args.insert(args.begin(), GW_GAME_EXE);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -188,6 +190,8 @@ int run_game(std::vector<std::string> args, const std::string& state) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
+    const rlimit limit{max_file_bytes, max_file_bytes};
+    if (max_file_bytes != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
@@ -235,4 +239,27 @@ TEST(StoreUnwritableGame, TheGameRunsOnAFullDiskAndKeepsItsProgressForTheNextSta
   EXPECT_EQ(saved[0], 2);
   EXPECT_EQ(saved[1], 2);
   EXPECT_TRUE(fs::is_empty(state + "/groundworks/unsaved")) << "the recovery file goes once its values are saved";
+}
+
+// Files limited to 8 KiB (ulimit -f): the store's first commit is bigger, and the write past
+// the limit is a failed write, not a SIGXFSZ that kills the game. The unsaved values, small
+// enough, wait beside the store for a start without the limit.
+TEST(StoreUnwritableGame, AFileSizeLimitIsAFailedWriteNotTheEndOfTheGame) {
+  gw::test::TempDir dir;
+  const std::string store = dir / "progress.sqlite3", log_path = dir / "game.log";
+  EXPECT_EQ(run_game({"--headless", "--level", "3", "--seconds", "1", "--store", store, "--log", log_path}, dir / "state",
+                     8 * 1024),
+            0);
+  const std::vector<std::string> lines = store_lines_of(log_path);
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(all.find("store: cannot"), std::string::npos) << all;
+  EXPECT_NE(all.find("the unsaved values are kept in " + store + ".unsaved"), std::string::npos) << all;
+
+  EXPECT_EQ(run_game({"--headless", "--scene", "MainMenu", "--seconds", "0", "--store", store}, dir / "state"), 0);
+  const std::array<int, 8> saved = on_disk(store);
+  EXPECT_EQ(saved[0], 3);
+  EXPECT_EQ(saved[1], 3);
+  EXPECT_FALSE(fs::exists(store + ".unsaved"));
 }
