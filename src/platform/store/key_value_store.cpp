@@ -352,9 +352,11 @@ void KeyValueStore::set_int(const std::string& key, int value) {
     it->second = value;
   }
   dirty_.insert(key);
+  changed_since_exit_ = true;
 }
 
 void KeyValueStore::delete_all() {
+  changed_since_exit_ = true;
   values_.clear();
   dirty_.clear();
   cleared_ = true;
@@ -768,6 +770,13 @@ std::string KeyValueStore::keep_unsaved_values(const std::string& why) {
 
 std::string KeyValueStore::save_before_exit() {
   if (path_.empty()) return {};
+  if (!exit_message_.empty() && !changed_since_exit_) return exit_message_;
+  changed_since_exit_ = false;
+  exit_message_ = try_to_save_before_exit();
+  return exit_message_;
+}
+
+std::string KeyValueStore::try_to_save_before_exit() {
   if (read_only_) {
     if (dirty_.empty() && !cleared_) return {};
     return "This copy of the game did not save its progress: another copy was running on the same progress file.";
@@ -775,7 +784,7 @@ std::string KeyValueStore::save_before_exit() {
   for (int attempt = 0; attempt < kExitAttempts; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kExitRetryPause);
     if (flush()) return {};
-    if (read_only_) return save_before_exit();
+    if (read_only_) return try_to_save_before_exit();
   }
   return keep_unsaved_values(last_failure_.empty() ? "the file cannot be written" : last_failure_);
 }

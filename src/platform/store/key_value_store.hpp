@@ -53,7 +53,8 @@ public:
 
   // The last chance to save, when the game closes: flushes, retrying a few times (another
   // program may hold the file for a moment); if that still fails, the unsaved values go to a
-  // recovery file. Returns what the player must be told, empty when nothing was lost.
+  // recovery file. Returns what the player must be told, empty when nothing was lost. Called
+  // again with nothing changed since, it returns the same without trying again.
   std::string save_before_exit();
 
   const std::string& path() const { return path_; }
@@ -85,6 +86,7 @@ private:
   void note_failure(const std::string& why);
   void fold_in_recovery_files();
   std::string keep_unsaved_values(const std::string& why);
+  std::string try_to_save_before_exit();
 
   std::string path_;
   std::unique_ptr<Connection> conn_;
@@ -97,6 +99,8 @@ private:
   bool failing_ = false;                          // saving is broken and that has been logged
   bool read_only_ = false;                        // another store owns the file
   std::string last_failure_;                      // why the last flush failed
+  std::string exit_message_;                      // what the last save_before_exit() had to tell
+  bool changed_since_exit_ = false;               // set_int or delete_all since then
 };
 
 // <XDG_DATA_HOME or ~/.local/share>/groundworks/<app_id>/progress.sqlite3

@@ -654,6 +654,8 @@ TEST_F(KeyValueStoreTest, WhatCannotBeSavedAtExitComesBackAtTheNextStart) {
     EXPECT_NE(told.find(recovery[0]), std::string::npos) << told;
     EXPECT_TRUE(fs::is_regular_file(recovery[0]));
     EXPECT_EQ(lines_starting(cap, "store: could not save progress to " + p.string()), 1);
+    EXPECT_EQ(s.save_before_exit(), told) << "nothing changed: the same answer, no second try";
+    EXPECT_EQ(lines_starting(cap, "store: could not save progress to " + p.string()), 1);
     other.exec("ROLLBACK");
   }
   EXPECT_EQ(RawDb(p).rows().at("level"), 4);
