@@ -395,6 +395,6 @@ TEST_P(StorePowerLoss, EverySaveReportedDoneSurvivesEachCut) {
 INSTANTIATE_TEST_SUITE_P(Durability, StorePowerLoss,
                          ::testing::Values(Durability{"SynchronousFull", false, true},
                                            Durability{"SynchronousOffLosesSaves", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
