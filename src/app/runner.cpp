@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/exit_notice.hpp"
 #include "app/title.hpp"
 #include "autoplay/autopilot.hpp"
 #include "autoplay/random_player.hpp"
@@ -25,6 +26,7 @@
 #include "platform/audio/mixer.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
 #include "platform/core/trace.hpp"
 #include "platform/input/gamepad_feeder.hpp"
 #include "platform/input/keyboard_feeder.hpp"
@@ -51,6 +53,8 @@ constexpr double kLongestFrame = 0.1;
 // Where the display cannot pace the frames (no vsync), the loop rests to stay near 120 a second
 // rather than spin a core.
 constexpr double kShortestFrame = 1.0 / 120.0;
+// How long the window stays open to say that progress could not be saved.
+constexpr Uint64 kExitNoticeSeconds = 5;
 
 struct Options {
   bool headless = false;
@@ -159,6 +163,9 @@ int bad_arguments(const std::string& what) {
 }  // namespace
 
 int run_game(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) is a failed write, which the store, the log
+  // and the trace survive, rather than the end of the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options o;
   CLI::App cli{"Groundworks: drive construction machines and finish the site's tasks."};
   CLI::Option* headless =
@@ -228,6 +235,7 @@ int run_game(int argc, char** argv) {
   const double seconds = o.seconds.value_or(
       o.headless ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds) : std::numeric_limits<double>::infinity());
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
+  Preferences::SetLevelCount(title->levels);
   Preferences::Forget();
 
   std::signal(SIGINT, on_signal);
@@ -318,6 +326,23 @@ int run_game(int argc, char** argv) {
         std::fflush(stdout);
         gw::log::write(line);
         if (o.headless && !won) exit_code = kAutoplayIncomplete;
+      }
+      // The last save, while the window is still open to say that it failed.
+      const std::string unsaved = gw::KeyValueStore::global().save_before_exit();
+      if (!unsaved.empty() && play.ui_renderer) {
+        auto notice_object = std::make_shared<gw::SceneObject>("ExitNotice");
+        notice_object->add_component<ExitNotice>().text = unsaved;
+        engine.add_root(std::move(notice_object));
+        engine.time().set_time_scale(0.0f);  // the game stands still under it
+        if (real_clock) {
+          const Uint64 until = SDL_GetPerformanceCounter() + kExitNoticeSeconds * SDL_GetPerformanceFrequency();
+          while (SDL_GetPerformanceCounter() < until) {
+            engine.frame(kHeadlessFrame);
+            SDL_Delay(static_cast<Uint32>(kHeadlessFrame * 1000.0));
+          }
+        } else {
+          for (int n = 0; n < static_cast<int>(kExitNoticeSeconds) * 60; ++n) engine.frame(kHeadlessFrame);
+        }
       }
       char summary[160];
       std::snprintf(summary, sizeof summary, "run ended in scene %s after %.2f s (game time %.2f s)",
