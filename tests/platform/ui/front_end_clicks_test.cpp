@@ -144,6 +144,8 @@ struct Screen {
   bool playing = false;  // the play panel is up: nothing may sit under the minimap
 };
 
+void PrintTo(const Screen& c, std::ostream* os) { *os << c.name; }
+
 const Screen kScreens[] = {
     {"career", "Consent", 1, {}, "Consent"},
     {"career", "MainMenu", 1, {}, "MainMenu"},
