@@ -4,51 +4,18 @@
 // address and the order of addresses changes) and once while busy threads load every core of
 // the machine, and the traces come out byte for byte the same.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/program_support.hpp"
 #include "test_support.hpp"
 
 namespace {
-
-// Runs the game with these arguments, what it prints going to `out`, with GLIBC_TUNABLES set to
-// `tunables` when given; returns the exit code.
-int run_game(std::vector<std::string> args, const std::string& out, const std::string& tunables) {
-  args.insert(args.begin(), GW_GAME_EXE);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(file, 1);
-    dup2(file, 2);
-    if (!tunables.empty()) setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string read_file(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // As many spinning threads as the machine has cores, while it lives.
 class BusyLoops {
@@ -98,8 +65,8 @@ TEST_P(SameRun, TheTraceIsTheSameLoggedOrNotAndUnderLoad) {
       args.push_back("--log");
       args.push_back(dir / (name + ".log"));
     }
-    EXPECT_EQ(run_game(args, dir / (name + ".out"), tunables), 0) << name << ": the autopilot wins the level";
-    return read_file(dir / (name + (with_trace ? ".jsonl" : ".out")));
+    EXPECT_EQ(gw::test::run_program(args, dir / (name + ".out"), tunables), 0) << name << ": the autopilot wins the level";
+    return gw::test::read_text(dir / (name + (with_trace ? ".jsonl" : ".out")));
   };
   // The game time the autopilot took, from the line it prints at the end.
   auto game_time = [](const std::string& printed) {
@@ -109,7 +76,7 @@ TEST_P(SameRun, TheTraceIsTheSameLoggedOrNotAndUnderLoad) {
   const std::string plain = play("plain", true, false);
   ASSERT_NE(plain.find("\"event\":\"level_complete\""), std::string::npos) << plain;
   EXPECT_EQ(play("logged", true, true), plain) << "writing the log changes nothing";
-  EXPECT_EQ(game_time(play("unobserved", false, false)), game_time(read_file(dir / "plain.out")))
+  EXPECT_EQ(game_time(play("unobserved", false, false)), game_time(gw::test::read_text(dir / "plain.out")))
       << "writing the trace changes nothing";
   // Without the per-thread cache, freed blocks are reused in another order: whatever depended on
   // addresses comes out differently.
