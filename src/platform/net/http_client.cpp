@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <curl/curl.h>
 
@@ -181,20 +182,26 @@ void HttpClient::hand_over(const std::shared_ptr<HttpRequest>& r) {
     it = std::prev(pending_.end());
   }
   if (decode) {
-    it->decoding = true;
     // The body stays put: the request is held by pending_ until the decoder is done.
-    it->picture = std::async(std::launch::async, [body = std::string_view(r->text())] {
+    auto work = [body = std::string_view(r->text())] {
       std::string why;
       auto picture = PictureDecoder::decode(body, &why);
       return std::make_pair(std::move(picture), std::move(why));
-    });
+    };
+    try {
+      it->picture = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+      it->picture = std::async(std::launch::deferred, work);  // no thread to be had: decoded when due
+    }
+    it->decoding = true;
   }
 }
 
 bool HttpClient::ready(Pending& p) {
   if (!p.request->arrived_) return false;
   if (p.decoding) {
-    if (p.picture.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    // A deferred decode (no thread could be had) runs in get(), here.
+    if (p.picture.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return false;
     auto [picture, why] = p.picture.get();
     p.request->set_picture(std::move(picture), why);
     p.decoding = false;
