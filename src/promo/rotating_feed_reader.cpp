@@ -47,16 +47,16 @@ bool RotatingFeedReader::ProcessGames(const std::vector<gw::XmlElement>& nodes) 
   };
 
   for (const gw::XmlElement& game : nodes) {
-    const std::optional<int> id = read_id(game);
-    if (!id) {
+    const std::optional<int> game_id = read_id(game);
+    if (!game_id) {
       stopped_at("a game element without a whole-number id from -32768 to 32767");
       start_waiting();
       return false;
     }
-    if (*id != pickGame) continue;
+    if (*game_id != pickGame) continue;
     Entry e;
-    if (!read_child(game, *id, "promoText", e.promoText) || !read_child(game, *id, "thumbURL", e.thumbURL) ||
-        !read_child(game, *id, "Link", e.link)) {
+    if (!read_child(game, *game_id, "promoText", e.promoText) || !read_child(game, *game_id, "thumbURL", e.thumbURL) ||
+        !read_child(game, *game_id, "Link", e.link)) {
       // Reading stops here; what this entry had before the missing child is taken, as read.
       start_waiting();
       if (game.child("promoText")) promoText = e.promoText;
