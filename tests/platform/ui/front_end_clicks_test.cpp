@@ -15,6 +15,11 @@
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
 
+// A screen size as the test's name says it: "1280x720".
+namespace glm {
+inline void PrintTo(const vec2& v, std::ostream* os) { *os << int(v.x) << 'x' << int(v.y); }
+}  // namespace glm
+
 namespace {
 
 class Clicks : public gw::test::GameFixture, public testing::WithParamInterface<glm::vec2> {
@@ -143,6 +148,8 @@ struct Screen {
   const char* name;
   bool playing = false;  // the play panel is up: nothing may sit under the minimap
 };
+
+void PrintTo(const Screen& c, std::ostream* os) { *os << c.name; }
 
 const Screen kScreens[] = {
     {"career", "Consent", 1, {}, "Consent"},
