@@ -197,6 +197,9 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
     gw::test::run_for(engine, 0.12);
     EXPECT_EQ(hints(), shown_only(i + 1));
   }
+  std::vector<int> traced;
+  for (const auto& ev : trace.of("hint")) traced.push_back(ev.at("step").get<int>());
+  EXPECT_EQ(traced, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "one trace event per closed hint, in order";
 
   // Paused by the last step: the second's wait waits for the game to go on, then the series is
   // over; the mission is told, and nothing fails.
