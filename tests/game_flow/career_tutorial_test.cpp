@@ -52,6 +52,7 @@ class CareerTutorial : public gw::test::CareerTask {
 protected:
   void SetUp() override {
     CareerTask::SetUp();
+    ui.set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});  // as the game names them
     engine.add_system(&ui);
   }
   void TearDown() override {
@@ -176,7 +177,15 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
          touch(kBucket, "/Levels/Level 1/DigSpot3");
        }},
       {"the bucket over the dump place", [&] { touch(kBucket, "/Levels/Level 1/DumpPlace"); }},
-      {"the Right arrow key", [&] { key(SDLK_RIGHT, true); }},
+      {"a drag on the free screen", [&] {
+         const glm::vec2 from = ui.screen_size() * glm::vec2(0.5f, 0.3f);
+         ASSERT_TRUE(ui.free_at(from));
+         ui.pointer_down(3, from);
+         frames(1);
+         ui.pointer_move(3, from + glm::vec2(60.0f, 0.0f));
+         frames(1);
+         ui.pointer_up(3, from + glm::vec2(60.0f, 0.0f));
+       }},
       {"a tap on the map", [&] { ui.tap(minimap_on(ui.screen_size()).center()); }},
       {"Escape", [&] { ui.hotkey("Escape"); }},
   };
