@@ -66,6 +66,7 @@ struct Options {
   int frames = 1;
   std::string size = "1280x720";
   bool autoplay = false;
+  std::string autoplay_by;  // "axes" (plain --autoplay) or "touch"
   std::optional<std::uint64_t> random_input;  // the random player's seed
 };
 
@@ -111,6 +112,7 @@ struct Play {
     e.add_system(d.window.get());
     ui = std::make_unique<gw::UiSystem>(e);
     ui->attach(*d.window);
+    ui->set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});  // the cameras' turn, raise, zoom
     e.add_system(ui.get());
     keyboard = std::make_unique<gw::KeyboardFeeder>();
     keyboard->attach(*d.window);
@@ -182,14 +184,17 @@ int run_game(int argc, char** argv) {
   cli.add_option("--random-input", o.random_input,
                  "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
-  cli.add_flag("--autoplay", o.autoplay,
-               "the autopilot plays the level of the game scene; headless, the run ends when it is won");
+  cli.add_flag("--autoplay{axes}", o.autoplay_by,
+               "the autopilot plays the level of the game scene; headless, the run ends when it is won; "
+               "--autoplay=touch plays through pointers on the on-screen controls only")
+      ->check(CLI::IsMember({"axes", "touch"}));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = cli.exit(e);
     return code == 0 ? 0 : 2;
   }
+  o.autoplay = !o.autoplay_by.empty();
 
   const auto window_size = parse_size(o.size);
   if (!window_size) return bad_arguments("--size must be WxH, from 320x200 to 7680x4320, not " + o.size);
@@ -243,7 +248,24 @@ int run_game(int argc, char** argv) {
     Play play;
     if (display.window) play.start(engine, display, o.assets);
     std::unique_ptr<Autopilot> autopilot;  // goes before the engine does
-    if (o.autoplay) autopilot = std::make_unique<Autopilot>(engine);
+    std::unique_ptr<gw::UiSystem> touch_ui;  // the touch autopilot's screen when there is no window
+    if (o.autoplay) {
+      autopilot = std::make_unique<Autopilot>(engine);
+      if (o.autoplay_by == "touch") {
+        // After the autopilot, so its fingers are taken in the frame it decides them.
+        gw::UiSystem* ui = play.ui.get();
+        if (ui) {
+          engine.remove_system(ui);
+        } else {
+          touch_ui = std::make_unique<gw::UiSystem>(engine);
+          touch_ui->set_screen_size(glm::vec2(*window_size));
+          touch_ui->set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});
+          ui = touch_ui.get();
+        }
+        engine.add_system(ui);
+        autopilot->use_touch(*ui);
+      }
+    }
     const auto wall_start = std::chrono::steady_clock::now();
     engine.set_build_list(title->build_list);
     if (o.level) {
@@ -324,6 +346,7 @@ int run_game(int argc, char** argv) {
                     engine.scene_name().c_str(), engine.time().real_time(), engine.time().game_time());
       gw::log::write(summary);
     }
+    if (touch_ui) engine.remove_system(touch_ui.get());
   }
   gw::KeyValueStore::close_global();
   gw::trace::close();
