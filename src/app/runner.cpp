@@ -292,8 +292,11 @@ int run_game(int argc, char** argv) {
         const auto id = gw::App::take_title_request();
         if (!id || *id == gw::App::identity().title) return;
         const auto next = Title::load(o.assets, *id);
-        if (next && !next->enter(engine, next->store_path(o.store, o.title), "MainMenu"))
+        if (next && !next->enter(engine, next->store_path(o.store, o.title), "MainMenu")) {
           gw::log::write("the title " + *id + " has no main menu to start at");
+        } else if (next && display.window) {
+          display.window->set_title(next->identity.product_name);  // the desktop names the game played
+        }
       };
       if (real_clock) {
         const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());

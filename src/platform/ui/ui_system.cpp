@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/scene_object.hpp"
 #include "platform/input/input.hpp"
@@ -20,10 +21,25 @@ namespace {
 constexpr float kWheelNotch = 0.15f;     // seconds at full deflection per wheel notch
 constexpr float kPinchDoubling = 0.5f;   // seconds at full deflection per doubling of the spread
 
-bool same_key(const std::string& a, const std::string& b) {
+bool same_key(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+// A button's hotkeys: SDL key names separated by commas ("Escape, Return").
+bool has_hotkey(const std::string& hotkeys, const std::string& key) {
+  std::string_view rest = hotkeys;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty() && same_key(name, key)) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
 }
 
 // Something drawn there takes taps (a control, a panel's back): not the free screen.
@@ -272,7 +288,7 @@ void UiSystem::let_go(Pointer& p) {
 void UiSystem::press_hotkey(const std::string& key, const std::vector<UiLayout::Element>& ui) {
   if (key.empty()) return;
   for (auto it = ui.rbegin(); it != ui.rend(); ++it)
-    if (it->button && same_key(it->button->hotkey, key) && UiLayout::clickable(*it)) {
+    if (it->button && has_hotkey(it->button->hotkey, key) && UiLayout::clickable(*it)) {
       it->button->click();
       return;
     }

@@ -143,6 +143,15 @@ TEST_F(Taps, AHotkeyPressesTheTopmostShownButtonThatHasIt) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(2)"})) << "names match in any case; one button per press";
 }
 
+TEST_F(Taps, AButtonMayHaveSeveralHotkeys) {
+  load(json::array({canvas("C", json::array({button("Resume", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape, Return"}}),
+                                               button("Other", at(100, 0, 50, 50), "pick(2)", {{"hotkey", "Page,Up"}})}))}));
+  for (const char* key : {"Escape", "Return", "return", "Escape, Return", "Page", "Up", "PageUp", ""}) ui.hotkey(key);
+  frame();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(1)", "pick(1)", "pick(2)", "pick(2)"}))
+      << "each name counts on its own; the list itself is no key name";
+}
+
 // ---- On-screen controls ------------------------------------------------------------------------
 
 json hold(const std::string& name, json rect, const std::string& axis, float value) {
