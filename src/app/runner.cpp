@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -52,6 +53,18 @@ constexpr double kLongestFrame = 0.1;
 // rather than spin a core.
 constexpr double kShortestFrame = 1.0 / 120.0;
 
+// The assets installed beside the game (<prefix>/share/groundworks/assets for <prefix>/bin), else
+// the source tree's that the build was made from.
+std::string default_assets() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "groundworks" / "assets";
+    if (std::filesystem::is_directory(installed / "titles", ec)) return installed.string();
+  }
+  return GW_ASSETS_DIR;
+}
+
 struct Options {
   bool headless = false;
   std::string title = "career";
@@ -61,7 +74,7 @@ struct Options {
   std::string store;
   std::string log_file;
   std::string trace_file;
-  std::string assets = GW_ASSETS_DIR;
+  std::string assets = default_assets();
   std::string screenshot;
   int frames = 1;
   std::string size = "1280x720";
