@@ -33,13 +33,16 @@ bool RotatingFeedReader::ProcessGames(const std::vector<gw::XmlElement>& nodes) 
     if (!read_child(game, *id, "promoText", promoText) || !read_child(game, *id, "thumbURL", thumbURL) ||
         !read_child(game, *id, "Link", link))
       return false;
-    if (names_this_app(link)) {
-      gw::log::write(self_match_line());
+    const bool self = names_this_app(link);
+    if (self || shown_elsewhere(link)) {
+      if (self) gw::log::write(self_match_line());
+      else link.clear();  // not this reader's pick: the other promotion keeps it
       // One pass over the count in a row without another game: the feed has nothing else.
       if (self_matches() + 1 < std::max(countAds, 1))
         start_sequence(fetch(self_matches() + 1));
       else
-        gw::log::write(type_name() + ": every game of the feed is this one; not fetching it again");
+        gw::log::write(type_name() + (self ? ": every game of the feed is this one; not fetching it again"
+                                           : ": every other game of the feed is shown already; not fetching it again"));
       break;
     }
     if (const std::string line = thumb_line(); !line.empty()) gw::log::write(one_line(line));
