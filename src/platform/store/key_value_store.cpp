@@ -83,8 +83,10 @@ bool same_ignoring_case(const std::string& a, const char* b) {
 
 // Returns 0 or an errno; EEXIST when `to` is taken. Nothing already on disk is replaced.
 int move_without_replacing(const std::string& from, const std::string& to) {
+#if !defined(__EMSCRIPTEN__)  // the browser's file system has no exclusive rename
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
   // The filesystem cannot rename exclusively; a hard link refuses to replace as well.
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
