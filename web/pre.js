@@ -15,6 +15,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     args.push('--' + name);
     if (value !== '') args.push(value);
   });
+  // The game's window is the page: its size in CSS pixels (the game scales to it and follows it).
+  if (!params.has('size')) {
+    var w = Math.max(320, Math.round(window.innerWidth || 1280));
+    var h = Math.max(200, Math.round(window.innerHeight || 720));
+    args.push('--size', w + 'x' + h);
+  }
   Module.arguments = args;
   Module.print = function (line) { console.log(line); };
   Module.printErr = function (line) { console.log(line); };
@@ -37,6 +43,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     addRunDependency('saved-progress');
     FS.syncfs(true, function (err) {
       if (err) console.log('saved progress could not be read from the browser storage: ' + err);
+      Module.gwSaveLoaded = true;  // the page's tests wait for this
       removeRunDependency('saved-progress');
     });
   }]);

@@ -15,6 +15,7 @@ between pages as it is for a player):
 Exits non-zero on the first check that fails, with what the console said.
 """
 import argparse
+import base64
 import functools
 import gzip
 import http.server
@@ -22,6 +23,7 @@ import json
 import os
 import shutil
 import socketserver
+import sqlite3
 import sys
 import tempfile
 import threading
@@ -101,6 +103,62 @@ def fail(what, console):
     sys.exit(1)
 
 
+def wait_js(driver, script, seconds):
+    start = time.monotonic()
+    while time.monotonic() - start < seconds:
+        try:
+            if driver.execute_script(script):
+                return True
+        except Exception:
+            pass
+        time.sleep(0.25)
+    return False
+
+
+def saved_value(driver, key):
+    """A progress key as the browser keeps it: the store's files read back from the page's save
+    folder (filled from IndexedDB when the page started) and opened with SQLite here."""
+    files = driver.execute_script("""
+        const out = {};
+        const walk = (dir) => {
+          for (const name of FS.readdir(dir)) {
+            if (name === '.' || name === '..') continue;
+            const path = dir + '/' + name;
+            const st = FS.stat(path);
+            if (FS.isDir(st.mode)) walk(path);
+            else if (/progress\\.sqlite3(-wal)?$/.test(name) && path.indexOf('career') >= 0) {
+              const bytes = FS.readFile(path);
+              let text = '';
+              for (let i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+              out[name] = btoa(text);
+            }
+          }
+        };
+        walk('/save');
+        return out;""")
+    if not files or "progress.sqlite3" not in files:
+        return None
+    folder = tempfile.mkdtemp(prefix="gw-saved-")
+    try:
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(base64.b64decode(data))
+        db = sqlite3.connect(os.path.join(folder, "progress.sqlite3"))
+        row = db.execute("SELECT value FROM prefs WHERE key = ?", (key,)).fetchone()
+        db.close()
+        return row[0] if row else None
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def viewport(driver, width, height, phone=False):
+    """The page's size as a desktop window or a phone in landscape (touch, no mouse)."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
+
+
 def open_page(driver, base, query):
     driver.get(f"{base}/index.html?{query}")
     console = Console(driver)
@@ -121,7 +179,7 @@ def main():
     figures = {}
     driver = browser(profile, 1280, 720)
     try:
-        driver.set_window_size(1280, 720)
+        viewport(driver, 1280, 720)
         files = ["groundworks.wasm", "groundworks.data", "groundworks.js"]
         raw = b"".join(open(os.path.join(args.site, f), "rb").read() for f in files)
         figures["download_bytes"] = len(raw)
@@ -131,19 +189,27 @@ def main():
         if "career" not in skip:
             started = time.monotonic()
             console = open_page(driver, base, "title=career&level=1&autoplay")
-            first = console.wait_for("scene Game loaded", 60) or console.wait_for("Game", 1)
+            if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 0)", 60):
+                fail("career level 1: no frame was drawn within 60 s", console)
             figures["first_frame_s"] = round(time.monotonic() - started, 2)
             took = console.wait_for("Level Complete", 300 + 60)
             if took is None:
                 fail("career level 1: no \"Level Complete\" in the console", console)
             print(f"browser test: career level 1 complete after {took:.1f} s")
 
-            # 2. Reload: the level selection shows level 2 open.
+            # 2. The browser closed and started again on the same profile: the saved progress
+            #    read back from the browser's storage has level 2 open.
+            time.sleep(2)
+            driver.quit()
+            driver = browser(profile, 1280, 720)
+            viewport(driver, 1280, 720)
             console = open_page(driver, base, "title=career&scene=LevelSelection")
-            if console.wait_for("level 2 is open", 60) is None and not any(
-                    "levelUnlock" in l and "2" in l for l in console.read()):
-                fail("after a reload, level 2 is not open (the progress was not kept)", console)
-            print("browser test: after the reload level 2 is open")
+            if not wait_js(driver, "return !!(window.Module && Module.gwSaveLoaded)", 60):
+                fail("after a restart the page did not read its saved progress", console)
+            unlock = saved_value(driver, "levelUnlock")
+            if unlock != 2:
+                fail(f"after a browser restart levelUnlock is {unlock}, not 2 (the progress was not kept)", console)
+            print("browser test: after a browser restart level 2 is open")
 
         # 3. Pipeline level 1 with the autopilot.
         if "pipeline" not in skip:
@@ -152,6 +218,16 @@ def main():
             if took is None:
                 fail("pipeline level 1: no \"Level Complete\" in the console", console)
             print(f"browser test: pipeline level 1 complete after {took:.1f} s")
+        # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play.
+        if "fps" not in skip:
+            console = open_page(driver, base, "title=pipeline&level=3&autoplay")
+            if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 30)", 90):
+                fail("pipeline level 3: no frames", console)
+            time.sleep(3)
+            f0, t0 = driver.execute_script("return Module.gwFrames"), time.monotonic()
+            time.sleep(10)
+            f1, t1 = driver.execute_script("return Module.gwFrames"), time.monotonic()
+            figures["fps_pipeline_level3_1280x720"] = round((f1 - f0) / (t1 - t0), 1)
     finally:
         print("browser test: figures " + json.dumps(figures))
         driver.quit()

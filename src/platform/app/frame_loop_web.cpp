@@ -10,6 +10,8 @@ namespace {
 std::function<bool()> g_frame;
 
 void one_frame(void*) {
+  // The page counts the frames shown (its tests read the time to the first frame and the rate).
+  EM_ASM({ Module.gwFrames = (Module.gwFrames | 0) + 1; });
   if (!g_frame || !g_frame()) {
     emscripten_cancel_main_loop();
     g_frame = nullptr;

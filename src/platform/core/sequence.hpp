@@ -18,8 +18,8 @@
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace gw::coro {
-using coro::coroutine_handle;
-using coro::suspend_always;
+using std::coroutine_handle;
+using std::suspend_always;
 }  // namespace gw::coro
 #else
 #include <experimental/coroutine>
@@ -28,6 +28,7 @@ using std::experimental::coroutine_handle;
 using std::experimental::suspend_always;
 }  // namespace gw::coro
 #endif
+
 #include <cstdint>
 #include <functional>
 #include <type_traits>

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
+#include "platform/store/saved_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -292,7 +293,10 @@ bool KeyValueStore::write_changes(std::string& why) {
       rc = upsert(*it, values_.at(*it));
   }
   if (rc == SQLITE_OK) rc = step(c.commit);
-  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_OK) {
+    saved_files_committed();
+    return true;
+  }
 
   why = error_text(c.db, rc);
   // A failed COMMIT may already have rolled back on its own; a failed BEGIN has nothing open.
