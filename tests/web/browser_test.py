@@ -115,7 +115,10 @@ def wait_js(driver, script, seconds):
     return False
 
 
-def saved_value(driver, key):
+CAREER_APP_ID = "com.groundworks.excavator"  # assets/titles/career.json
+
+
+def saved_value(driver, key, app_id=CAREER_APP_ID):
     """A progress key as the browser keeps it: the store's files read back from the page's save
     folder (filled from IndexedDB when the page started) and opened with SQLite here."""
     files = driver.execute_script("""
@@ -126,7 +129,7 @@ def saved_value(driver, key):
             const path = dir + '/' + name;
             const st = FS.stat(path);
             if (FS.isDir(st.mode)) walk(path);
-            else if (/progress\\.sqlite3(-wal)?$/.test(name) && path.indexOf('career') >= 0) {
+            else if (/progress\\.sqlite3(-wal)?$/.test(name) && path.indexOf(arguments[0]) >= 0) {
               const bytes = FS.readFile(path);
               let text = '';
               for (let i = 0; i < bytes.length; i += 0x8000)
@@ -136,7 +139,7 @@ def saved_value(driver, key):
           }
         };
         walk('/save');
-        return out;""")
+        return out;""", "/" + app_id + "/")
     if not files or "progress.sqlite3" not in files:
         return None
     folder = tempfile.mkdtemp(prefix="gw-saved-")
