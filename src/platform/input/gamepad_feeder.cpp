@@ -107,9 +107,9 @@ void GamepadFeeder::sample_input() {
     SDL_GameController* c = pad.controller;
     const std::string& src = pad.source;
     input_.set_axis(src, "Steer", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTX), stick));
-    input_.set_axis(src, "ExcvatorForeArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_LEFTY), stick));
+    input_.set_axis(src, "ExcvatorForeArm", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTY), stick));
     input_.set_axis(src, "ExcvatorBody", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTX), stick));
-    input_.set_axis(src, "ExcvatorArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_RIGHTY), stick));
+    input_.set_axis(src, "ExcvatorArm", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTY), stick));
     const float gas = shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), trigger);
     input_.set_axis(src, "Throttle", gas > 0.0f ? gas : -button(c, SDL_CONTROLLER_BUTTON_B));
     input_.set_axis(src, "Brake", shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT), trigger));

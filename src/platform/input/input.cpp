@@ -38,9 +38,16 @@ void Input::sample() {
     if (down) held_.insert(code);
     else held_.erase(code);
   }
+  if (tap_) tap_(Sampled{axes_, queued_keys_});
   queued_keys_.clear();
 }
 
-void Input::reset() { *this = Input{}; }
+void Input::set_sample_tap(std::function<void(const Sampled&)> t) { tap_ = std::move(t); }
+
+void Input::reset() {
+  std::function<void(const Sampled&)> tap = std::move(tap_);
+  *this = Input{};
+  tap_ = std::move(tap);
+}
 
 }  // namespace gw

@@ -11,6 +11,7 @@
 //
 // Each engine owns one (Engine::input(); components reach it with input()).
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -34,7 +35,15 @@ public:
 
   // Folds the sources and the queued key events into this frame's values (engine, step 1).
   void sample();
-  void reset();  // forget everything (a new run)
+  void reset();  // forget everything (a new run); the tap stays
+
+  // What one sample took in: this frame's folded axes and the key events folded into it. The
+  // tap (the recorder of --record, at most one) is told once a frame, at the end of sample().
+  struct Sampled {
+    const std::map<std::string, float, std::less<>>& axes;
+    const std::vector<std::pair<int, bool>>& keys;
+  };
+  void set_sample_tap(std::function<void(const Sampled&)> tap);
 
 private:
   // source -> axis -> value
@@ -43,6 +52,7 @@ private:
   std::vector<std::pair<int, bool>> queued_keys_;
   std::set<int> held_;
   std::set<int> pressed_;
+  std::function<void(const Sampled&)> tap_;
 };
 
 }  // namespace gw
