@@ -33,6 +33,7 @@
 #include "platform/input/gamepad_feeder.hpp"
 #include "platform/input/input_recorder.hpp"
 #include "platform/input/keyboard_feeder.hpp"
+#include "platform/input/platform_touch.hpp"
 #include "platform/net/http_client.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
@@ -86,6 +87,7 @@ struct Options {
   std::string size = "1280x720";
   bool autoplay = false;
   std::string autoplay_by;  // "axes" (plain --autoplay) or "touch"
+  bool touch_through_platform = false;  // the touch autopilot's fingers go out as the platform's touches
   std::optional<std::uint64_t> random_input;  // the random player's seed
   std::string record;
   std::string replay;
@@ -212,6 +214,9 @@ int run_game(int argc, char** argv) {
                "the autopilot plays the level of the game scene; headless, the run ends when it is won; "
                "--autoplay=touch plays through pointers on the on-screen controls only")
       ->check(CLI::IsMember({"axes", "touch"}));
+  cli.add_flag("--touch-through-platform", o.touch_through_platform,
+               "with --autoplay=touch in a window: the fingers go out through the platform's own touch input "
+               "(SDL's touch events; in the browser, the page's) and come back as a touch screen's");
   cli.add_option("--record", o.record, "write every input the game takes, frame by frame, to this file");
   CLI::Option* replay = cli.add_option(
       "--replay", o.replay, "play a recording back: its title, level and inputs, frame for frame, then stop");
@@ -223,6 +228,8 @@ int run_game(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   o.autoplay = !o.autoplay_by.empty();
+  if (o.touch_through_platform && (o.autoplay_by != "touch" || o.headless))
+    return bad_arguments("--touch-through-platform needs --autoplay=touch and a window");
 
   // A replay starts where its recording started; a store as that run found it gives the same game.
   std::unique_ptr<gw::InputRecorder> replaying;
@@ -318,7 +325,16 @@ int run_game(int argc, char** argv) {
           ui = touch_ui.get();
         }
         engine.add_system(ui);
-        autopilot->use_touch(*ui);
+        if (o.touch_through_platform) {
+          autopilot->use_touch(*ui, [ui](TouchDriver::Phase phase, std::int64_t id, glm::vec2 at) {
+            const auto p = phase == TouchDriver::Phase::Down ? gw::TouchPhase::Down
+                           : phase == TouchDriver::Phase::Up ? gw::TouchPhase::Up
+                                                             : gw::TouchPhase::Move;
+            gw::send_platform_touch(p, id, at, ui->screen_size());
+          });
+        } else {
+          autopilot->use_touch(*ui);
+        }
       }
     }
     if (replaying) replaying->join(engine);  // where a player's inputs would come from

@@ -660,9 +660,9 @@ bool Autopilot::joints_at(const Pose& p) const {
   return f.swing == 0 && f.boom == 0 && f.arm == 0;
 }
 
-void Autopilot::use_touch(gw::UiSystem& ui) {
+void Autopilot::use_touch(gw::UiSystem& ui, TouchDriver::Sink sink) {
   gw::Input::clear_source(kSource);
-  touch_ = std::make_unique<TouchDriver>(ui);
+  touch_ = std::make_unique<TouchDriver>(ui, std::move(sink));
   touch_ui_ = &ui;
   pipeline_.press = [this](gw::Button& b) { return touch_->tap(b); };
 }

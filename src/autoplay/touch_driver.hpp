@@ -17,6 +17,7 @@
 // that covers it; a control not shown gets nothing.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,7 +35,13 @@ class UiSystem;
 
 class TouchDriver {
 public:
-  explicit TouchDriver(gw::UiSystem& ui) : ui_(ui) {}
+  // Where the fingers go. By default they are the UI's own pointers; a sink sends them another
+  // way to the same screen, e.g. to the browser page, whose touch input then brings them back
+  // as the browser's own touches (screen units, one id a finger).
+  enum class Phase { Down, Move, Up };
+  using Sink = std::function<void(Phase, std::int64_t id, glm::vec2 at)>;
+
+  explicit TouchDriver(gw::UiSystem& ui, Sink sink = {}) : ui_(ui), sink_(std::move(sink)) {}
 
   // This frame's wanted values; call once a frame.
   void play(const autoplay::Axes& axes);
@@ -58,10 +65,14 @@ private:
   void pedal(const std::string& axis, float value, float& owed);
   void steer(float value);
   void lift(const std::string& key);
+  void down(std::int64_t id, glm::vec2 at);
+  void move(std::int64_t id, glm::vec2 at);
+  void up(std::int64_t id, glm::vec2 at);
   std::optional<glm::vec2> spot_on(const gw::Component& control) const;  // where a finger takes it
   void step_drag();
 
   gw::UiSystem& ui_;
+  Sink sink_;
   std::map<std::string, Finger> fingers_;  // by axis (one finger per axis at a time)
   std::int64_t next_id_ = 1000;
   float throttle_owed_ = 0.0f, brake_owed_ = 0.0f;
