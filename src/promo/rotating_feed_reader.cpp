@@ -63,15 +63,18 @@ bool RotatingFeedReader::ProcessGames(const std::vector<gw::XmlElement>& nodes) 
       if (game.child("promoText") && game.child("thumbURL")) thumbURL = e.thumbURL;
       return false;
     }
-    if (names_this_app(e.link)) {
+    const bool self = names_this_app(e.link);
+    if (self || shown_elsewhere(e.link)) {
       start_waiting();
       take(std::move(e));
-      gw::log::write(self_match_line());
+      if (self) gw::log::write(self_match_line());
+      else link.clear();  // not this reader's pick: the other promotion keeps it
       // One pass over the count in a row without another game: the feed has nothing else.
       if (self_matches() + 1 < std::max(countAds, 1))
         start_sequence(fetch(self_matches() + 1));
       else
-        gw::log::write(type_name() + ": every game of the feed is this one; not fetching it again");
+        gw::log::write(type_name() + (self ? ": every game of the feed is this one; not fetching it again"
+                                           : ": every other game of the feed is shown already; not fetching it again"));
       return true;
     }
     waiting = std::move(e);

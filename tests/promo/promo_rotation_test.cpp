@@ -3,6 +3,7 @@
 // bounded), every failure leaving the reader as it was, and the reading rules of the feed.
 #include "promo_test_support.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/xml/xml_document.hpp"
@@ -35,14 +36,22 @@ TEST_F(Rotation, EachSceneStartShowsTheNextGameThenTheFirstAgain) {
   EXPECT_EQ(log.count("starting thumb setting : " + url), 2);
 }
 
-TEST_F(Rotation, ABannerAndAnIconEachKeepTheirOwnRotation) {
+TEST_F(Rotation, ABannerAndAnIconKeepTheirOwnRotationButNeverShowOneGameTogether) {
   serve_promo_feed(kThreeOthers, "3");
+  const std::vector<std::string> feed = {"Road Paver", "Harbour Crane", "Tunnel Borer"};
+  auto after = [&](const std::string& game) {
+    const auto at = std::find(feed.begin(), feed.end(), game);
+    return at == feed.end() ? std::string("?") : feed[static_cast<std::size_t>(at - feed.begin() + 1) % feed.size()];
+  };
   ASSERT_TRUE(load_elements("Both"));
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return !shown("PromoBanner").empty() && !shown("PromoIcon").empty(); }));
-  EXPECT_EQ(shown("PromoBanner"), "Road Paver");
-  EXPECT_EQ(shown("PromoIcon"), "Road Paver");
-  EXPECT_EQ(enter_and_wait("PromoIcon"), "Harbour Crane");
-  EXPECT_EQ(enter_and_wait("PromoBanner"), "Harbour Crane");
+  const std::string banner = shown("PromoBanner"), icon = shown("PromoIcon");
+  EXPECT_NE(banner, icon) << "one screen promotes a game once";
+  EXPECT_TRUE((banner == feed[0] && icon == feed[1]) || (banner == feed[1] && icon == feed[0]))
+      << banner << " / " << icon << ": both start at the feed's first game, the second passes it over";
+  // Alone on their screens, each goes on from its own last game.
+  EXPECT_EQ(enter_and_wait("PromoIcon"), after(icon));
+  EXPECT_EQ(enter_and_wait("PromoBanner"), after(banner));
 }
 
 TEST_F(Rotation, TappingOpensTheGameHidesAtOnceAndShowsTheNextOne) {

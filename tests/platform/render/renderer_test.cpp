@@ -408,11 +408,16 @@ TEST_F(RendererTest, ScreenshotAtPresentIsTakenBeforeTheSwapAndOnlyOnce) {
 }
 
 TEST_F(RendererTest, SavingToAnUnwritablePlaceFailsWithALogLine) {
-  gw::log::Capture log;
-  renderer_->draw_scene();
-  EXPECT_FALSE(renderer_->save_png("/nonexistent-folder/shot.png"));
-  ASSERT_FALSE(log.lines().empty());
-  EXPECT_NE(log.lines().back().find("/nonexistent-folder/shot.png"), std::string::npos);
+  // A folder that is not there fails at the open; a full disk only when the bytes are written.
+  for (const char* path : {"/nonexistent-folder/shot.png", "/dev/full"}) {
+    SCOPED_TRACE(path);
+    if (std::string(path) == "/dev/full" && !std::filesystem::exists(path)) continue;
+    gw::log::Capture log;
+    renderer_->draw_scene();
+    EXPECT_FALSE(renderer_->save_png(path));
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find(std::string("cannot save ") + path), std::string::npos) << log.lines().back();
+  }
 }
 
 }  // namespace
