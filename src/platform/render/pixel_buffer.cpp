@@ -1,7 +1,9 @@
 #include "platform/render/pixel_buffer.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,13 +13,13 @@
 namespace gw {
 
 glm::u8vec3 PixelBuffer::at(int x, int y) const {
-  const std::uint8_t* p = &rgba_[(std::size_t(y) * width_ + x) * 4];
+  const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
   return {p[0], p[1], p[2]};
 }
 
 void PixelBuffer::flip_rows() {
-  const std::size_t row = std::size_t(width_) * 4;
-  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+  const std::ptrdiff_t row = std::ptrdiff_t{width_} * 4;
+  for (std::ptrdiff_t top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
     std::swap_ranges(rgba_.begin() + top * row, rgba_.begin() + (top + 1) * row, rgba_.begin() + bottom * row);
 }
 
@@ -33,8 +35,16 @@ bool PixelBuffer::save_png(const std::string& path) const {
     log::write("cannot save " + path + ": " + SDL_GetError());
     return false;
   }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) log::write("cannot save " + path + ": " + IMG_GetError());
+  // The file is closed here, not by SDL_image: a buffered write that fails (a full disk) is
+  // only reported when the file is closed, and SDL_image would not say.
+  SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+  bool ok = out && IMG_SavePNG_RW(s, out, 0) == 0;
+  std::string why = ok ? "" : SDL_GetError();
+  if (out && SDL_RWclose(out) != 0 && ok) {
+    ok = false;
+    why = SDL_GetError();
+  }
+  if (!ok) log::write("cannot save " + path + ": " + why);
   SDL_FreeSurface(s);
   return ok;
 }
@@ -48,8 +58,8 @@ std::optional<PixelBuffer> PixelBuffer::load_png(const std::string& path) {
   PixelBuffer out(s->w, s->h);
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y)
-    std::memcpy(out.data() + std::size_t(y) * s->w * 4, static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch,
-                std::size_t(s->w) * 4);
+    std::memcpy(out.data() + std::ptrdiff_t{y} * s->w * 4, static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{y} * s->pitch,
+                static_cast<std::size_t>(s->w) * 4);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);
   return out;

@@ -22,6 +22,8 @@ struct ShapeCase {
   float volume;  // of the ideal shape, m^3 at unit size; the faceted one is a little smaller
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << MeshBuilder::name(c.kind); }
+
 constexpr float kPi = glm::pi<float>();
 
 const ShapeCase kShapes[] = {
@@ -49,7 +51,7 @@ TEST_P(ShapeTest, HasUnitBoundsAndOutwardUnitNormalsThatMatchTheWinding) {
     const float area = 0.5f * glm::length(cross);
     ASSERT_GT(area, 1e-6f) << "degenerate triangle " << i / 3;
     const glm::vec3 centroid = (a + b + c3) / 3.0f;
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
       const glm::vec3 n = v[i + k].normal;
       lo = glm::min(lo, v[i + k].position);
       hi = glm::max(hi, v[i + k].position);
