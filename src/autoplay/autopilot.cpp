@@ -727,7 +727,10 @@ void Autopilot::send(const Feed& f) {
   if (touch_) {
     Feed tried = f;
     try_card_control(tried);
-    touch_->play(tried);
+    const gw::VehicleController* driven = nullptr;
+    for (const gw::VehicleController* vc : engine_.find_components<gw::VehicleController>())
+      if (vc->accept_input) driven = vc;
+    touch_->play(tried, driven);
     follow_tutorial_cards();
     return;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/vehicle_controller.hpp"
 #include "platform/ui/axis_button.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/joystick.hpp"
@@ -87,6 +88,17 @@ void TouchDriver::pedal(const std::string& axis, float value, float& owed) {
   }
 }
 
+void TouchDriver::gas(float throttle, const gw::VehicleController* driven) {
+  if (!driven || throttle == 0.0f || std::abs(throttle) >= 1.0f) {
+    pedal("Throttle", throttle, throttle_owed_);
+    return;
+  }
+  // Part throttle asks for that part of the top speed (as the vehicle controller reads it).
+  const float wanted = throttle > 0.0f ? throttle * driven->max_speed : throttle * driven->max_reverse_speed;
+  const bool slower = throttle > 0.0f ? driven->speed < wanted : driven->speed > wanted;
+  hold("Throttle", slower ? std::copysign(1.0f, throttle) : 0.0f);
+}
+
 void TouchDriver::steer(float value) {
   if (std::abs(value) < kLeastSteer) {
     lift(kSteer);
@@ -119,8 +131,8 @@ void TouchDriver::steer(float value) {
   move(it->second.id, to);
 }
 
-void TouchDriver::play(const autoplay::Axes& axes) {
-  pedal("Throttle", axes.throttle, throttle_owed_);
+void TouchDriver::play(const autoplay::Axes& axes, const gw::VehicleController* driven) {
+  gas(axes.throttle, driven);
   pedal("Brake", std::max(axes.brake, 0.0f), brake_owed_);
   steer(axes.steer);
   hold("ExcvatorBody", static_cast<float>(axes.swing));
