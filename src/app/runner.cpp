@@ -85,6 +85,7 @@ struct Options {
   std::string screenshot;
   int frames = 1;
   std::string size = "1280x720";
+  std::string feed_host;  // this run's feed host, in place of the title's (or GW_FEED_HOST)
   bool autoplay = false;
   std::string autoplay_by;  // "axes" (plain --autoplay) or "touch"
   bool touch_through_platform = false;  // the touch autopilot's fingers go out as the platform's touches
@@ -210,6 +211,9 @@ int run_game(int argc, char** argv) {
   cli.add_option("--random-input", o.random_input,
                  "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
+  cli.add_option("--feed-host", o.feed_host,
+                 "fetch the promotion and ad-switch feeds from this http or https host, or file:feeds "
+                 "(the bundled ones), for this run (also GW_FEED_HOST)");
   cli.add_flag("--autoplay{axes}", o.autoplay_by,
                "the autopilot plays the level of the game scene; headless, the run ends when it is won; "
                "--autoplay=touch plays through pointers on the on-screen controls only")
@@ -245,6 +249,10 @@ int run_game(int argc, char** argv) {
 
   const auto window_size = parse_size(o.size);
   if (!window_size) return bad_arguments("--size must be WxH, from 320x200 to 7680x4320, not " + o.size);
+  if (o.feed_host.empty())
+    if (const char* env = std::getenv("GW_FEED_HOST"); env && *env) o.feed_host = env;
+  if (std::string why; !Title::set_feed_host(o.feed_host, &why))
+    return bad_arguments("the feed host " + o.feed_host + ": " + why);
   const auto title = Title::load(o.assets, o.title);
   if (!title) return 1;
   if (o.level && (*o.level < 1 || *o.level > title->levels))
