@@ -7,7 +7,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/sequence.hpp"
 
-class Lev8Parking : public gw::Component {
+class Lev8Parking final : public gw::Component {
 public:
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;

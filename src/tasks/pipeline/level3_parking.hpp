@@ -19,7 +19,7 @@ namespace gw {
 class SceneObject;
 }
 
-class Level3Parking : public gw::Component {
+class Level3Parking final : public gw::Component {
 public:
   gw::Ref<gw::SceneObject> VanCam;           // the van's follow camera
   gw::Ref<gw::SceneObject> Worker;           // the walking worker

@@ -10,7 +10,7 @@ namespace gw {
 class SceneObject;
 }
 
-class OntriggerDestroyMe : public gw::Component {
+class OntriggerDestroyMe final : public gw::Component {
 public:
   gw::Ref<gw::SceneObject> RuntimeInstr;  // carries the instruction pop-up
 
