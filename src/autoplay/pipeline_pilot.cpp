@@ -177,7 +177,8 @@ std::vector<const gw::Collider*> PipelinePilot::solids(const SceneObject& machin
   walk_scene(engine_, [&](SceneObject& o) {
     if (below(o, machine)) return;
     for (auto* c : o.get_components<gw::Collider>())
-      if (c->enabled() && !c->is_trigger && !c->ground && c->shape() != gw::Collider::Shape::Character) out.push_back(c);
+      if (c->enabled() && !c->is_trigger && !c->ground && c->shape() != gw::Collider::Shape::Character)
+        out.push_back(c);
   });
   return out;
 }
