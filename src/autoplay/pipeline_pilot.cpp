@@ -454,7 +454,7 @@ void PipelinePilot::press_buttons() {
       activity_ = "wait by the " + b->object().name();
       return;
     }
-    if (b->click()) {
+    if (press(*b)) {
       it->second = {now, it->second.second + 1};
       activity_ = "press " + b->object().name();
     }

@@ -125,7 +125,10 @@ public:
     }
   }
 
-  static void apply_object_keys(json& into, const json& over) {
+  void apply_object_keys(json& into, const json& over) {
+    for (const char* list : {"components", "children"})
+      if (over.contains(list) && !over[list].is_array())
+        fail(str_of(over, "name", str_of(into, "name", "an object")) + ": \"" + list + "\" is not a list; ignored");
     for (const char* k : {"name", "tag", "active", "position", "rotation", "scale"})
       if (over.contains(k)) into[k] = over[k];
     if (over.contains("components")) merge_components(into, over["components"]);
@@ -240,6 +243,8 @@ public:
     } catch (const std::exception& e) {
       fail(where + ": " + e.what());
     }
+    for (const char* list : {"components", "children"})
+      if (o.contains(list) && !o[list].is_array()) fail(where + ": \"" + list + "\" is not a list; ignored");
     if (o.contains("components") && o["components"].is_array()) {
       for (const auto& cj : o["components"]) build_component(*obj, cj);
     }

@@ -315,9 +315,8 @@ struct PhysicsWorld::Impl {
         else build(*p, dirty);
       }
     for (Part* p : dead) remove(*p);
-    // In serial order, never by address: the order bodies enter Bullet is the order its solver
-    // takes them in, so an address order would make the same scene play out differently
-    // depending on whatever else was allocated before it.
+    // In serial order, never by address: the order bodies go back into the world is the order
+    // Bullet solves them in, and addresses change with anything else the process allocates.
     std::sort(dirty.begin(), dirty.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (Body* b : dirty) rebuild(*b);
