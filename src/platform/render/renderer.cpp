@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.hpp"
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -70,7 +70,9 @@ constexpr float kIconDepth = 1.0f;
 
 unsigned compile(GLenum type, const char* source) {
   const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  const std::string text = gl::shader_source(source);
+  const char* here = text.c_str();
+  glShaderSource(s, 1, &here, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
