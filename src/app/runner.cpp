@@ -23,6 +23,7 @@
 #include "autoplay/autopilot.hpp"
 #include "autoplay/random_player.hpp"
 #include "game_flow/preferences.hpp"
+#include "game_flow/settings.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/frame_loop.hpp"
 #include "platform/audio/mixer.hpp"
@@ -291,6 +292,7 @@ int run_game(int argc, char** argv) {
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
   Preferences::SetLevelCount(title->levels);
   Preferences::Forget();
+  Settings::Forget();
 
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);

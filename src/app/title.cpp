@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game_flow/preferences.hpp"
+#include "game_flow/settings.hpp"
 #include "platform/core/log.hpp"
 #include "platform/store/key_value_store.hpp"
 
@@ -15,6 +16,7 @@ bool Title::enter(gw::Engine& engine, const std::string& store_path, const std::
   gw::KeyValueStore::open_global(store_path);
   Preferences::SetLevelCount(levels);
   Preferences::Forget();
+  Settings::Forget();  // each title keeps its settings in its own store
   engine.set_build_list(build_list);
   gw::log::write("playing " + identity.product_name);
   // The ad service and its networks were made for the title left behind (its identifier, its
