@@ -33,7 +33,16 @@ namespace {
 using gw::HttpRequest;
 using Kind = gw::HttpRequest::Kind;
 
+// g++ says it builds with AddressSanitizer one way, clang another.
 #if defined(__SANITIZE_ADDRESS__)
+#define GW_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GW_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(GW_UNDER_ASAN)
 // ASan's allocator makes OpenSSL's many small allocations (reading the certificates) several
 // times slower, and keeps freed memory aside for a while: the bounds grow with it.
 constexpr double kSlack = 8.0;
