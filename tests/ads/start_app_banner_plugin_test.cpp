@@ -78,6 +78,7 @@ TEST_F(BannerWatcherTest, WithoutBannersATurnOnlyChangesTheOrientationSeen) {
 // proportions and back re-adds the banner network's banner each time, laid out for the new shape.
 TEST_F(BannerWatcherTest, TheAdServiceWatchesTheBannersForTheWholeRun) {
   window_ = {1280, 720};
+  engine.set_assets_dir(GW_ASSETS_DIR);  // the game's own prefab of the ad service
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"prefab": "orvex_sdk", "name": "OrvexSdk"}]})"));
   frame();
   ASSERT_TRUE(engine.find_component<StartAppBannerPlugin>(true)) << "the ad service's prefab carries the watcher";
