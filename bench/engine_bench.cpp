@@ -79,7 +79,8 @@ void BM_LoadScene(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   // From a file on disk, as the game loads its scenes: read, parse, build, resolve, create,
   // and the previous copy of the scene destroyed.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gw-bench-scene-" + std::to_string(objects));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gw-bench-scene-" + std::to_string(objects));
   std::filesystem::create_directories(dir / "scenes");
   const std::string text = load_scene_text(objects);
   std::ofstream(dir / "scenes" / "big.json") << text;

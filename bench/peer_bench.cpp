@@ -35,7 +35,7 @@ constexpr int kAreas = 50;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
 
-long g_entries = 0;       // boxes that entered a trigger, all triggers together
+long g_entries = 0;  // boxes that entered a trigger, all triggers together
 long g_physics_steps = 0;
 
 // The twin's mover: translate(step * delta) along its own axes, then rotate_y(0.5 * delta).
@@ -95,7 +95,8 @@ std::string workload(bool movers, bool boxes_and_areas) {
     objects.push_back(
         {{"name", "Box" + std::to_string(i)},
          {"position", vec(cx * 1.5 - 6.75 + layer * 0.35, 4.0 + layer * 1.5, cz * 1.5 - 6.75 - layer * 0.2)},
-         {"rotation", vec(0.1 * layer * kDegreesPerRadian, 0.2 * i * kDegreesPerRadian, 0.05 * layer * kDegreesPerRadian)},
+         {"rotation",
+          vec(0.1 * layer * kDegreesPerRadian, 0.2 * i * kDegreesPerRadian, 0.05 * layer * kDegreesPerRadian)},
          {"components",
           {{{"type", "BoxCollider"}, {"size", vec(1, 1, 1)}},
            {{"type", "Rigidbody"}, {"mass", 1.0}, {"drag", 0.1}, {"angular_drag", 1.0}}}}});

@@ -1,8 +1,10 @@
 # The browser build's program: groundworks.js + groundworks.wasm + groundworks.data (the assets,
 # mounted at /assets), with the page, the manifest and the offline worker from web/ beside them.
 # C++ exceptions are on: the scene and feed readers use them.
+# Two warnings are the browser toolchain's own: its standard library still has coroutines only
+# under std::experimental, and EM_ASM's JavaScript names its arguments $0, $1, ...
 foreach(t gw_platform gw_game gw_app groundworks)
-  target_compile_options(${t} PRIVATE -fexceptions)
+  target_compile_options(${t} PRIVATE -fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 endforeach()
 target_link_options(groundworks PRIVATE
   -fexceptions

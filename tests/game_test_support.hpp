@@ -9,6 +9,7 @@
 
 #include "app/title.hpp"
 #include "game_flow/preferences.hpp"
+#include "game_flow/settings.hpp"
 #include "platform/adnet/test_ad_screen.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
@@ -77,10 +78,12 @@ protected:
     store_path_ = dir_ + "/progress.sqlite3";
     KeyValueStore::open_global(store_path_);
     Preferences::Forget();
+    Settings::Forget();
     Audio::resume_all();
   }
   void TearDown() override {
     Preferences::Forget();
+    Settings::Forget();
     KeyValueStore::close_global();
     std::filesystem::remove_all(dir_);
   }

@@ -10,6 +10,8 @@ itself. The same seed gives the same files, so a re-run changes nothing.
   dump            spoil pouring out of the bucket (1.5 s)
   level_complete  a rising fanfare (1.6 s)
   game_over       a falling phrase (1.3 s)
+  music_career    the career's music: a steady C major groove at 120 bpm, loops without a seam (8 s)
+  music_pipeline  the pipeline's music: an easy A minor walk at 96 bpm, loops without a seam (10 s)
 """
 import math
 import os
@@ -191,8 +193,50 @@ def game_over(rng):
     write("game_over", lowpass(out, 2200), peak=0.65)
 
 
+def music_loop(seconds, beat, bars, bass_shape, lead, lead_shape):
+    """A loop of `bars` (each a list of chord frequencies, one chord a bar of four beats): a bass
+    note on every beat, the chord struck on beats one and three, and `lead` (one frequency or
+    None a beat) on top. Notes that ring past the end wrap round to its start, so the loop has
+    no seam."""
+    total = n_of(seconds)
+    out = [0.0] * total
+
+    def put(note, at, gain):
+        start = n_of(at)
+        for i, v in enumerate(note):
+            out[(start + i) % total] += v * gain
+
+    for b, chord in enumerate(bars):
+        for k in range(4):
+            t = (4 * b + k) * beat
+            root = chord[0] / 2
+            put(fade(tone(root if k % 2 == 0 else root * 1.5, beat * 0.9, decay=4.0, shape=bass_shape), 0.004, 0.03), t, 0.5)
+            if k in (0, 2):
+                for f in chord:
+                    put(fade(tone(f, beat * 1.8, decay=2.0, shape="sine"), 0.01, 0.2), t, 0.16)
+    for k, f in enumerate(lead):
+        if f:
+            put(fade(tone(f, beat * 0.8, decay=3.0, shape=lead_shape, phase=0.25 if lead_shape == "triangle" else 0.0), 0.004, 0.05),
+                k * beat, 0.22)
+    return lowpass(out, 5000, circular=True)
+
+
+def music_career(rng):
+    c4, e4, g4, a4, f4, d4, b4 = 261.63, 329.63, 392.0, 440.0, 349.23, 293.66, 493.88
+    bars = [[c4, e4, g4], [a4 / 2 * 2, c4 * 2 / 2, e4], [f4, a4, c4 * 2], [g4, b4, d4 * 2]]
+    lead = [g4 * 2, None, e4 * 2, None, a4 * 2, g4 * 2, None, e4 * 2, f4 * 2, None, a4 * 2, None, g4 * 2, None, d4 * 2, None]
+    write("music_career", music_loop(8.0, 0.5, bars, "triangle", lead, "triangle"), peak=0.6)
+
+
+def music_pipeline(rng):
+    a3, c4, e4, d4, f4, g4, b3 = 220.0, 261.63, 329.63, 293.66, 349.23, 392.0, 246.94
+    bars = [[a3, c4, e4], [f4 / 2, a3, c4], [c4, e4, g4], [g4 / 2, b3, d4]]
+    lead = [e4 * 2, None, None, c4 * 2, d4 * 2, None, c4 * 2, None, g4 * 2, None, e4 * 2, None, d4 * 2, b3 * 2, None, None]
+    write("music_pipeline", music_loop(10.0, 0.625, bars, "sine", lead, "sine"), peak=0.6)
+
+
 if __name__ == "__main__":
     rng = random.Random(20261223)
-    for make in (click, locked, engine_hum, dig, dump, level_complete, game_over):
+    for make in (click, locked, engine_hum, dig, dump, level_complete, game_over, music_career, music_pipeline):
         make(rng)
         print("made", make.__name__ + ".wav")

@@ -109,7 +109,9 @@ class Picture:
             return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-        with open(os.path.join(HERE, name + ".png"), "wb") as f:
+        path = os.path.join(HERE, name + ".png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
             f.write(png)
         print("drew", name + ".png", "%dx%d" % (self.w, self.h))
 
@@ -439,6 +441,19 @@ def vignette():
     p.save("vignette")
 
 
+def native_test_ad(name):
+    """The ad network stand-in's native test ad picture: a machine in the test ads' pink frame,
+    so it reads as a test ad (its caption says so on screen)."""
+    pink = (0.93, 0.18, 0.62, 1.0)
+    p = Picture(640, 360, bleed=pink[:3])
+    p.paint([[rounded(0, 0, 640, 360, 28)]], pink)
+    p.paint([[rounded(14, 14, 626, 346, 18)]], (0.16, 0.12, 0.18, 1.0))
+    p.paint([[rounded(14, 232, 626, 346, 18)]], (0.27, 0.20, 0.26, 1.0))
+    p.paint([[rect(14, 232, 626, 262)]], (0.27, 0.20, 0.26, 1.0))
+    machine(p, "bucket", dx=170, dy=30, s=0.62)
+    p.save(name)
+
+
 if __name__ == "__main__":
     for name, draw in (("lock", lock), ("icon_pause", pause), ("icon_play", play), ("icon_next", next_),
                        ("icon_replay", replay), ("icon_home", home), ("icon_star", star), ("pedal", pedal),
@@ -450,6 +465,8 @@ if __name__ == "__main__":
                        ("excavator_drill", "drill")):
         machine_icon(name, tool)
     app_icon()
+    native_test_ad("adnet/test_ad_native_image2")
+    native_test_ad("adnet/test_ad_native_main")
     pipe_icon("pipe_repair", 1)
     pipe_icon("pipe_new", 3)
     site()

@@ -23,6 +23,7 @@
 #include "autoplay/autopilot.hpp"
 #include "autoplay/random_player.hpp"
 #include "game_flow/preferences.hpp"
+#include "game_flow/settings.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/frame_loop.hpp"
 #include "platform/audio/mixer.hpp"
@@ -33,6 +34,7 @@
 #include "platform/input/gamepad_feeder.hpp"
 #include "platform/input/input_recorder.hpp"
 #include "platform/input/keyboard_feeder.hpp"
+#include "platform/input/platform_touch.hpp"
 #include "platform/net/http_client.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
@@ -84,8 +86,10 @@ struct Options {
   std::string screenshot;
   int frames = 1;
   std::string size = "1280x720";
+  std::string feed_host;  // this run's feed host, in place of the title's (or GW_FEED_HOST)
   bool autoplay = false;
   std::string autoplay_by;  // "axes" (plain --autoplay) or "touch"
+  bool touch_through_platform = false;  // the touch autopilot's fingers go out as the platform's touches
   std::optional<std::uint64_t> random_input;  // the random player's seed
   std::string record;
   std::string replay;
@@ -208,10 +212,16 @@ int run_game(int argc, char** argv) {
   cli.add_option("--random-input", o.random_input,
                  "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
+  cli.add_option("--feed-host", o.feed_host,
+                 "fetch the promotion and ad-switch feeds from this http or https host, or file:feeds "
+                 "(the bundled ones), for this run (also GW_FEED_HOST)");
   cli.add_flag("--autoplay{axes}", o.autoplay_by,
                "the autopilot plays the level of the game scene; headless, the run ends when it is won; "
                "--autoplay=touch plays through pointers on the on-screen controls only")
       ->check(CLI::IsMember({"axes", "touch"}));
+  cli.add_flag("--touch-through-platform", o.touch_through_platform,
+               "with --autoplay=touch in a window: the fingers go out through the platform's own touch input "
+               "(SDL's touch events; in the browser, the page's) and come back as a touch screen's");
   cli.add_option("--record", o.record, "write every input the game takes, frame by frame, to this file");
   CLI::Option* replay = cli.add_option(
       "--replay", o.replay, "play a recording back: its title, level and inputs, frame for frame, then stop");
@@ -223,6 +233,8 @@ int run_game(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   o.autoplay = !o.autoplay_by.empty();
+  if (o.touch_through_platform && (o.autoplay_by != "touch" || o.headless))
+    return bad_arguments("--touch-through-platform needs --autoplay=touch and a window");
 
   // A replay starts where its recording started; a store as that run found it gives the same game.
   std::unique_ptr<gw::InputRecorder> replaying;
@@ -238,6 +250,10 @@ int run_game(int argc, char** argv) {
 
   const auto window_size = parse_size(o.size);
   if (!window_size) return bad_arguments("--size must be WxH, from 320x200 to 7680x4320, not " + o.size);
+  if (o.feed_host.empty())
+    if (const char* env = std::getenv("GW_FEED_HOST"); env && *env) o.feed_host = env;
+  if (std::string why; !Title::set_feed_host(o.feed_host, &why))
+    return bad_arguments("the feed host " + o.feed_host + ": " + why);
   const auto title = Title::load(o.assets, o.title);
   if (!title) return 1;
   if (o.level && (*o.level < 1 || *o.level > title->levels))
@@ -276,6 +292,7 @@ int run_game(int argc, char** argv) {
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
   Preferences::SetLevelCount(title->levels);
   Preferences::Forget();
+  Settings::Forget();
 
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
@@ -318,7 +335,16 @@ int run_game(int argc, char** argv) {
           ui = touch_ui.get();
         }
         engine.add_system(ui);
-        autopilot->use_touch(*ui);
+        if (o.touch_through_platform) {
+          autopilot->use_touch(*ui, [ui](TouchDriver::Phase phase, std::int64_t id, glm::vec2 at) {
+            const auto p = phase == TouchDriver::Phase::Down ? gw::TouchPhase::Down
+                           : phase == TouchDriver::Phase::Up ? gw::TouchPhase::Up
+                                                             : gw::TouchPhase::Move;
+            gw::send_platform_touch(p, id, at, ui->screen_size());
+          });
+        } else {
+          autopilot->use_touch(*ui);
+        }
       }
     }
     if (replaying) replaying->join(engine);  // where a player's inputs would come from

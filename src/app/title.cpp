@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game_flow/preferences.hpp"
+#include "game_flow/settings.hpp"
 #include "platform/core/log.hpp"
 #include "platform/store/key_value_store.hpp"
 
@@ -15,6 +16,7 @@ bool Title::enter(gw::Engine& engine, const std::string& store_path, const std::
   gw::KeyValueStore::open_global(store_path);
   Preferences::SetLevelCount(levels);
   Preferences::Forget();
+  Settings::Forget();  // each title keeps its settings in its own store
   engine.set_build_list(build_list);
   gw::log::write("playing " + identity.product_name);
   // The ad service and its networks were made for the title left behind (its identifier, its
@@ -26,6 +28,52 @@ bool Title::enter(gw::Engine& engine, const std::string& store_path, const std::
 std::string Title::store_path(const std::string& given, const std::string& first_title) const {
   if (given.empty()) return gw::default_store_path(identity.app_id);
   return identity.title == first_title ? given : given + "." + identity.title;
+}
+
+namespace {
+
+std::optional<std::string> g_feed_host;  // this run's, in place of the titles' own
+
+// "file:feeds", or http(s)://host[:port][/path] in printable characters without spaces.
+bool acceptable_feed_host(const std::string& host, std::string& why) {
+  if (host == "file:feeds") return true;
+  const bool http = host.rfind("http://", 0) == 0, https = host.rfind("https://", 0) == 0;
+  if (!http && !https) {
+    why = "only http and https addresses, or file:feeds (the bundled feeds), are feed hosts";
+    return false;
+  }
+  if (host.size() > 2048) {
+    why = "the address is longer than 2048 characters";
+    return false;
+  }
+  for (const unsigned char c : host)
+    if (c <= 0x20 || c >= 0x7f) {
+      why = "the address has a space or a character that is not printable ASCII";
+      return false;
+    }
+  const std::string rest = host.substr(http ? 7 : 8);
+  const std::string name = rest.substr(0, rest.find_first_of("/?#"));
+  if (name.empty() || name.find('@') != std::string::npos) {
+    why = name.empty() ? "the address names no host" : "the address carries a user name";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Title::set_feed_host(const std::string& host, std::string* why) {
+  if (host.empty()) {
+    g_feed_host.reset();
+    return true;
+  }
+  std::string reason;
+  if (!acceptable_feed_host(host, reason)) {
+    if (why) *why = reason;
+    return false;
+  }
+  g_feed_host = host;
+  return true;
 }
 
 std::optional<Title> Title::load(const std::string& assets_dir, const std::string& id) {
@@ -51,6 +99,7 @@ std::optional<Title> Title::load(const std::string& assets_dir, const std::strin
     t.levels = levels.get<int>();
     if (j.contains("settings"))
       for (const auto& [k, v] : j.at("settings").items()) t.identity.settings[k] = v.get<std::string>();
+    if (g_feed_host) t.identity.settings["promo_feed_host"] = t.identity.settings["ad_switch_feed_host"] = *g_feed_host;
     for (const auto& e : j.at("build_list"))
       t.build_list.push_back({e.at("name").get<std::string>(), e.at("file").get<std::string>()});
     if (t.build_list.empty() || t.levels < 1) throw std::invalid_argument("no scenes or no levels");

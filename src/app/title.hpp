@@ -17,6 +17,13 @@ struct Title {
   // Null, with a log line saying why, when the file is missing or malformed.
   static std::optional<Title> load(const std::string& assets_dir, const std::string& id);
 
+  // The feed host of this run (--feed-host, GW_FEED_HOST): it takes the place of both feed hosts
+  // (`promo_feed_host`, `ad_switch_feed_host`) of every title loaded from now on, so a tester
+  // points the game at a server of their own. Only the bundled feeds ("file:feeds") or an http
+  // or https address with a host are taken; anything else is refused (false, with why) and
+  // changes nothing. An empty host goes back to the titles' own.
+  static bool set_feed_host(const std::string& host, std::string* why = nullptr);
+
   // Makes this the running title: its identity, its own progress store at `store_path` (the
   // one before is saved and closed), its scenes; then loads `scene` at once.
   bool enter(gw::Engine& engine, const std::string& store_path, const std::string& scene) const;

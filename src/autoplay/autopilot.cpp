@@ -660,9 +660,9 @@ bool Autopilot::joints_at(const Pose& p) const {
   return f.swing == 0 && f.boom == 0 && f.arm == 0;
 }
 
-void Autopilot::use_touch(gw::UiSystem& ui) {
+void Autopilot::use_touch(gw::UiSystem& ui, TouchDriver::Sink sink) {
   gw::Input::clear_source(kSource);
-  touch_ = std::make_unique<TouchDriver>(ui);
+  touch_ = std::make_unique<TouchDriver>(ui, std::move(sink));
   touch_ui_ = &ui;
   pipeline_.press = [this](gw::Button& b) { return touch_->tap(b); };
 }
@@ -727,7 +727,10 @@ void Autopilot::send(const Feed& f) {
   if (touch_) {
     Feed tried = f;
     try_card_control(tried);
-    touch_->play(tried);
+    const gw::VehicleController* driven = nullptr;
+    for (const gw::VehicleController* vc : engine_.find_components<gw::VehicleController>())
+      if (vc->accept_input) driven = vc;
+    touch_->play(tried, driven);
     follow_tutorial_cards();
     return;
   }

@@ -47,8 +47,9 @@ public:
   Autopilot(const Autopilot&) = delete;
   Autopilot& operator=(const Autopilot&) = delete;
 
-  // Plays through `ui`'s pointers from now on (the UI must outlive this autopilot).
-  void use_touch(gw::UiSystem& ui);
+  // Plays through `ui`'s pointers from now on (the UI must outlive this autopilot); with a sink,
+  // the fingers go that way instead and come back to `ui` as the platform's touches.
+  void use_touch(gw::UiSystem& ui, TouchDriver::Sink sink = {});
 
   void sample_input() override;
   void scene_loaded() override;

@@ -40,7 +40,8 @@ Footprint::Footprint(const gw::Collider& c) {
     return;
   }
   if (c.shape() == gw::Collider::Shape::Sphere)
-    radius_ = static_cast<const gw::SphereCollider&>(c).radius * std::max({glm::length(sx), glm::length(sy), glm::length(sz)});
+    radius_ = static_cast<const gw::SphereCollider&>(c).radius *
+              std::max({glm::length(sx), glm::length(sy), glm::length(sz)});
   else if (c.shape() == gw::Collider::Shape::Capsule)
     radius_ = static_cast<const gw::CapsuleCollider&>(c).radius * std::max(glm::length(sx), glm::length(sz));
   const glm::vec3 at = glm::vec3(m * glm::vec4(c.center, 1.0f));
@@ -71,7 +72,8 @@ bool Footprint::bounds(float within, glm::vec2& half_size) const {
   const float det = u.x * v.y - u.y * v.x;
   if (std::abs(det) < 0.05f) return false;
   const float w0 = half_[0] + within, w1 = half_[1] + within;
-  half_size = glm::vec2(std::abs(v.y) * w0 + std::abs(u.y) * w1, std::abs(v.x) * w0 + std::abs(u.x) * w1) / std::abs(det);
+  half_size =
+      glm::vec2(std::abs(v.y) * w0 + std::abs(u.y) * w1, std::abs(v.x) * w0 + std::abs(u.x) * w1) / std::abs(det);
   return true;
 }
 
@@ -138,7 +140,8 @@ std::vector<float> cell_costs(const Grid& grid, const PathRequest& r, const std:
   }
   std::vector<float> cost(grid.size());
   // Blocked cells stay passable at a price, so a machine that starts in a tight spot gets out.
-  for (std::size_t n = 0; n < gap.size(); ++n) cost[n] = gap[n] < kTouching ? kBlocked : gap[n] < r.radius ? kTight : 1.0f;
+  for (std::size_t n = 0; n < gap.size(); ++n)
+    cost[n] = gap[n] < kTouching ? kBlocked : gap[n] < r.radius ? kTight : 1.0f;
   return cost;
 }
 

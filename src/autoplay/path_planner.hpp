@@ -40,10 +40,10 @@ float clearance(const gw::Collider& c, glm::vec2 p);
 struct PathRequest {
   glm::vec2 start{0.0f};
   glm::vec2 aim{0.0f};
-  float reach = 0.0f;      // m from the aim point at which to stop (0: on it)
-  float tolerance = 0.45f; // m either side of the reach
-  float radius = 2.6f;     // m: the footprint of what drives, turning included
-  float cell = 0.5f;       // m: the grid
+  float reach = 0.0f;       // m from the aim point at which to stop (0: on it)
+  float tolerance = 0.45f;  // m either side of the reach
+  float radius = 2.6f;      // m: the footprint of what drives, turning included
+  float cell = 0.5f;        // m: the grid
   // Whether the goal may lie within `radius` of a wall (a parking bay beside a building); the
   // way there keeps clear of walls all the same.
   bool goal_near_walls = false;

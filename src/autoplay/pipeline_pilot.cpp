@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -101,9 +102,16 @@ bool marked(const SceneObject& place) {
   return r && r->enabled();
 }
 
+// Whether the object has a live component of the task type T. The pilot asks this of every
+// object of the site each frame, so it compares type entries instead of casting: T is final,
+// so a component is a T exactly when its type is T's.
 template <class T>
 bool has(const SceneObject& o) {
-  return o.get_component<T>() != nullptr;
+  static_assert(std::is_final_v<T>, "has<T> looks for the exact type");
+  const gw::TypeInfo& t = gw::type_of<T>();
+  for (const auto& c : o.components())
+    if (!c->destroyed() && &c->type() == &t) return true;
+  return false;
 }
 
 bool is_parking(const SceneObject& o) {
@@ -169,7 +177,8 @@ std::vector<const gw::Collider*> PipelinePilot::solids(const SceneObject& machin
   walk_scene(engine_, [&](SceneObject& o) {
     if (below(o, machine)) return;
     for (auto* c : o.get_components<gw::Collider>())
-      if (c->enabled() && !c->is_trigger && !c->ground && c->shape() != gw::Collider::Shape::Character) out.push_back(c);
+      if (c->enabled() && !c->is_trigger && !c->ground && c->shape() != gw::Collider::Shape::Character)
+        out.push_back(c);
   });
   return out;
 }

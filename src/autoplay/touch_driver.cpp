@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/vehicle_controller.hpp"
 #include "platform/ui/axis_button.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/joystick.hpp"
@@ -32,10 +33,25 @@ std::optional<glm::vec2> TouchDriver::spot_on(const gw::Component& control) cons
   return std::nullopt;
 }
 
+void TouchDriver::down(std::int64_t id, glm::vec2 at) {
+  if (sink_) sink_(Phase::Down, id, at);
+  else ui_.pointer_down(id, at);
+}
+
+void TouchDriver::move(std::int64_t id, glm::vec2 at) {
+  if (sink_) sink_(Phase::Move, id, at);
+  else ui_.pointer_move(id, at);
+}
+
+void TouchDriver::up(std::int64_t id, glm::vec2 at) {
+  if (sink_) sink_(Phase::Up, id, at);
+  else ui_.pointer_up(id, at);
+}
+
 void TouchDriver::lift(const std::string& key) {
   auto it = fingers_.find(key);
   if (it == fingers_.end()) return;
-  ui_.pointer_up(it->second.id, it->second.at);
+  up(it->second.id, it->second.at);
   fingers_.erase(it);
 }
 
@@ -58,7 +74,7 @@ void TouchDriver::hold(const std::string& axis, float value) {
   if (!want) return;
   const glm::vec2 at = *spot_on(*want);
   Finger f{next_id_++, gw::Ref<gw::Component>(want), at};
-  ui_.pointer_down(f.id, at);
+  down(f.id, at);
   fingers_[axis] = f;
 }
 
@@ -70,6 +86,17 @@ void TouchDriver::pedal(const std::string& axis, float value, float& owed) {
   } else {
     hold(axis, 0.0f);
   }
+}
+
+void TouchDriver::gas(float throttle, const gw::VehicleController* driven) {
+  if (!driven || throttle == 0.0f || std::abs(throttle) >= 1.0f) {
+    pedal("Throttle", throttle, throttle_owed_);
+    return;
+  }
+  // Part throttle asks for that part of the top speed (as the vehicle controller reads it).
+  const float wanted = throttle > 0.0f ? throttle * driven->max_speed : throttle * driven->max_reverse_speed;
+  const bool slower = throttle > 0.0f ? driven->speed < wanted : driven->speed > wanted;
+  hold("Throttle", slower ? std::copysign(1.0f, throttle) : 0.0f);
 }
 
 void TouchDriver::steer(float value) {
@@ -97,15 +124,15 @@ void TouchDriver::steer(float value) {
   if (it == fingers_.end() || it->second.control.get() != knob || !knob->dragged()) {
     lift(kSteer);
     Finger f{next_id_++, gw::Ref<gw::Component>(knob), r->center()};
-    ui_.pointer_down(f.id, r->center());
+    down(f.id, r->center());
     it = fingers_.emplace(kSteer, f).first;
   }
   it->second.at = to;
-  ui_.pointer_move(it->second.id, to);
+  move(it->second.id, to);
 }
 
-void TouchDriver::play(const autoplay::Axes& axes) {
-  pedal("Throttle", axes.throttle, throttle_owed_);
+void TouchDriver::play(const autoplay::Axes& axes, const gw::VehicleController* driven) {
+  gas(axes.throttle, driven);
   pedal("Brake", std::max(axes.brake, 0.0f), brake_owed_);
   steer(axes.steer);
   hold("ExcvatorBody", static_cast<float>(axes.swing));
@@ -124,7 +151,13 @@ void TouchDriver::release_all() {
 bool TouchDriver::tap(const gw::Button& button) {
   const auto at = spot_on(button);
   if (!at) return false;
-  ui_.tap(*at, next_id_++);
+  if (sink_) {
+    const std::int64_t id = next_id_++;
+    sink_(Phase::Down, id, *at);
+    sink_(Phase::Up, id, *at);
+  } else {
+    ui_.tap(*at, next_id_++);
+  }
   return true;
 }
 
@@ -139,7 +172,7 @@ bool TouchDriver::drag(glm::vec2 by, int frames) {
     drag_at_ = at;
     drag_step_ = by / static_cast<float>(frames);
     drag_frames_ = frames;
-    ui_.pointer_down(drag_id_, at);
+    down(drag_id_, at);
     return true;
   }
   return false;
@@ -148,6 +181,6 @@ bool TouchDriver::drag(glm::vec2 by, int frames) {
 void TouchDriver::step_drag() {
   if (drag_frames_ <= 0) return;
   drag_at_ += drag_step_;
-  ui_.pointer_move(drag_id_, drag_at_);
-  if (--drag_frames_ == 0) ui_.pointer_up(drag_id_, drag_at_);
+  move(drag_id_, drag_at_);
+  if (--drag_frames_ == 0) up(drag_id_, drag_at_);
 }

@@ -6,9 +6,10 @@
 //   - A joint value of +1 or -1 holds a finger on the hold button of that axis whose value has
 //     that sign; 0 lifts it. Each button held has a finger of its own, so the swing, the boom
 //     and the gas pedal can all be down at once.
-//   - Throttle and brake only have full-deflection pedals: a part value is played by holding the
-//     pedal on that share of the frames (the pedal is down whenever the share owed reaches half
-//     a frame), which the machine's inertia smooths as it does a player's tapping.
+//   - Throttle and brake only have full-deflection pedals. Part throttle is played as a driver
+//     plays it, by the speedometer: the pedal is held while the machine driven goes slower than
+//     the part asks of its top speed, and let go once it is as fast. A part brake (or throttle
+//     with no machine known) is the pedal held on that share of the frames.
 //   - Steering drags the steering knob from its centre as far as the value asks (dead zone
 //     allowed for); a value near 0 lets go of the knob.
 //   - tap(button) taps a button where it is drawn; drag() and pinch-free camera turns are a
@@ -17,6 +18,7 @@
 // that covers it; a control not shown gets nothing.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,14 +32,21 @@ namespace gw {
 class Button;
 class Component;
 class UiSystem;
+class VehicleController;
 }  // namespace gw
 
 class TouchDriver {
 public:
-  explicit TouchDriver(gw::UiSystem& ui) : ui_(ui) {}
+  // Where the fingers go. By default they are the UI's own pointers; a sink sends them another
+  // way to the same screen, e.g. to the browser page, whose touch input then brings them back
+  // as the browser's own touches (screen units, one id a finger).
+  enum class Phase { Down, Move, Up };
+  using Sink = std::function<void(Phase, std::int64_t id, glm::vec2 at)>;
 
-  // This frame's wanted values; call once a frame.
-  void play(const autoplay::Axes& axes);
+  explicit TouchDriver(gw::UiSystem& ui, Sink sink = {}) : ui_(ui), sink_(std::move(sink)) {}
+
+  // This frame's wanted values for the machine being driven (null: none known); call once a frame.
+  void play(const autoplay::Axes& axes, const gw::VehicleController* driven = nullptr);
   void release_all();
 
   // Taps the button where it is drawn; false when it is not on top anywhere on screen.
@@ -56,12 +65,17 @@ private:
 
   void hold(const std::string& axis, float value);  // the hold button of that sign; 0: none
   void pedal(const std::string& axis, float value, float& owed);
+  void gas(float throttle, const gw::VehicleController* driven);
   void steer(float value);
   void lift(const std::string& key);
+  void down(std::int64_t id, glm::vec2 at);
+  void move(std::int64_t id, glm::vec2 at);
+  void up(std::int64_t id, glm::vec2 at);
   std::optional<glm::vec2> spot_on(const gw::Component& control) const;  // where a finger takes it
   void step_drag();
 
   gw::UiSystem& ui_;
+  Sink sink_;
   std::map<std::string, Finger> fingers_;  // by axis (one finger per axis at a time)
   std::int64_t next_id_ = 1000;
   float throttle_owed_ = 0.0f, brake_owed_ = 0.0f;

@@ -4,6 +4,7 @@
 #include "game_flow/level_manager.hpp"
 #include "game_flow/objective_line.hpp"
 #include "game_flow/preferences.hpp"
+#include "game_flow/settings.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -24,6 +25,7 @@ void GameManager::on_start() {
   OrvexSdk::AskBanner();
   gw::Audio::resume_all();  // a level-complete in the previous game scene left it paused
   gw::set_active(pnPleaseWait, false);
+  Settings::Instance().ApplyToScene();
   if (!levelManager) levelManager = gw::Ref<LevelManager>(gw::Engine::current().find_component<LevelManager>(true));
 }
 

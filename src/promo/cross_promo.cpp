@@ -1,5 +1,6 @@
 #include "promo/cross_promo.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/app/app.hpp"
@@ -9,6 +10,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/net/http_request.hpp"
 #include "platform/picture/picture_registry.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "promo/promo_canvas.hpp"
@@ -61,12 +63,24 @@ void CrossPromo::showVelkaAds() {
     return;
   }
   if (thisCanv) thisCanv->set_enabled(true);
+  raise_above_every_canvas();
   if (imgPromo512) {
     const std::string name = gw::PictureRegistry::picture_name_for_url(www->url());
     gw::PictureRegistry::put(name, picture);
     imgPromo512->sprite = name;
   }
   set_alpha(1);
+}
+
+void CrossPromo::raise_above_every_canvas() {
+  gw::Canvas* own = object().parent() ? object().parent()->get_component<gw::Canvas>() : nullptr;
+  if (!own) return;
+  // Over what this scene draws now, whatever order its canvases were given (the interstitial
+  // outlives scene loads, so it is worked out each time it comes up).
+  int top = std::numeric_limits<int>::min();
+  for (gw::Canvas* c : gw::Engine::current().find_components<gw::Canvas>())
+    if (c != own) top = std::max(top, c->sorting_order);
+  if (top >= own->sorting_order && top < std::numeric_limits<int>::max()) own->sorting_order = top + 1;
 }
 
 void CrossPromo::closePromoGame() {

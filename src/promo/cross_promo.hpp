@@ -55,4 +55,5 @@ protected:
 
 private:
   void set_alpha(float a);  // the interstitial's Image, standing in for a canvas group
+  void raise_above_every_canvas();  // its canvas over every other one of the scene
 };

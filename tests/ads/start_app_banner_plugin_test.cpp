@@ -73,3 +73,27 @@ TEST_F(BannerWatcherTest, WithoutBannersATurnOnlyChangesTheOrientationSeen) {
 }
 
 }  // namespace
+
+// The watcher rides with the ad service, which lasts the whole run: a window turned to portrait
+// proportions and back re-adds the banner network's banner each time, laid out for the new shape.
+TEST_F(BannerWatcherTest, TheAdServiceWatchesTheBannersForTheWholeRun) {
+  window_ = {1280, 720};
+  ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"prefab": "orvex_sdk", "name": "OrvexSdk"}]})"));
+  frame();
+  ASSERT_TRUE(engine.find_component<StartAppBannerPlugin>(true)) << "the ad service's prefab carries the watcher";
+  StartApp::AddBanner(StartApp::BannerType::Automatic, StartApp::BannerPosition::Bottom);
+  run(0.6);
+  ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"name": "NextScene"}]})")) << "the service outlives the load";
+  for (const auto& [size, shape] : {std::pair{glm::ivec2{720, 1280}, "Portrait"}, std::pair{glm::ivec2{1280, 720}, "Landscape"}}) {
+    log.clear();
+    window_ = size;
+    run(0.6);
+    ASSERT_TRUE(StartApp::banner_screen(StartApp::BannerPosition::Bottom)) << shape;
+    EXPECT_NE(StartApp::banner_screen(StartApp::BannerPosition::Bottom)->look().detail.find(std::string("for ") + shape),
+              std::string::npos)
+        << shape;
+    EXPECT_TRUE(log.contains("test ad shown: StartApp banner")) << shape;
+  }
+  EXPECT_EQ(StartApp::banners_removed(), 2);
+  EXPECT_EQ(StartApp::banners_added(), 3);
+}

@@ -65,7 +65,8 @@ TEST_P(SameRun, TheTraceIsTheSameLoggedOrNotAndUnderLoad) {
       args.push_back("--log");
       args.push_back(dir / (name + ".log"));
     }
-    EXPECT_EQ(gw::test::run_program(args, dir / (name + ".out"), tunables), 0) << name << ": the autopilot wins the level";
+    EXPECT_EQ(gw::test::run_program(args, dir / (name + ".out"), tunables), 0)
+        << name << ": the autopilot wins the level";
     return gw::test::read_text(dir / (name + (with_trace ? ".jsonl" : ".out")));
   };
   // The game time the autopilot took, from the line it prints at the end.

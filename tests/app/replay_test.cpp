@@ -48,7 +48,8 @@ TEST_P(Replay, AReplayGivesTheRecordedRunsTrace) {
             0)
       << read_text(dir / "replayed.out");
   EXPECT_EQ(read_text(dir / "replayed.jsonl"), trace);
-  EXPECT_EQ(read_text(dir / "replayed.out").find("cannot be pressed"), std::string::npos) << "every press found its button";
+  EXPECT_EQ(read_text(dir / "replayed.out").find("cannot be pressed"), std::string::npos)
+      << "every press found its button";
 }
 
 // The pipeline's autopilot presses the WORK button on screen; the random player taps buttons
@@ -72,12 +73,18 @@ TEST(Replay, AFileThatIsNoRecordingIsRefusedWithItsReason) {
   const std::string head = R"({"recording": 1, "title": "career", "level": 1, "scene": "", "seed": null})";
   const Case cases[] = {
       {"not JSON", "hello\n", "is not one (line 1"},
-      {"no header", R"({"f": 1, "dt": 0.016})" "\n", "no recording header"},
+      {"no header",
+       R"({"f": 1, "dt": 0.016})"
+       "\n",
+       "no recording header"},
       {"frames out of order", head + "\n" + R"({"f": 2, "dt": 0.016})" + "\n", "frames out of order"},
       {"a frame of an hour", head + "\n" + R"({"f": 1, "dt": 3600})" + "\n", "frame length out of range"},
       {"an axis that is no number", head + "\n" + R"({"f": 1, "dt": 0.016, "axes": {"Steer": "left"}})" + "\n",
        "line 2"},
-      {"a title of another game", R"({"recording": 1, "title": "golf"})" "\n", "names no title"},
+      {"a title of another game",
+       R"({"recording": 1, "title": "golf"})"
+       "\n",
+       "names no title"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game_test_support.hpp"
+#include "platform/net/test_http_server.hpp"
 #include "platform/store/key_value_store.hpp"
 
 namespace {
@@ -119,6 +120,10 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
       {"--level", "0"},       {"--level", "21"},         {"--title", "pipeline", "--level", "11"},
       {"--title", "nope"},    {"--scene", "NoSuchScene"}, {"--seconds", "-1"},
       {"--bogus"},            {"--level", "many"},        {"--random-input", "x"},
+      // A feed host is the bundled feeds or an http(s) address, nothing a reader could be
+      // pointed at on the disk or in another scheme.
+      {"--feed-host", "file:/etc"}, {"--feed-host", "ftp://127.0.0.1"}, {"--feed-host", "http://"},
+      {"--feed-host", "127.0.0.1:8080"}, {"--feed-host", "http://a b"}, {"--feed-host", "https://me@host"},
   };
   for (auto c : cases) {
     std::string shown;
@@ -128,6 +133,38 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
     c.push_back(at("S"));
     EXPECT_EQ(run_game(c), 2) << shown;
   }
+}
+
+// --feed-host (or GW_FEED_HOST) points both feeds of a run at a tester's own server; the flag
+// wins over the variable, and the next run without either goes back to the bundled feeds.
+TEST_F(Runner, TheFeedHostOfARunIsWhereTheMainMenuFetchesItsFeeds) {
+  gw::test::TestHttpServer flag_server, env_server;
+  for (auto* s : {&flag_server, &env_server}) {
+    s->route("/Int_Kivo_Google.xml", gw::test::TestHttpServer::Route::answer(
+        "<games><count id=\"1\"/><game id=\"1\"><promoText>Test Game</promoText>"
+        "<thumbURL>http://" + s->host() + "/p.png</thumbURL><Link>https://example.org/test</Link></game></games>"));
+    s->route("/Ads_iOS.xml", gw::test::TestHttpServer::Route::answer("<games><count id=\"0\"/></games>"));
+  }
+  auto menu = [&](std::vector<std::string> extra, const std::string& tag) {
+    std::vector<std::string> args = {"--headless", "--scene", "MainMenu", "--seconds", "3", "--store", at("S" + tag),
+                                     "--log", at("L" + tag)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_game(args);
+  };
+  ::setenv("GW_FEED_HOST", ("http://" + env_server.host()).c_str(), 1);
+  ASSERT_EQ(menu({"--feed-host", "http://" + flag_server.host()}, "a"), 0);
+  EXPECT_GE(flag_server.hits("/Int_Kivo_Google.xml"), 1) << "the promotion feed came from the flag's host";
+  EXPECT_GE(flag_server.hits("/Ads_iOS.xml"), 1) << "and the ad switch's too";
+  EXPECT_EQ(env_server.hits("/Int_Kivo_Google.xml"), 0) << "the flag wins over the variable";
+
+  ASSERT_EQ(menu({}, "b"), 0);
+  EXPECT_GE(env_server.hits("/Int_Kivo_Google.xml"), 1) << "without the flag, the variable's host";
+  ::unsetenv("GW_FEED_HOST");
+
+  const int before = flag_server.hits("/Int_Kivo_Google.xml") + env_server.hits("/Int_Kivo_Google.xml");
+  ASSERT_EQ(menu({}, "c"), 0);
+  EXPECT_EQ(flag_server.hits("/Int_Kivo_Google.xml") + env_server.hits("/Int_Kivo_Google.xml"), before)
+      << "a run without either reads the bundled feeds";
 }
 
 // Every career level, played headless by the autopilot from the command line, is won within

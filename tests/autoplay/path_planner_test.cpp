@@ -63,10 +63,10 @@ TEST_F(PathPlanner, ClearanceFromEachKindOfFootprint) {
     float want;
   };
   const Case cases[] = {
-      {&box, {10, 0}, 0.0f},                  // inside
-      {&box, {10, 4}, 0.0f},                  // on the end
-      {&box, {10, 6}, 2.0f},                  // beyond the end, along world Z
-      {&box, {14, 0}, 2.0f},                  // beside it, along world X
+      {&box, {10, 0}, 0.0f},                    // inside
+      {&box, {10, 4}, 0.0f},                    // on the end
+      {&box, {10, 6}, 2.0f},                    // beyond the end, along world Z
+      {&box, {14, 0}, 2.0f},                    // beside it, along world X
       {&box, {15, 7}, std::sqrt(9.0f + 9.0f)},  // off a corner
       {&sphere, {0, -10}, 0.0f},
       {&sphere, {0, -5}, 2.0f},

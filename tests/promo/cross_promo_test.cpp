@@ -4,6 +4,7 @@
 #include "promo_test_support.hpp"
 
 #include "platform/core/scene_check.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "promo/promo_canvas.hpp"
 
@@ -93,6 +94,28 @@ TEST_F(Interstitial, ShownThenClosedItPromotesTheNextGame) {
   promo->closePromoGame();
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready() && title() == "Road Paver"; })) << "two games: back to the first";
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return feed_hits() == hits + 2; }));
+}
+
+// Over every canvas of the scene, not only the other promotions: a game canvas drawn at any
+// order (the pause panel's, an ad's) is under the interstitial once it comes up, and the
+// interstitial's buttons are what a tap in their place presses.
+TEST_F(Interstitial, ItComesUpAboveACanvasOfAnyOrder) {
+  ASSERT_TRUE(engine.load_scene_json(R"({"objects": [
+      {"name": "Hud", "components": [{"type": "Canvas", "sorting_order": 20000}], "children": [
+        {"name": "Cover", "components": [{"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1]},
+                                         {"type": "Image"}, {"type": "Button", "on_click": "noop"}]}]},
+      {"prefab": "cross_promo", "name": "Ads"}]})"));
+  promo = engine.find_component<CrossPromo>();
+  ASSERT_TRUE(promo);
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready(); }));
+  promo->showVelkaAds();
+  ASSERT_TRUE(visible());
+  EXPECT_GT(engine.find_path("/Ads")->get_component<gw::Canvas>()->sorting_order, 20000);
+  const auto layout = gw::UiLayout::build(engine, {1280, 720});
+  std::string last_button;  // the button drawn last is the one on top
+  for (const auto& e : layout)
+    if (e.button && gw::UiLayout::clickable(e)) last_button = e.object->name();
+  EXPECT_TRUE(last_button == "btnGo" || last_button == "btnClose") << last_button << " is on top";
 }
 
 TEST_F(Interstitial, APictureNotReadyOrNotAPictureShowsNothing) {

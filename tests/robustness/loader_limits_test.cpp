@@ -107,7 +107,9 @@ TEST_F(LoaderLimits, DeepOrSelfMultiplyingFilesAreCutShortWithALogLine) {
 // a bracket or an escaped quote inside a string. An object's field sits in three: the file's
 // object, its "objects" array and the object itself.
 TEST_F(LoaderLimits, NestingIsCountedOnValuesNotOnBracketsInStrings) {
-  auto arrays = [](int n) { return std::string(static_cast<std::size_t>(n), '[') + std::string(static_cast<std::size_t>(n), ']'); };
+  auto arrays = [](int n) {
+    return std::string(static_cast<std::size_t>(n), '[') + std::string(static_cast<std::size_t>(n), ']');
+  };
   auto scene_with = [](const std::string& name, const std::string& field) {
     return R"({"objects": [{"name": ")" + name + R"(", "x": )" + field + "}]}";
   };
@@ -122,9 +124,9 @@ TEST_F(LoaderLimits, NestingIsCountedOnValuesNotOnBracketsInStrings) {
       {"the innermost array at 257", scene_with("A", arrays(255)), false},
       {"a number at 257", scene_with("A", std::string(254, '[') + "1" + std::string(254, ']')), false},
       {"brackets and escapes in a name", scene_with(brackets, arrays(254)), true},
-      {"closing brackets in a string do not take depth off", scene_with("A", std::string(200, '[') + "\"" +
-                                                                                 std::string(300, ']') + "\", " +
-                                                                                 arrays(55) + std::string(200, ']')),
+      {"closing brackets in a string do not take depth off",
+       scene_with("A",
+                  std::string(200, '[') + "\"" + std::string(300, ']') + "\", " + arrays(55) + std::string(200, ']')),
        false},
   };
   for (const Case& c : cases) {

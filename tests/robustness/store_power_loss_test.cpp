@@ -9,7 +9,8 @@
 // what shows the test can tell a synced store from an unsynced one. A plain SIGKILL cannot,
 // since the page cache outlives the process.
 //
-// GW_POWER_CUT_SEED=<n> replays one run; GW_POWER_CUT_CUTS=<n> runs more cuts.
+// GW_POWER_CUT_SEED=<n> replays one run; GW_POWER_CUT_CUTS=<n> runs more cuts;
+// GW_POWER_CUT_SYNCHRONOUS=OFF runs the full-durability case at synchronous=OFF, to see it fail.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -328,8 +329,10 @@ TEST_P(StorePowerLoss, EverySaveReportedDoneSurvivesEachCut) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> ops(1, kMostOpsBeforeCut);
 
+  const char* forced = std::getenv("GW_POWER_CUT_SYNCHRONOUS");
+  const bool synchronous_off = mode.synchronous_off || (forced && std::string(forced) == "OFF");
   gw::log::set_stderr(false);
-  PowerCutVfs vfs(mode.synchronous_off);
+  PowerCutVfs vfs(synchronous_off);
   std::optional<Values> saved;     // the last save flush() reported done
   std::optional<Values> under_way;  // the save the cut interrupted
   int lost = 0, cuts_mid_save = 0;

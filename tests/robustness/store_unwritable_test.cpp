@@ -2,9 +2,12 @@
 // progress in memory, says so once in the log, and saves everything once the disk lets it.
 // The folder is a tiny tmpfs mounted for the test, so the disk really is full (ENOSPC) or
 // read-only (EROFS) for root as well; without the right to mount, the tests are skipped.
+// The program's own cases follow: a full disk and a file size limit at exit (what could not be
+// saved waits for the next start), and a second copy of the game on a store in use.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,9 +174,10 @@ TEST_F(StoreUnwritable, ProgressSavedBeforeTheFolderWentReadOnlyIsNeitherHiddenN
   EXPECT_EQ(saved[2], 750);
 }
 
-// Runs the game with these arguments and XDG_STATE_HOME set to `state`, and with files limited
-// to `max_file_bytes` when given (ulimit -f); its exit status, -1 when a signal ended it.
-int run_game(std::vector<std::string> args, const std::string& state, rlim_t max_file_bytes = RLIM_INFINITY) {
+// Starts the game with these arguments and XDG_STATE_HOME set to `state`, and with files
+// limited to `max_file_bytes` when given (ulimit -f); finish_game() waits for its exit status
+// (-1 when a signal ended it).
+pid_t start_game(std::vector<std::string> args, const std::string& state, rlim_t max_file_bytes = RLIM_INFINITY) {
   args.insert(args.begin(), GW_GAME_EXE);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -185,7 +189,6 @@ int run_game(std::vector<std::string> args, const std::string& state, rlim_t max
   envp.push_back(state_env.data());
   envp.push_back(nullptr);
   const pid_t pid = ::fork();
-  if (pid < 0) return -1;
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
@@ -195,9 +198,17 @@ int run_game(std::vector<std::string> args, const std::string& state, rlim_t max
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+int finish_game(pid_t pid) {
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run_game(std::vector<std::string> args, const std::string& state, rlim_t max_file_bytes = RLIM_INFINITY) {
+  return finish_game(start_game(std::move(args), state, max_file_bytes));
 }
 
 std::vector<std::string> store_lines_of(const std::string& log_path) {
@@ -262,4 +273,35 @@ TEST(StoreUnwritableGame, AFileSizeLimitIsAFailedWriteNotTheEndOfTheGame) {
   EXPECT_EQ(saved[0], 3);
   EXPECT_EQ(saved[1], 3);
   EXPECT_FALSE(fs::exists(store + ".unsaved"));
+}
+
+// Two copies of the game on one store: the one that came second says so and saves nothing, so
+// the first one's progress (level 17 open) is never taken back to the second one's 6.
+TEST(StoreUnwritableGame, ASecondCopyOnTheSameStorePlaysWithoutSaving) {
+  gw::test::TempDir dir;
+  const std::string store = dir / "progress.sqlite3", first_log = dir / "first.log", second_log = dir / "second.log";
+  const pid_t first = start_game({"--headless", "--level", "17", "--seconds", "100000", "--store", store, "--log", first_log},
+                                 dir / "state");
+  ASSERT_GT(first, 0);
+  // The first copy holds the store once it has saved its level.
+  bool playing = false;
+  for (int i = 0; i < 3000 && !playing; ++i) {
+    std::ifstream in(first_log);
+    for (std::string line; std::getline(in, line);) playing = playing || line == "level 17";
+    if (!playing) ::usleep(10'000);
+  }
+  ASSERT_TRUE(playing) << "the first copy never started its level";
+
+  EXPECT_EQ(run_game({"--headless", "--level", "6", "--seconds", "1", "--store", store, "--log", second_log}, dir / "state"), 0);
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(finish_game(first), 0);
+
+  const std::vector<std::string> lines = store_lines_of(second_log);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "store: the game is already running on " + store +
+                          "; its saved progress was read, and this copy plays without saving");
+  const std::array<int, 8> saved = on_disk(store);
+  EXPECT_EQ(saved[0], 17);
+  EXPECT_EQ(saved[1], 17);
+  for (const std::string& r : gw::KeyValueStore::recovery_paths(store)) EXPECT_FALSE(fs::exists(r)) << r;
 }

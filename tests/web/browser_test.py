@@ -162,6 +162,42 @@ def viewport(driver, width, height, phone=False):
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
 
 
+def play_touches_until(driver, console, needle, seconds):
+    """Plays the touches the page has queued (Module.gwTouchQueue) through DevTools' touch
+    emulation until `needle` is in the console; the number of touch events sent, or None."""
+    active = {}  # finger id -> (x, y)
+    sent = 0
+    start = time.monotonic()
+    seen = 0
+    while time.monotonic() - start < seconds:
+        queue = driver.execute_script(
+            "const q = (window.Module && Module.gwTouchQueue) || []; if (window.Module) Module.gwTouchQueue = []; return q;")
+        for t in queue:
+            fid = int(t["id"]) % 1000000
+            if t["phase"] == "down":
+                active[fid] = (t["x"], t["y"])
+                kind = "touchStart"
+            elif t["phase"] == "move":
+                if fid not in active:
+                    continue
+                active[fid] = (t["x"], t["y"])
+                kind = "touchMove"
+            else:
+                active.pop(fid, None)
+                kind = "touchEnd"
+            points = [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+                      for i, (x, y) in active.items()]
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+            sent += 1
+        lines = console.read()
+        if any(needle in l for l in lines[seen:]):
+            return sent
+        seen = len(lines)
+        if not queue:
+            time.sleep(0.01)
+    return None
+
+
 def open_page(driver, base, query):
     driver.get(f"{base}/index.html?{query}")
     console = Console(driver)
@@ -221,6 +257,25 @@ def main():
             if took is None:
                 fail("pipeline level 1: no \"Level Complete\" in the console", console)
             print(f"browser test: pipeline level 1 complete after {took:.1f} s")
+        # 5. The level-1 tutorial by touch alone, the touches sent through the browser's own touch
+        #    input (DevTools' touch emulation): the game's touch autopilot says where its fingers
+        #    go, this test plays them to the page, and the game sees them as a touch screen's.
+        if "touch" not in skip:
+            viewport(driver, 1280, 720, phone=True)
+            console = open_page(driver, base, "title=career&level=1&autoplay=touch&touch-through-platform"
+                                              "&trace=/tmp/touch-trace.jsonl")
+            hints = play_touches_until(driver, console, "Level Complete", 420)
+            if hints is None:
+                fail("the touch tutorial: no \"Level Complete\" in the console", console)
+            trace = driver.execute_script("return FS.readFile('/tmp/touch-trace.jsonl', {encoding: 'utf8'});")
+            steps = [e.get("step") for e in map(json.loads, filter(None, trace.splitlines())) if e.get("event") == "hint"]
+            if steps != list(range(1, 10)):
+                fail(f"the touch tutorial closed the hints {steps}, not 1 to 9 in order", console)
+            figures["touches_sent"] = hints
+            print(f"browser test: the level-1 tutorial played by touch through the browser: hints {steps}, "
+                  f"{hints} touch events")
+            viewport(driver, 1280, 720)
+
         # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play.
         if "fps" not in skip:
             console = open_page(driver, base, "title=pipeline&level=3&autoplay")

@@ -19,6 +19,7 @@ GW_COMPONENT(AudioSource, [](TypeBuilder<AudioSource>& t) {
   t.field("clip", &AudioSource::clip);
   t.field("volume", &AudioSource::volume).hint("0..1");
   t.field("loop", &AudioSource::loop);
+  t.field("music", &AudioSource::music).optional();
   t.field("play_on_enable", &AudioSource::play_on_enable);
 });
 

@@ -19,6 +19,7 @@ public:
   float volume = 1.0f;
   bool loop = false;
   bool play_on_enable = false;
+  bool music = false;  // its volume follows the music volume; else the effects volume
 
   void play();
   void stop() { playing_ = false; }

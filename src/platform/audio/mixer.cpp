@@ -96,7 +96,7 @@ void Mixer::start(AudioSource& s, Playing& p) {
   owner_[static_cast<std::size_t>(ch)] = &s;
   p.channel = ch;
   p.loop = s.loop;
-  Mix_Volume(ch, static_cast<int>(std::clamp(s.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  Mix_Volume(ch, static_cast<int>(std::clamp(s.volume, 0.0f, 1.0f) * Audio::volume_for(s.music) * MIX_MAX_VOLUME));
   if (paused_) Mix_Pause(ch);
 }
 
@@ -129,7 +129,7 @@ void Mixer::present() {
     } else if (!s->playing() || (!live && p.loop)) {
       halt(p);
     } else {
-      Mix_Volume(p.channel, static_cast<int>(std::clamp(s->volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+      Mix_Volume(p.channel, static_cast<int>(std::clamp(s->volume, 0.0f, 1.0f) * Audio::volume_for(s->music) * MIX_MAX_VOLUME));
     }
   }
   // Sources destroyed since the last look: a loop ends now, a one-shot plays out.

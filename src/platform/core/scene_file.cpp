@@ -41,8 +41,14 @@ bool nested_deeper_than(const std::string& text, int limit) {
       continue;
     }
     switch (ch) {
-      case ' ': case '\t': case '\n': case '\r': case ',': case ':': break;
-      case ']': case '}': --open; break;
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+      case ',':
+      case ':': break;
+      case ']':
+      case '}': --open; break;
       default:
         if (open > limit) return true;  // a value or key inside the container one too deep
         if (ch == '[' || ch == '{') ++open;

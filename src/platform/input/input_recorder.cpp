@@ -112,7 +112,7 @@ void InputRecorder::begin_frame(double real_seconds) {
 
 std::optional<double> InputRecorder::next_frame() const {
   if (frame_ >= frames_.size()) return std::nullopt;
-  return frames_[frame_].dt;
+  return frames_[static_cast<std::size_t>(frame_)].dt;
 }
 
 void InputRecorder::delivered(std::uint64_t download, std::uint64_t frames) {
@@ -158,7 +158,7 @@ void InputRecorder::write_frame() {
 
 void InputRecorder::sample_input() {
   if (!replaying_ || !engine_ || frame_ == 0 || frame_ > frames_.size()) return;
-  const Frame& f = frames_[frame_ - 1];
+  const Frame& f = frames_[static_cast<std::size_t>(frame_ - 1)];
   for (const std::string& path : f.clicks) {
     SceneObject* o = engine_->find_path(path);
     Button* b = o ? o->get_component<Button>() : nullptr;

@@ -88,8 +88,8 @@ private:
   Frame current_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> deliveries_;  // this frame's
   std::map<std::string, float, std::less<>> last_axes_;              // as last written or fed
-  std::vector<Frame> frames_;                                         // replaying
-  std::map<std::uint64_t, std::uint64_t> plan_;                       // replaying
+  std::vector<Frame> frames_;                                        // replaying
+  std::map<std::uint64_t, std::uint64_t> plan_;                      // replaying
 };
 
 }  // namespace gw

@@ -1,5 +1,6 @@
-// The browser's HttpClient: the same contract as the desktop's (http_client.hpp), on the
-// browser's own fetch. The browser runs each transfer and calls back between frames; what it
+// The browser's transport for HttpClient: the same contract as the desktop's (http_client.hpp),
+// on the browser's own fetch; when the game sees a finished download is shared with the desktop
+// (http_delivery.cpp). The browser runs each transfer and calls back between frames; what it
 // hands over is kept in the transfer and given to the request at the next poll, at the start of
 // a frame, as on the desktop. The same limits hold: http and https only, the total time, the
 // body limit by kind (a body past it is aborted as it arrives) and the count in flight. The
@@ -76,7 +77,7 @@ struct HttpClient::Transfer {
   }
 };
 
-HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {
+HttpClient::HttpClient(HttpLimits limits, Delivery delivery) : limits_(limits), delivery_(delivery) {
   if (!g_current) g_current = this;
 }
 
@@ -89,6 +90,15 @@ HttpClient::~HttpClient() {
     t->request->finish("the download was stopped: the network client closed");
   }
   transfers_.clear();
+  // What is still on its way is the game's now, as it is (a decoding picture is waited for).
+  for (Pending& p : pending_) {
+    if (p.decoding) {
+      auto [picture, why] = p.picture.get();
+      p.request->set_picture(std::move(picture), why);
+    }
+    p.request->deliver();
+  }
+  pending_.clear();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -121,9 +131,13 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
     return;
   }
   transfers_.push_back(std::move(t));
+  track(request);
 }
 
-void HttpClient::poll() {
+// The fetch callbacks run between frames, never inside one: nothing can be waited for here.
+bool HttpClient::wait_for_network() { return false; }
+
+void HttpClient::advance() {
   for (std::size_t i = 0; i < transfers_.size();) {
     Transfer& t = *transfers_[i];
     t.request->set_progress(t.progress);

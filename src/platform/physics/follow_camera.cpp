@@ -45,20 +45,22 @@ glm::vec3 FollowCamera::look_point() const {
 glm::vec3 FollowCamera::wanted_place() const {
   const SceneObject* t = target.get();
   if (!t) return transform().world_position();
-  glm::vec3 back = -t->transform().forward();
+  const SceneObject* facing = heading ? heading.get() : t;
+  glm::vec3 back = -facing->transform().forward();
   back.y = 0.0f;
   back = glm::length(back) > 1e-4f ? glm::normalize(back) : glm::vec3(0, 0, -1);
   // Turned by the player's orbit about the up axis: a positive turn swings the view to the
   // right, so the camera goes round to the machine's left.
   back = glm::angleAxis(glm::radians(orbit_), kUp) * back;
   const glm::vec3 right = glm::cross(kUp, -back);
-  const glm::vec3 level = back * (distance * zoom_) + right * side;
+  const glm::vec3 base = t->transform().world_position() + back * (distance * zoom_) + right * side;
   // Up no steeper and no flatter than the view's limits allow, measured from the look point.
-  const float across = glm::length(level);
-  const float lo = look_height + across * std::tan(glm::radians(std::min(flattest, steepest)));
-  const float hi = look_height + across * std::tan(glm::radians(std::max(flattest, steepest)));
+  const glm::vec3 look = look_point();
+  const float across = glm::length(glm::vec2(base.x - look.x, base.z - look.z));
+  const float lo = look.y - base.y + across * std::tan(glm::radians(std::min(flattest, steepest)));
+  const float hi = look.y - base.y + across * std::tan(glm::radians(std::max(flattest, steepest)));
   const float up = std::clamp(height * tilt_, lo, hi);
-  return t->transform().world_position() + level + kUp * up;
+  return base + kUp * up;
 }
 
 glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
@@ -139,6 +141,7 @@ GW_COMPONENT(FollowCamera, [](TypeBuilder<FollowCamera>& t) {
   t.field("flattest", &FollowCamera::flattest).hint("degrees down onto the look point, at least");
   t.field("steepest", &FollowCamera::steepest).hint("degrees down onto the look point, at most");
   t.field("focus", &FollowCamera::focus).optional();
+  t.field("heading", &FollowCamera::heading).optional();
   t.field("focus_share", &FollowCamera::focus_share).hint("0..1 of the way to the focus");
 });
 

@@ -19,7 +19,9 @@
 // than `steepest` degrees, so it never ends up looking straight down, where depth cannot be read.
 //
 // With a `focus` (the machine's tool, say) the point looked at moves `focus_share` of the way
-// from the machine toward it, so the tool stays in the picture as the arm reaches and swings.
+// from the machine toward it, so the tool stays in the picture as the arm reaches. With a
+// `heading` (an excavator's upper structure) the camera stays behind that part's facing rather
+// than the machine's, so an arm swung round does not come at the camera.
 //
 // Put it on the camera object (a child of the machine or not: it works in world space). It
 // jumps straight to its place when it is switched on, so a camera turned on by a level's
@@ -54,6 +56,7 @@ public:
   float flattest = 3.0f;       // degrees the view looks down on the look point, at least
   float steepest = 50.0f;      // and at most
   Ref<SceneObject> focus;      // kept in the picture beside the machine; none: the machine only
+  Ref<SceneObject> heading;    // whose facing the camera stays behind; none: the target's
   float focus_share = 0.0f;    // 0..1 of the way from the machine's look point to the focus
 
   void on_enable() override;

@@ -121,7 +121,8 @@ std::unique_ptr<btCollisionShape> make_shape(const Collider& c, glm::vec3 scale)
       return box;
     }
     case Collider::Shape::Sphere:
-      return std::make_unique<btSphereShape>(std::max(static_cast<const SphereCollider&>(c).radius * max3(scale), kMinExtent));
+      return std::make_unique<btSphereShape>(
+          std::max(static_cast<const SphereCollider&>(c).radius * max3(scale), kMinExtent));
     case Collider::Shape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
       return capsule(cap.radius, cap.height, scale);

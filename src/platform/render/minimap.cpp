@@ -13,6 +13,7 @@ void Minimap::point(SceneObject* carrier, SceneObject* t) {
 GW_COMPONENT(Minimap, [](TypeBuilder<Minimap>& t) {
   t.field("target", &Minimap::target).optional();
   t.field("view_size", &Minimap::view_size).hint("metres");
+  t.field("heading_up", &Minimap::heading_up).optional();
 });
 
 }  // namespace gw

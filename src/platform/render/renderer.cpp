@@ -332,8 +332,14 @@ void Renderer::draw_scene() {
     const float half = std::max(map->view_size, 1.0f) * 0.5f;
     View top;
     top.eye = *centre + glm::vec3(0.0f, kMinimapHeight, 0.0f);
-    // Camera axes: right = +X, up = +Z, forward = -Y (a pitch of 90 degrees).
-    const glm::mat3 axes(glm::vec3(1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, -1, 0));
+    // Camera axes: looking straight down (forward = -Y) with +Z at the top, or with the target's
+    // heading at the top when the map turns with it.
+    glm::vec3 up(0.0f, 0.0f, 1.0f);
+    if (const SceneObject* t = map->target.get(); t && map->heading_up) {
+      const glm::vec3 f = t->transform().forward();
+      if (glm::length(glm::vec2(f.x, f.z)) > 1e-4f) up = glm::normalize(glm::vec3(f.x, 0.0f, f.z));
+    }
+    const glm::mat3 axes(glm::vec3(up.z, 0.0f, -up.x), up, glm::vec3(0, -1, 0));
     top.view_projection = glm::orthoLH_NO(-half, half, -half, half, 0.1f, kMinimapDepth) *
                           view_from(top.eye, glm::quat_cast(axes));
     top.fog = kNoFog;

@@ -286,6 +286,107 @@ struct KeyValueStore::Connection {
 
   sqlite3* db() const { return database.db; }
   int prepare(Statement& s, const char* sql) { return s.prepare(database.db, sql, SQLITE_PREPARE_PERSISTENT); }
+
+  // A failed SQLite call: a broken file is set aside, anything else leaves the file as it is.
+  static OpenResult failure(sqlite3* d, int rc, std::string& why) {
+    why = error_text(d, rc);
+    return is_bad_file_code(rc) ? OpenResult::bad_file : OpenResult::unavailable;
+  }
+
+  // Whether the file is one we can take as it is: it passes the full integrity check (not
+  // quick_check: a key's index entry missing from a file that passes quick_check makes a save
+  // add a second row for the key, and the old one is read back; the store is a few pages, so
+  // the full check costs well under a millisecond), and it is empty or holds the prefs table
+  // exactly as we make it.
+  static OpenResult check_contents(sqlite3* d, bool& has_table, std::string& why) {
+    std::vector<std::string> rows;
+    int rc = run(d, "PRAGMA integrity_check", &rows);
+    if (rc != SQLITE_OK) return failure(d, rc, why);
+    if (rows.empty() || rows.front() != "ok") {
+      why = "integrity_check: " + first_problem(rows);
+      return OpenResult::bad_file;
+    }
+    rows.clear();
+    rc = run(d, "SELECT count(*) FROM sqlite_master", &rows);
+    if (rc != SQLITE_OK) return failure(d, rc, why);
+    const bool empty_database = !rows.empty() && rows.front() == "0";
+
+    struct Column {
+      std::string name, type;
+      int notnull, pk;
+    };
+    std::vector<Column> found;
+    Statement columns;
+    rc = columns.prepare(d, "PRAGMA table_info(prefs)");
+    if (rc != SQLITE_OK) return failure(d, rc, why);
+    while ((rc = columns.step()) == SQLITE_ROW)
+      found.push_back({columns.text(1), columns.text(2), sqlite3_column_int(columns.get(), 3),
+                       sqlite3_column_int(columns.get(), 5)});
+    if (rc != SQLITE_DONE) return failure(d, rc, why);
+    has_table = !found.empty();
+    if (!has_table && !empty_database) {
+      why = "it has no prefs table";
+      return OpenResult::bad_file;
+    }
+    const bool as_we_write_it = found.size() == 2 && found[0].name == "key" && same_ignoring_case(found[0].type, "TEXT") &&
+                                found[0].pk == 1 && found[1].name == "value" &&
+                                same_ignoring_case(found[1].type, "INTEGER") && found[1].notnull == 1 && found[1].pk == 0;
+    if (has_table && !as_we_write_it) {
+      why = "its prefs table has other columns";
+      return OpenResult::bad_file;
+    }
+    return OpenResult::ok;
+  }
+
+  // Opens the file at `path` for the lock that makes this connection its one writer. Only a
+  // regular file (or none, which is created) is opened: SQLite would block for ever opening a
+  // FIFO, and O_NONBLOCK keeps this open from blocking should one appear in between.
+  OpenResult take_ownership(const std::string& path, std::string& why) {
+    const FileKind kind = kind_of(path, why);
+    if (kind == FileKind::other || kind == FileKind::unknown) return OpenResult::unavailable;
+    owner.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (owner.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+      owner.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (owner.fd < 0) {
+      why = std::strerror(errno);
+      return OpenResult::unavailable;
+    }
+    struct stat st {};
+    if (::fstat(owner.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      why = "it is not a regular file";
+      return OpenResult::unavailable;
+    }
+    // One writer per file, across processes and within this one (each open holds its own
+    // lock). The descriptor is closed only after SQLite has closed the file: closing any
+    // descriptor of a file drops the process's POSIX locks on it, SQLite's included.
+    // A filesystem without locks (some network ones) gains nothing from a refusal.
+    if (::flock(owner.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      why = "another copy of the game is using it";
+      return OpenResult::in_use;
+    }
+    device = st.st_dev;
+    inode = st.st_ino;
+    return OpenResult::ok;
+  }
+
+  // WAL + FULL: a commit is on disk when flush() returns, and a crash mid-save keeps the
+  // previous save intact. Then the table, if the file is new, and the statements of a save.
+  OpenResult set_up(bool has_table, std::string& why) {
+    sqlite3* d = database.db;
+    int rc = run(d, "PRAGMA journal_mode=WAL");
+    if (rc == SQLITE_OK) rc = run(d, "PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK && !has_table)
+      rc = run(d, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    if (rc == SQLITE_OK) rc = prepare(begin, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) rc = prepare(commit, "COMMIT");
+    if (rc == SQLITE_OK) rc = prepare(rollback, "ROLLBACK");
+    // An update in place keeps the row where it is: a save changes one page of the file.
+    if (rc == SQLITE_OK)
+      rc = prepare(upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    if (rc == SQLITE_OK) rc = prepare(clear, "DELETE FROM prefs");
+    if (rc == SQLITE_OK) rc = prepare(select_one, "SELECT value FROM prefs WHERE key = ?1");
+    return rc == SQLITE_OK ? OpenResult::ok : failure(d, rc, why);
+  }
 };
 
 KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
@@ -494,117 +595,29 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
     }
   }
   auto c = std::make_unique<Connection>();
-
-  // Only a regular file (or none) is opened: SQLite would block for ever opening a FIFO.
-  // O_NONBLOCK keeps the open itself from blocking should one appear in between.
-  const FileKind kind = kind_of(path_, why);
-  if (kind == FileKind::other || kind == FileKind::unknown) return OpenResult::unavailable;
-  c->owner.fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (c->owner.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-    c->owner.fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (c->owner.fd < 0) {
-    why = std::strerror(errno);
-    return OpenResult::unavailable;
-  }
-  struct stat st {};
-  if (::fstat(c->owner.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "it is not a regular file";
-    return OpenResult::unavailable;
-  }
-  // One writer per file, across processes and within this one (each open holds its own lock).
-  // This descriptor is closed only after SQLite has closed the file: closing any descriptor
-  // of a file drops the process's POSIX locks on it, SQLite's included.
-  if (::flock(c->owner.fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      read_only_ = true;
-      why = "another copy of the game is using it";
-      return OpenResult::in_use;
-    }
-    // A filesystem without locks (some network ones): nothing to be had from refusing.
-  }
-  c->device = st.st_dev;
-  c->inode = st.st_ino;
+  OpenResult result = c->take_ownership(path_, why);
+  if (result == OpenResult::in_use) read_only_ = true;
+  if (result != OpenResult::ok) return result;
 
   sqlite3*& db = c->database.db;
   int rc = sqlite3_open_v2(uri_for(path_, "").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                            nullptr);
-  const auto fail = [&](int code) {
-    why = error_text(db, code);
-    return is_bad_file_code(code) ? OpenResult::bad_file : OpenResult::unavailable;
-  };
-  if (rc != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // Only reads until the file is known to be ours, so a file we set aside keeps its bytes.
   // Closing a WAL database normally folds the -wal into the main file and deletes it; for a
   // broken file that would rewrite it and destroy its journal.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-  std::vector<std::string> rows;
-  // The full check, not quick_check: a key's index entry missing from a file that passes
-  // quick_check makes a save add a second row for the key, and the old one is read back.
-  // The store is a few pages, so the full check costs well under a millisecond.
-  rc = run(db, "PRAGMA integrity_check", &rows);
-  if (rc != SQLITE_OK) return fail(rc);
-  if (rows.empty() || rows.front() != "ok") {
-    why = "integrity_check: " + first_problem(rows);
-    return OpenResult::bad_file;
-  }
-  rows.clear();
-  rc = run(db, "SELECT count(*) FROM sqlite_master", &rows);
-  if (rc != SQLITE_OK) return fail(rc);
-  const bool empty_database = !rows.empty() && rows.front() == "0";
-
-  struct Column {
-    std::string name, type;
-    int notnull, pk;
-  };
-  std::vector<Column> found;
-  {
-    Statement columns;
-    rc = columns.prepare(db, "PRAGMA table_info(prefs)");
-    if (rc != SQLITE_OK) return fail(rc);
-    while ((rc = columns.step()) == SQLITE_ROW)
-      found.push_back({columns.text(1), columns.text(2), sqlite3_column_int(columns.get(), 3),
-                       sqlite3_column_int(columns.get(), 5)});
-    if (rc != SQLITE_DONE) return fail(rc);
-  }
-  if (found.empty() && !empty_database) {
-    why = "it has no prefs table";
-    return OpenResult::bad_file;
-  }
-  if (!found.empty()) {
-    const bool as_we_write_it = found.size() == 2 && found[0].name == "key" && same_ignoring_case(found[0].type, "TEXT") &&
-                                found[0].pk == 1 && found[1].name == "value" &&
-                                same_ignoring_case(found[1].type, "INTEGER") && found[1].notnull == 1 && found[1].pk == 0;
-    if (!as_we_write_it) {
-      why = "its prefs table has other columns";
-      return OpenResult::bad_file;
-    }
-  }
-
-  // WAL + FULL: a commit is on disk when flush() returns, and a crash mid-save keeps the
-  // previous save intact.
-  rc = run(db, "PRAGMA journal_mode=WAL");
-  if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=FULL");
-  if (rc == SQLITE_OK && found.empty())
-    rc = run(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
-  if (rc == SQLITE_OK) rc = c->prepare(c->begin, "BEGIN IMMEDIATE");
-  if (rc == SQLITE_OK) rc = c->prepare(c->commit, "COMMIT");
-  if (rc == SQLITE_OK) rc = c->prepare(c->rollback, "ROLLBACK");
-  // An update in place keeps the row where it is: a save changes one page of the file.
-  if (rc == SQLITE_OK)
-    rc = c->prepare(c->upsert,
-                    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  if (rc == SQLITE_OK) rc = c->prepare(c->clear, "DELETE FROM prefs");
-  if (rc == SQLITE_OK) rc = c->prepare(c->select_one, "SELECT value FROM prefs WHERE key = ?1");
-  if (rc != SQLITE_OK) return fail(rc);
+  bool has_table = false;
+  if ((result = Connection::check_contents(db, has_table, why)) != OpenResult::ok) return result;
+  if ((result = c->set_up(has_table, why)) != OpenResult::ok) return result;
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   std::unordered_map<std::string, int> loaded;
   std::vector<std::string> bad_rows;
   rc = read_prefs(db, loaded, &bad_rows);
-  if (rc != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
   struct stat now {};
   if (::stat(path_.c_str(), &now) != 0 || now.st_dev != c->device || now.st_ino != c->inode) {
     why = "the file was removed or replaced while opening";

@@ -10,7 +10,8 @@
 //   device) leaves the store running from memory while every flush() tries again;
 // - one file has one writer: a second store on a file that another (in this process or any
 //   other) holds reads its values and never writes, so an older copy of the game cannot
-//   write its older progress over a newer one;
+//   write its older progress over a newer one (within one process the game keeps one store per
+//   file: a second one's open and close drop the first one's SQLite file locks, as POSIX locks go);
 // - what the game could not save when it closes (save_before_exit) is kept in a recovery
 //   file beside the store, or in the user's state folder, and folded back in by the next
 //   store that opens the same path.

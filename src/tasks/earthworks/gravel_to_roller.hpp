@@ -4,7 +4,7 @@
 
 #include "platform/core/component.hpp"
 
-class GravelToRoller : public gw::Component {
+class GravelToRoller final : public gw::Component {
 public:
   void on_trigger_enter(gw::Collider& other) override;
 };

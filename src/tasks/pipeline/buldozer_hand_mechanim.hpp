@@ -14,7 +14,7 @@ namespace gw {
 class SceneObject;
 }
 
-class BuldozerHandMechanim : public gw::Component {
+class BuldozerHandMechanim final : public gw::Component {
 public:
   gw::Ref<gw::SceneObject> WorkerCam;             // worker's follow camera
   gw::Ref<gw::SceneObject> Buldozer;              // driven on

@@ -16,7 +16,7 @@ namespace gw {
 class SceneObject;
 }
 
-class HydrantPick : public gw::Component, public ObjectiveSource {
+class HydrantPick final : public gw::Component, public ObjectiveSource {
 public:
   glm::vec3 HPos{0.0f};  // m, local to the magnet's parent while carried
   glm::vec3 HRot{0.0f};  // degrees, likewise

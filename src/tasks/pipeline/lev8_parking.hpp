@@ -8,7 +8,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/sequence.hpp"
 
-class Lev8Parking : public gw::Component, public ObjectiveSource {
+class Lev8Parking final : public gw::Component, public ObjectiveSource {
 public:
   void on_trigger_enter(gw::Collider& other) override;
   // The objective's target: this place while its trigger waits.

@@ -20,7 +20,7 @@ namespace gw {
 class SceneObject;
 }
 
-class Level3Parking : public gw::Component, public ObjectiveSource {
+class Level3Parking final : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> VanCam;           // the van's follow camera
   gw::Ref<gw::SceneObject> Worker;           // the walking worker

@@ -13,7 +13,7 @@ namespace gw {
 class SceneObject;
 }
 
-class Level4Parking : public gw::Component, public ObjectiveSource {
+class Level4Parking final : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> LoaderCam;        // the loader's follow camera
   gw::Ref<gw::SceneObject> Magnetpicker;     // the magnet picker, driven on

@@ -16,7 +16,7 @@ namespace gw {
 class SceneObject;
 }
 
-class LoaderPipe : public gw::Component {
+class LoaderPipe final : public gw::Component {
 public:
   glm::vec3 MPos{0.0f};  // m, local to the magnet's parent while carried
   glm::vec3 MRot{0.0f};  // degrees, likewise

@@ -16,7 +16,7 @@ namespace gw {
 class SceneObject;
 }
 
-class MixtureParking : public gw::Component, public ObjectiveSource {
+class MixtureParking final : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> Gravel;        // the poured pile: child 0, taken on arrival
   gw::Ref<gw::SceneObject> Particles;     // the pouring effect

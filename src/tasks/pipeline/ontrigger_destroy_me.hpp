@@ -11,7 +11,7 @@ namespace gw {
 class SceneObject;
 }
 
-class OntriggerDestroyMe : public gw::Component, public ObjectiveSource {
+class OntriggerDestroyMe final : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> RuntimeInstr;  // carries the instruction pop-up
 

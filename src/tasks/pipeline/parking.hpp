@@ -25,7 +25,7 @@ namespace gw {
 class SceneObject;
 }
 
-class Parking : public gw::Component, public ObjectiveSource {
+class Parking final : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> RuntimeInstr;          // carries the instruction pop-up
   glm::vec3 Pos{0.0f};                            // parked vehicle's local position, m

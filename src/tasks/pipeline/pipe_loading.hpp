@@ -17,7 +17,7 @@ namespace gw {
 class SceneObject;
 }
 
-class PipeLoading : public gw::Component, public ObjectiveSource {
+class PipeLoading final : public gw::Component, public ObjectiveSource {
 public:
   glm::vec3 LPos{0.0f};           // m, local to the loader place's parent once set down
   glm::vec3 LRot{0.0f};           // degrees, likewise

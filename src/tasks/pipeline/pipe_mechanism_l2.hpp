@@ -16,7 +16,7 @@ namespace gw {
 class SceneObject;
 }
 
-class PipeMechanismL2 : public gw::Component {
+class PipeMechanismL2 final : public gw::Component {
 public:
   glm::vec3 Mpos{0.0f};  // m, local to the magnet while carried
   glm::vec3 MRot{0.0f};  // degrees, likewise

@@ -16,7 +16,7 @@ namespace gw {
 class SceneObject;
 }
 
-class PipeUnloading : public gw::Component, public ObjectiveSource {
+class PipeUnloading final : public gw::Component, public ObjectiveSource {
 public:
   glm::vec3 LPos{0.0f};                    // m, local to the place once set down
   glm::vec3 LRot{0.0f};                    // degrees, likewise

@@ -16,7 +16,7 @@ namespace gw {
 class SceneObject;
 }
 
-class VanPipe : public gw::Component {
+class VanPipe final : public gw::Component {
 public:
   glm::vec3 HandPos{0.0f};  // m, local to the hand
   glm::vec3 HandRot{0.0f};  // degrees, likewise

@@ -139,19 +139,43 @@ TEST(Transform, KeptWorldPoseFollowsEveryChangeAboveAndBelow) {
     std::function<void()> apply;
   };
   const Change changes[] = {
-      {"top moved", [&] { a.transform().set_local_position({5, 0, 0}); }},
-      {"top turned", [&] { a.transform().set_local_euler({0, 90, 0}); }},
-      {"top scaled", [&] { a.transform().set_local_scale({2, 1, 0.5f}); }},
-      {"middle moved", [&] { b.transform().set_local_position({0, 3, 0}); }},
-      {"middle turned", [&] { c.transform().set_local_euler({45, 0, 0}); }},
-      {"bottom moved in the world", [&] { d.transform().set_world_position({7, 8, 9}); }},
-      {"middle turned in the world", [&] { b.transform().set_world_rotation(glm::angleAxis(1.0f, glm::vec3(0, 0, 1))); }},
-      {"middle set from a world matrix", [&] { c.transform().set_from_world_matrix(other.transform().world_matrix()); }},
+      {"top moved",
+       [&] {
+         a.transform().set_local_position({5, 0, 0});
+       }},
+      {"top turned",
+       [&] {
+         a.transform().set_local_euler({0, 90, 0});
+       }},
+      {"top scaled",
+       [&] {
+         a.transform().set_local_scale({2, 1, 0.5f});
+       }},
+      {"middle moved",
+       [&] {
+         b.transform().set_local_position({0, 3, 0});
+       }},
+      {"middle turned",
+       [&] {
+         c.transform().set_local_euler({45, 0, 0});
+       }},
+      {"bottom moved in the world",
+       [&] {
+         d.transform().set_world_position({7, 8, 9});
+       }},
+      {"middle turned in the world",
+       [&] { b.transform().set_world_rotation(glm::angleAxis(1.0f, glm::vec3(0, 0, 1))); }},
+      {"middle set from a world matrix",
+       [&] { c.transform().set_from_world_matrix(other.transform().world_matrix()); }},
       {"middle hung under another, local pose kept", [&] { b.set_parent(&other, false); }},
       {"middle back under the top, world pose kept", [&] { b.set_parent(&a, true); }},
-      {"the other moved while nothing hangs from it", [&] { other.transform().set_local_position({0, 0, 0}); }},
+      {"the other moved while nothing hangs from it",
+       [&] {
+         other.transform().set_local_position({0, 0, 0});
+       }},
       {"bottom made a root", [&] { d.set_parent(nullptr, false); }},
-      {"bottom hung back, then the top moved", [&] {
+      {"bottom hung back, then the top moved",
+       [&] {
          d.set_parent(&c, false);
          a.transform().set_local_position({-1, -1, -1});
        }},

@@ -218,3 +218,17 @@ TEST_F(FollowCameraTest, AFocusStaysInThePictureAsItMovesAwayFromTheMachine) {
     EXPECT_LT(angle_to(glm::vec3(0, 1.5f, 0)), 25.0f) << "and so is the machine";
   }
 }
+
+TEST_F(FollowCameraTest, WithAHeadingItStaysBehindThatPartAsItSwings) {
+  load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "heading": "../Body")", {0, 0, 0}, 0);
+  gw::Transform& body = engine.find_path("/Machine/Body")->transform();
+  for (const float swing : {0.0f, 90.0f, -135.0f}) {
+    SCOPED_TRACE(swing);
+    body.set_local_euler({0, swing, 0});
+    engine.frame(gw::test::kFrame);
+    glm::vec3 ahead = body.forward();
+    ahead.y = 0.0f;
+    const glm::vec2 behind = -glm::normalize(glm::vec2(ahead.x, ahead.z)) * 8.0f;
+    EXPECT_NEAR(glm::distance(glm::vec2(cam().x, cam().z), behind), 0.0f, 0.05f) << "the machine itself has not turned";
+  }
+}

@@ -1,0 +1,117 @@
+#include "game_flow/settings.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "platform/audio/audio.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/render/minimap.hpp"
+#include "platform/store/key_value_store.hpp"
+#include "platform/store/settings_table.hpp"
+
+namespace {
+
+std::unique_ptr<Settings>& instance() {
+  static std::unique_ptr<Settings> s;
+  return s;
+}
+
+std::optional<float> number_in(const std::string& text, float low, float high) {
+  float v = 0.0f;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || at != end || !std::isfinite(v) || v < low || v > high) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> flag(const std::string& text) {
+  if (text == "1") return true;
+  if (text == "0") return false;
+  return std::nullopt;
+}
+
+std::string number_text(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+bool is_quality(const std::string& q) { return q == "low" || q == "medium" || q == "high"; }
+
+// Reads `key` into `field`; a row that does not read keeps the default and says so.
+template <class T, class Parse>
+void read(const gw::SettingsTable& table, const char* key, T& field, Parse parse, const std::string& shown_default) {
+  const std::optional<std::string> text = table.get(key);
+  if (!text) return;
+  if (const auto v = parse(*text)) {
+    field = *v;
+    return;
+  }
+  gw::log::write(std::string("settings: the stored \"") + key + "\" (\"" + *text +
+                 "\") does not read; using the default " + shown_default);
+}
+
+}  // namespace
+
+Settings& Settings::Instance() {
+  auto& s = instance();
+  if (!s) {
+    s.reset(new Settings());
+    s->Load();
+  }
+  return *s;
+}
+
+void Settings::Forget() { instance().reset(); }
+
+Settings::Settings() = default;
+Settings::~Settings() = default;
+
+void Settings::Load() {
+  // The table lives in the store's file once the store has made it; a store running from
+  // memory keeps the settings in memory too.
+  gw::KeyValueStore& store = gw::KeyValueStore::global();
+  table_ = std::make_unique<gw::SettingsTable>(store.persistent() && !store.read_only() ? store.path() : std::string());
+  const Values d;
+  v_ = d;
+  auto in = [](float low, float high) { return [=](const std::string& t) { return number_in(t, low, high); }; };
+  read(*table_, "musicVolume", v_.musicVolume, in(0.0f, 1.0f), number_text(d.musicVolume));
+  read(*table_, "effectsVolume", v_.effectsVolume, in(0.0f, 1.0f), number_text(d.effectsVolume));
+  read(*table_, "cameraSensitivity", v_.cameraSensitivity, in(kMinSensitivity, kMaxSensitivity),
+       number_text(d.cameraSensitivity));
+  read(*table_, "cameraInvert", v_.cameraInvert, flag, "0");
+  read(*table_, "controlSize", v_.controlSize, in(kMinControlSize, kMaxControlSize), number_text(d.controlSize));
+  read(*table_, "minimapHeadingUp", v_.minimapHeadingUp, flag, "0");
+  read(
+      *table_, "graphicsQuality", v_.graphicsQuality,
+      [](const std::string& t) { return is_quality(t) ? std::optional<std::string>(t) : std::nullopt; },
+      d.graphicsQuality);
+  gw::Audio::set_volumes(v_.musicVolume, v_.effectsVolume);
+}
+
+void Settings::Save() {
+  gw::SettingsTable& t = *table_;
+  t.set("musicVolume", number_text(v_.musicVolume));
+  t.set("effectsVolume", number_text(v_.effectsVolume));
+  t.set("cameraSensitivity", number_text(v_.cameraSensitivity));
+  t.set("cameraInvert", v_.cameraInvert ? "1" : "0");
+  t.set("controlSize", number_text(v_.controlSize));
+  t.set("minimapHeadingUp", v_.minimapHeadingUp ? "1" : "0");
+  t.set("graphicsQuality", v_.graphicsQuality);
+  t.flush();
+}
+
+void Settings::ApplyToScene() const {
+  gw::Audio::set_volumes(v_.musicVolume, v_.effectsVolume);
+  if (!gw::Engine::exists()) return;
+  for (gw::Minimap* m : gw::Engine::current().find_components<gw::Minimap>(true)) m->heading_up = v_.minimapHeadingUp;
+}
+
+void Settings::ResetToDefaults() {
+  v_ = Values{};
+  Save();
+}

@@ -1,0 +1,101 @@
+#include "game_flow/settings_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "game_flow/settings.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/core/type_info.hpp"
+#include "platform/ui/text.hpp"
+
+namespace {
+
+constexpr float kVolumeStep = 0.1f;
+constexpr float kSensitivityStep = 0.25f;
+constexpr float kSizeStep = 0.1f;
+
+// Stepped values land on whole steps, so ten steps down from 1 reach 0 exactly.
+float stepped(float v, float step, int dir, float low, float high) {
+  return std::clamp(std::round(v / step + static_cast<float>(dir)) * step, low, high);
+}
+
+std::string percent(float v) { return std::to_string(std::lround(v * 100.0f)) + "%"; }
+
+std::string times(float v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.2fx", static_cast<double>(v));
+  return buf;
+}
+
+std::string on_off(bool b) { return b ? "On" : "Off"; }
+
+std::string next_quality(const std::string& q) {
+  if (q == "low") return "medium";
+  if (q == "medium") return "high";
+  return "low";
+}
+
+}  // namespace
+
+void SettingsPanel::on_enable() { show_values(); }
+
+void SettingsPanel::btnOpen() {
+  object().set_active(true);
+  show_values();
+}
+
+void SettingsPanel::btnClose() { object().set_active(false); }
+
+void SettingsPanel::btnStep(int which) {
+  Settings& s = Settings::Instance();
+  Settings::Values& v = s.edit();
+  switch (which) {
+    case 1:
+    case 2: v.musicVolume = stepped(v.musicVolume, kVolumeStep, which == 1 ? -1 : 1, 0.0f, 1.0f); break;
+    case 3:
+    case 4: v.effectsVolume = stepped(v.effectsVolume, kVolumeStep, which == 3 ? -1 : 1, 0.0f, 1.0f); break;
+    case 5:
+    case 6:
+      v.cameraSensitivity = stepped(v.cameraSensitivity, kSensitivityStep, which == 5 ? -1 : 1,
+                                    Settings::kMinSensitivity, Settings::kMaxSensitivity);
+      break;
+    case 7: v.cameraInvert = !v.cameraInvert; break;
+    case 8:
+    case 9:
+      v.controlSize =
+          stepped(v.controlSize, kSizeStep, which == 8 ? -1 : 1, Settings::kMinControlSize, Settings::kMaxControlSize);
+      break;
+    case 10: v.minimapHeadingUp = !v.minimapHeadingUp; break;
+    case 11: v.graphicsQuality = next_quality(v.graphicsQuality); break;
+    case 12: s.ResetToDefaults(); break;
+    default: return;  // not a button of the panel
+  }
+  if (which != 12) s.Save();
+  s.ApplyToScene();
+  show_values();
+}
+
+void SettingsPanel::show_values() {
+  const Settings::Values& v = Settings::Instance().values();
+  auto put = [this](const char* row, const std::string& text) {
+    if (gw::SceneObject* o = object().find_child(std::string("Rows/") + row + "/Value"))
+      if (auto* t = o->get_component<gw::Text>()) t->text = text;
+  };
+  put("Music", percent(v.musicVolume));
+  put("Effects", percent(v.effectsVolume));
+  put("Sensitivity", times(v.cameraSensitivity));
+  put("Invert", on_off(v.cameraInvert));
+  put("ControlSize", times(v.controlSize));
+  put("HeadingUp", on_off(v.minimapHeadingUp));
+  std::string q = v.graphicsQuality;
+  if (!q.empty()) q[0] = static_cast<char>(q[0] - 'a' + 'A');
+  put("Quality", q);
+}
+
+GW_COMPONENT(SettingsPanel, [](gw::TypeBuilder<SettingsPanel>& t) {
+  t.method("btnOpen", &SettingsPanel::btnOpen);
+  t.method("btnClose", &SettingsPanel::btnClose);
+  t.method("btnStep", &SettingsPanel::btnStep);
+});
