@@ -46,8 +46,8 @@ bool acceptable_feed_host(const std::string& host, std::string& why) {
     why = "the address is longer than 2048 characters";
     return false;
   }
-  for (const unsigned char c : host)
-    if (c <= 0x20 || c >= 0x7f) {
+  for (const char ch : host)
+    if (const auto c = static_cast<unsigned char>(ch); c <= 0x20 || c >= 0x7f) {
       why = "the address has a space or a character that is not printable ASCII";
       return false;
     }
