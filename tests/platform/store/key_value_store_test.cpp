@@ -580,7 +580,8 @@ TEST_F(KeyValueStoreTest, OneBitFlippedCostsAtMostTheKeyItHit) {
   // From the page's header to its end: cell pointers, record headers, keys and values.
   const std::size_t leaf = kPage;
   ASSERT_EQ(bytes[leaf], '\x0d') << "page 2 is the table's leaf";
-  const std::size_t content = static_cast<std::size_t>(static_cast<unsigned char>(bytes[leaf + 5]) << 8 | static_cast<unsigned char>(bytes[leaf + 6]));
+  const std::size_t content =
+      static_cast<std::size_t>(static_cast<unsigned char>(bytes[leaf + 5]) << 8 | static_cast<unsigned char>(bytes[leaf + 6]));
 
   int set_aside = 0, flips = 0;
   std::vector<std::size_t> offsets;
