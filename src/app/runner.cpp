@@ -67,6 +67,7 @@ struct Options {
   std::string size = "1280x720";
   bool autoplay = false;
   std::optional<std::uint64_t> random_input;  // the random player's seed
+  std::string quality = "medium";             // the 3D view's: low, medium, high (legacy: the old look)
 };
 
 // The window's size from "WxH"; none when it is not one a screen could have.
@@ -182,6 +183,9 @@ int run_game(int argc, char** argv) {
   cli.add_option("--random-input", o.random_input,
                  "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
+  cli.add_option("--quality", o.quality,
+                 "the 3D view's quality: low, medium (default) or high; legacy draws it the old way, without shadows")
+      ->check(CLI::IsMember({"legacy", "low", "medium", "high"}));
   cli.add_flag("--autoplay", o.autoplay,
                "the autopilot plays the level of the game scene; headless, the run ends when it is won");
   try {
@@ -222,6 +226,7 @@ int run_game(int argc, char** argv) {
     }
     o.headless = true;
   }
+  if (display.renderer) display.renderer->set_quality(*gw::Renderer::parse_quality(o.quality));
   // Headless runs and screenshots use the fixed clock, so that they come out the same every
   // time; a window on its own runs on the real clock until it is closed or --seconds is up.
   const bool real_clock = !o.headless && !want_screenshot;

@@ -119,6 +119,7 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
       {"--level", "0"},       {"--level", "21"},         {"--title", "pipeline", "--level", "11"},
       {"--title", "nope"},    {"--scene", "NoSuchScene"}, {"--seconds", "-1"},
       {"--bogus"},            {"--level", "many"},        {"--random-input", "x"},
+      {"--quality", "ultra"}, {"--quality", "Medium"},    {"--quality", ""},
   };
   for (auto c : cases) {
     std::string shown;
