@@ -44,7 +44,7 @@ void BM_PugixmlParseAndSelect(benchmark::State& state) {
     const pugi::xpath_node_set games = doc.select_nodes("games/game");
     benchmark::DoNotOptimize(counts.size() + games.size());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_PugixmlParseAndSelect)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +78,7 @@ void BM_FeedParseAndSelect(benchmark::State& state) {
     doc.parse(text, "bench");
     benchmark::DoNotOptimize(doc.select("games/count").size() + doc.select("games/game").size());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_FeedParseAndSelect)->Unit(benchmark::kMillisecond);
 
@@ -104,7 +104,7 @@ void BM_FeedReadWithRotatingPick(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (banner->countAds != kGames || banner->promoText.empty()) state.SkipWithError("the feed was not read");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   gw::App::set_identity({});
 }
 BENCHMARK(BM_FeedReadWithRotatingPick)->Unit(benchmark::kMillisecond);

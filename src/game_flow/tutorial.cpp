@@ -20,12 +20,12 @@ void Tutorial::on_start() {
 }
 
 void Tutorial::show_hint(int index) {
-  if (index >= 0 && index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[index], true);
+  if (index >= 0 && index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[static_cast<std::size_t>(index)], true);
 }
 
 void Tutorial::close_hint(int index) {
   if (Preferences::Instance().Level() != kTutorialLevel || count != index) return;
-  if (index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[index], false);
+  if (index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[static_cast<std::size_t>(index)], false);
   count = index + 1;
   start_sequence(next_hint_later(count));
 }

@@ -40,16 +40,16 @@ bool OrvexServerAds::ProcessGames(const std::vector<gw::XmlElement>& nodes) {
     char line[48];
     std::snprintf(line, sizeof line, "id : %.0f", pickGame);
     gw::log::write(line);
-    const std::optional<int> id = read_id(game);
-    if (!id) {
+    const std::optional<int> game_id = read_id(game);
+    if (!game_id) {
       stopped_at("a game element without a whole-number id from -32768 to 32767");
       return false;
     }
-    if (*id != pickGame) continue;
-    if (!read_child(game, *id, "bundleId", promoText)) return false;
+    if (*game_id != pickGame) continue;
+    if (!read_child(game, *game_id, "bundleId", promoText)) return false;
     if (names_this_app(promoText)) {
       gw::log::write("Bundle Identifier matched");
-      if (!read_child(game, *id, "adsEnabled", adsValue)) return false;
+      if (!read_child(game, *game_id, "adsEnabled", adsValue)) return false;
       adsEnabling = adsValue != "false";  // exactly "false"; "False" or " false " leave ads on
       break;
     }

@@ -24,14 +24,14 @@ bool RotatingFeedReader::ProcessGames(const std::vector<gw::XmlElement>& nodes) 
     pickGame = 1;
 
   for (const gw::XmlElement& game : nodes) {
-    const std::optional<int> id = read_id(game);
-    if (!id) {
+    const std::optional<int> game_id = read_id(game);
+    if (!game_id) {
       stopped_at("a game element without a whole-number id from -32768 to 32767");
       return false;
     }
-    if (*id != pickGame) continue;
-    if (!read_child(game, *id, "promoText", promoText) || !read_child(game, *id, "thumbURL", thumbURL) ||
-        !read_child(game, *id, "Link", link))
+    if (*game_id != pickGame) continue;
+    if (!read_child(game, *game_id, "promoText", promoText) || !read_child(game, *game_id, "thumbURL", thumbURL) ||
+        !read_child(game, *game_id, "Link", link))
       return false;
     if (names_this_app(link)) {
       gw::log::write(self_match_line());

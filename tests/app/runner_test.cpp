@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         PipelineAutoplay{5, {"Pick the hydrant and drive to the place"}},
         PipelineAutoplay{6, std::vector<std::string>(5, kUnloadMud)}, PipelineAutoplay{7, {}}, PipelineAutoplay{8, {}},
         PipelineAutoplay{9, {}}, PipelineAutoplay{10, {}}),
-    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+    [](const auto& test) { return "Level" + std::to_string(test.param.level); });
 
 TEST_F(Runner, AnAutoplayRunOutOfTimeExitsWithThreeAndSaysSo) {
   const std::string store = at("S"), log = at("L");

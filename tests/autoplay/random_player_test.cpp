@@ -64,8 +64,8 @@ TEST_F(RandomPlayerTest, TapsOnlyWhatAPlayerCouldReachAndNeverTheWayOut) {
   int frames_with_taps = 0;
   for (int f = 0; f < 10 * 60 * 60 && !gw::App::quit_requested(); ++f) {
     engine.frame(gw::test::kFrame);
-    frames_with_taps += std::count_if(player.actions().begin(), player.actions().end(),
-                                      [](const std::string& a) { return a.rfind("tap ", 0) == 0; });
+    frames_with_taps += static_cast<int>(std::count_if(player.actions().begin(), player.actions().end(),
+                                                       [](const std::string& a) { return a.rfind("tap ", 0) == 0; }));
   }
   const auto& calls = engine.find_component<gw::test::TapLog>()->calls;
   EXPECT_GE(calls.size(), 20u) << "ten minutes of taps every 1 to 20 s";

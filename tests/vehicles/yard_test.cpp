@@ -90,7 +90,7 @@ TEST_F(Yard, BothTitlesListTheYardAfterTheGamesOwnScenes) {
     for (const auto& e : t["build_list"]) names.push_back(e["name"]);
     const auto yard = std::find(names.begin(), names.end(), "Yard");
     ASSERT_NE(yard, names.end());
-    EXPECT_EQ(t["build_list"][yard - names.begin()]["file"], "scenes/common/Yard.json");
+    EXPECT_EQ(t["build_list"][static_cast<std::size_t>(yard - names.begin())]["file"], "scenes/common/Yard.json");
     const auto game = std::find(names.begin(), names.end(), "Game");
     EXPECT_EQ(game - names.begin(), 5) << "the game's own scenes keep their places";
     EXPECT_GT(yard, game);
@@ -153,8 +153,8 @@ TEST(YardMinimap, IconsAreDotsOfTheirColourAndGoWithTheirComponent) {
   const gw::Renderer::Rect map = gw::Renderer::minimap_rect(window->drawable_size());
   // Where a point of the world lands on the map, in pixels of the picture.
   auto on_map = [&](float x, float z) {
-    return glm::ivec2(map.x + static_cast<int>((0.5f + x / 40.0f) * map.width),
-                      map.y + static_cast<int>((0.5f - z / 40.0f) * map.height));
+    return glm::ivec2(map.x + static_cast<int>((0.5f + x / 40.0f) * static_cast<float>(map.width)),
+                      map.y + static_cast<int>((0.5f - z / 40.0f) * static_cast<float>(map.height)));
   };
   auto pixel = [&](glm::ivec2 p) {
     const gw::PixelBuffer px = renderer.read_pixels();

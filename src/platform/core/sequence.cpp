@@ -139,13 +139,15 @@ void Sequencer::clear() {
 
 std::size_t Sequencer::running() const {
   std::size_t n = 0;
-  for (const Entry& e : entries_) n += (e.handle && !e.stop_requested) ? 1 : 0;
+  for (const Entry& e : entries_)
+    if (e.handle && !e.stop_requested) ++n;
   return n;
 }
 
 std::size_t Sequencer::running(const Component& owner) const {
   std::size_t n = 0;
-  for (const Entry& e : entries_) n += (e.owner == &owner && e.handle && !e.stop_requested) ? 1 : 0;
+  for (const Entry& e : entries_)
+    if (e.owner == &owner && e.handle && !e.stop_requested) ++n;
   return n;
 }
 

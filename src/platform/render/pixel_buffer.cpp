@@ -1,6 +1,7 @@
 #include "platform/render/pixel_buffer.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include <SDL.h>
@@ -11,13 +12,13 @@
 namespace gw {
 
 glm::u8vec3 PixelBuffer::at(int x, int y) const {
-  const std::uint8_t* p = &rgba_[(std::size_t(y) * width_ + x) * 4];
+  const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
   return {p[0], p[1], p[2]};
 }
 
 void PixelBuffer::flip_rows() {
-  const std::size_t row = std::size_t(width_) * 4;
-  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+  const std::ptrdiff_t row = std::ptrdiff_t{width_} * 4;
+  for (std::ptrdiff_t top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
     std::swap_ranges(rgba_.begin() + top * row, rgba_.begin() + (top + 1) * row, rgba_.begin() + bottom * row);
 }
 
@@ -48,8 +49,8 @@ std::optional<PixelBuffer> PixelBuffer::load_png(const std::string& path) {
   PixelBuffer out(s->w, s->h);
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y)
-    std::memcpy(out.data() + std::size_t(y) * s->w * 4, static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch,
-                std::size_t(s->w) * 4);
+    std::memcpy(out.data() + std::ptrdiff_t{y} * s->w * 4, static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{y} * s->pitch,
+                static_cast<std::size_t>(s->w) * 4);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);
   return out;

@@ -107,7 +107,7 @@ TEST_F(Sequences, EndWhenTheirObjectIsTurnedOffOrDestroyed) {
          o.set_parent(&p);
          p.set_active(false);
        }},
-      {"destroyed", [](gw::Engine& e, gw::SceneObject& o) { e.destroy(o); }},
+      {"destroyed", [](gw::Engine& engine, gw::SceneObject& o) { engine.destroy(o); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

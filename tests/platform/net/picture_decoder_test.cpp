@@ -50,7 +50,7 @@ std::string encoded(bool jpeg) {
   return bytes;
 }
 
-const std::uint8_t* pixel(const gw::Picture& p, int x, int y) { return &p.pixels[(static_cast<std::size_t>(y) * p.width + x) * 4]; }
+const std::uint8_t* pixel(const gw::Picture& p, int x, int y) { return &p.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4]; }
 
 }  // namespace
 

@@ -49,7 +49,7 @@ TEST_P(ShapeTest, HasUnitBoundsAndOutwardUnitNormalsThatMatchTheWinding) {
     const float area = 0.5f * glm::length(cross);
     ASSERT_GT(area, 1e-6f) << "degenerate triangle " << i / 3;
     const glm::vec3 centroid = (a + b + c3) / 3.0f;
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
       const glm::vec3 n = v[i + k].normal;
       lo = glm::min(lo, v[i + k].position);
       hi = glm::max(hi, v[i + k].position);

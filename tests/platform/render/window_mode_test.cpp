@@ -141,7 +141,7 @@ TEST(WindowMode, TheSameScreenshotRunGivesTheSamePicture) {
   ASSERT_EQ(pictures[0].width(), pictures[1].width());
   ASSERT_EQ(pictures[0].height(), pictures[1].height());
   EXPECT_EQ(0, std::memcmp(pictures[0].data(), pictures[1].data(),
-                           std::size_t(pictures[0].width()) * pictures[0].height() * 4));
+                           static_cast<std::size_t>(pictures[0].width()) * static_cast<std::size_t>(pictures[0].height()) * 4));
   fs::remove_all(dir);
 }
 

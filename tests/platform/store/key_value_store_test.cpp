@@ -464,7 +464,7 @@ TEST_P(KeyValueStoreUnopenable, RunsFromMemoryAndSavesEverythingOnceTheLocationW
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, KeyValueStoreUnopenable, ::testing::ValuesIn(kBlockers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(KeyValueStoreTest, FailedFlushKeepsEveryChangeForTheNextOne) {
   // Each fault is injected through a second connection while the store is open.
