@@ -54,7 +54,8 @@ void run_level(benchmark::State& state, const char* title_id, int level) {
   gw::Window* w = window(state);
   if (!w) return;
   gw::log::set_stderr(false);
-  const std::string dir = std::filesystem::temp_directory_path() / ("groundworks_site_bench_" + std::to_string(getpid()));
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("groundworks_site_bench_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto title = Title::load(GW_ASSETS_DIR, title_id);
@@ -83,7 +84,8 @@ void run_level(benchmark::State& state, const char* title_id, int level) {
           engine.frame(1.0 / 60.0);
           glFinish();
         }
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["meshes"] = renderer.last_frame().meshes_drawn;
         state.counters["culled"] = renderer.last_frame().meshes_culled;
       }

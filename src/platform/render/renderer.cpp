@@ -27,11 +27,11 @@ constexpr const char* kVersionLine = "#version 330 core\n";
 
 // The per-object attributes every mesh shader reads: each object's pose and colour come in as
 // instance attributes, so a whole mesh kind is one draw call.
-#define GW_MESH_INPUTS                          \
-  "layout(location = 0) in vec3 a_position;\n"  \
-  "layout(location = 1) in vec3 a_normal;\n"    \
-  "layout(location = 2) in mat4 i_model;\n"     \
-  "layout(location = 6) in mat3 i_normal;\n"    \
+#define GW_MESH_INPUTS                         \
+  "layout(location = 0) in vec3 a_position;\n" \
+  "layout(location = 1) in vec3 a_normal;\n"   \
+  "layout(location = 2) in mat4 i_model;\n"    \
+  "layout(location = 6) in mat3 i_normal;\n"   \
   "layout(location = 9) in vec3 i_color;\n"
 
 // The renderer as it was: flat colour, one sun plus ambient, linear distance fog.
@@ -404,7 +404,8 @@ void Renderer::resize(Target& t, glm::ivec2 size, bool depth_texture) {
     // The shadow map: depths compared in the lookup, so that a linear filter gives soft edges.
     glGenTextures(1, &t.depth);
     glBindTexture(GL_TEXTURE_2D, t.depth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -532,7 +533,8 @@ void Renderer::upload_instances() {
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   // A fresh store for every upload (the driver may still be reading the last one's), grown in steps.
   if (total > instance_capacity_) instance_capacity_ = std::max(total, instance_capacity_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
   for (auto& kind : batches_)
     for (Batch& b : kind)
       if (!b.instances.empty())
@@ -557,9 +559,11 @@ void Renderer::draw_batches(const View& v, unsigned program) {
       const std::size_t base = b.first * sizeof(Instance);
       auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
       for (GLuint col = 0; col < 4; ++col)
-        glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + col * sizeof(glm::vec4)));
+        glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, model) + col * sizeof(glm::vec4)));
       for (GLuint col = 0; col < 3; ++col)
-        glVertexAttribPointer(6 + col, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + col * sizeof(glm::vec3)));
+        glVertexAttribPointer(6 + col, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, normal) + col * sizeof(glm::vec3)));
       glVertexAttribPointer(9, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
       // Outward faces wind clockwise on screen in this left-handed view; mirrored ones the other way.
       glFrontFace(mirrored ? GL_CCW : GL_CW);
@@ -604,7 +608,8 @@ void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix)
     glEnable(GL_CULL_FACE);
   }
   // From world to the shadow map's [0, 1] texture coordinates and depth.
-  const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  const glm::mat4 bias =
+      glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
   shadow_matrix = bias * light_vp;
   glBindTexture(GL_TEXTURE_2D, shadow_.depth);
   const GLint filter = p.shadow_soft ? GL_LINEAR : GL_NEAREST;
@@ -785,9 +790,8 @@ void Renderer::draw_scene() {
     }
     if (ground) {
       const glm::mat3 m3(ground->instance.model);
-      const float top = ground->instance.model[3].y + (ground->kind == static_cast<std::uint8_t>(MeshKind::Plane)
-                                                           ? 0.0f
-                                                           : 0.5f * glm::length(m3[1]));
+      const float top = ground->instance.model[3].y +
+                        (ground->kind == static_cast<std::uint8_t>(MeshKind::Plane) ? 0.0f : 0.5f * glm::length(m3[1]));
       const float across = 2.2f * fog_end;
       glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(main.eye.x, top - 0.05f, main.eye.z));
       model = glm::scale(model, glm::vec3(across, 1.0f, across));
@@ -830,7 +834,8 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
     View top;
     top.eye = at + glm::vec3(0.0f, kMinimapHeight, 0.0f);
     const float half = across * 0.5f;
-    top.view_projection = glm::orthoLH_NO(-half, half, -half, half, 0.1f, kMinimapDepth) * view_from(top.eye, glm::quat_cast(axes));
+    top.view_projection =
+        glm::orthoLH_NO(-half, half, -half, half, 0.1f, kMinimapDepth) * view_from(top.eye, glm::quat_cast(axes));
     top.fog = kNoFog;
     return top;
   };

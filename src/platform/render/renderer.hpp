@@ -9,11 +9,11 @@
 // the screen.
 //
 // What a frame costs is set by the quality (see Quality below): the shadow map's size and its
-// filtering, how far the fog lets one see (nothing beyond it is drawn), and the scale the 3D view is drawn at (below 1 it is drawn smaller and stretched to the
-// window; the UI stays sharp). Only what a view can see is drawn: objects outside the view's
-// frustum are left out before they reach the driver. The minimap's picture is drawn into a
-// picture of its own a little larger than the map, kept for a few frames and slid under the map
-// as its target moves; only its dots are drawn anew every frame.
+// filtering, how far the fog lets one see (nothing beyond it is drawn), and the scale the 3D view is drawn at (below 1
+// it is drawn smaller and stretched to the window; the UI stays sharp). Only what a view can see is drawn: objects
+// outside the view's frustum are left out before they reach the driver. The minimap's picture is drawn into a picture
+// of its own a little larger than the map, kept for a few frames and slid under the map as its target moves; only its
+// dots are drawn anew every frame.
 //
 // The ground never ends in sight: the widest ground plane under the camera is carried on to the
 // horizon, where the fog meets the sky in the same colour.
@@ -56,25 +56,25 @@ public:
 
   // What a quality spends a frame on.
   struct Profile {
-    float render_scale;     // of the window's size, for the 3D view
-    int shadow_map;         // texels along a side; 0: no shadows
-    int shadow_taps;        // lookups a pixel takes from the shadow map
-    bool shadow_soft;       // each lookup filters 2 x 2 texels (else a hard edge)
-    float shadow_radius;    // metres around the machine the shadow map covers
-    float fog_end;          // metres: beyond this only sky is left, and nothing is drawn
-    int minimap_every;      // the minimap's picture is drawn anew every this many frames
+    float render_scale;   // of the window's size, for the 3D view
+    int shadow_map;       // texels along a side; 0: no shadows
+    int shadow_taps;      // lookups a pixel takes from the shadow map
+    bool shadow_soft;     // each lookup filters 2 x 2 texels (else a hard edge)
+    float shadow_radius;  // metres around the machine the shadow map covers
+    float fog_end;        // metres: beyond this only sky is left, and nothing is drawn
+    int minimap_every;    // the minimap's picture is drawn anew every this many frames
   };
   static Profile profile(Quality q);
 
   struct Settings {
-    glm::vec3 sky_color{0.56f, 0.74f, 0.90f};   // the horizon's colour, and the fog's: far things fade into the sky
-    glm::vec3 sky_zenith{0.24f, 0.45f, 0.80f};  // the sky straight up
-    glm::vec3 sun_direction{0.35f, -1.0f, 0.55f}; // the way sunlight travels (any length)
+    glm::vec3 sky_color{0.56f, 0.74f, 0.90f};      // the horizon's colour, and the fog's: far things fade into the sky
+    glm::vec3 sky_zenith{0.24f, 0.45f, 0.80f};     // the sky straight up
+    glm::vec3 sun_direction{0.35f, -1.0f, 0.55f};  // the way sunlight travels (any length)
     glm::vec3 sun_color{0.62f, 0.60f, 0.56f};
-    glm::vec3 ambient{0.42f, 0.44f, 0.48f};       // light from the sky, on faces turned away from the sun
-    glm::vec3 ground_ambient{0.34f, 0.31f, 0.27f}; // light thrown back by the ground, on faces turned down
-    float fog_start = 80.0f;                       // metres from the camera where fog begins
-    float fog_end = 500.0f;                        // metres where only sky is left (the quality's, at most)
+    glm::vec3 ambient{0.42f, 0.44f, 0.48f};         // light from the sky, on faces turned away from the sun
+    glm::vec3 ground_ambient{0.34f, 0.31f, 0.27f};  // light thrown back by the ground, on faces turned down
+    float fog_start = 80.0f;                        // metres from the camera where fog begins
+    float fog_end = 500.0f;                         // metres where only sky is left (the quality's, at most)
     glm::vec3 minimap_border{0.96f, 0.96f, 0.92f};
     glm::vec3 minimap_background{0.20f, 0.23f, 0.25f};  // where the map shows no ground
   };
@@ -86,13 +86,13 @@ public:
   };
 
   struct FrameStats {
-    int meshes_drawn = 0;        // in the main view
-    int meshes_culled = 0;       // live meshes the main view left out: outside its frustum or beyond the fog
-    int shadow_casters = 0;      // drawn into the shadow map
+    int meshes_drawn = 0;          // in the main view
+    int meshes_culled = 0;         // live meshes the main view left out: outside its frustum or beyond the fog
+    int shadow_casters = 0;        // drawn into the shadow map
     bool minimap_redrawn = false;  // the minimap's picture was drawn anew this frame (else the kept one was used)
     bool minimap_drawn = false;
     int minimap_icons_drawn = 0;  // live MinimapIcons drawn as dots on the minimap
-    bool default_view = false;   // no active camera: the fallback view was used
+    bool default_view = false;    // no active camera: the fallback view was used
   };
 
   // The view used when the scene has no active camera (metres; looking at the origin).
@@ -112,7 +112,7 @@ public:
 
   void draw_scene() override;
   void scene_loaded() override;  // the kept minimap picture is of the old scene
-  void present() override;  // a requested screenshot is taken first, then the frame is shown
+  void present() override;       // a requested screenshot is taken first, then the frame is shown
 
   // The picture drawn so far this frame (call before present(): after it the back buffer is
   // the driver's to reuse).
@@ -164,8 +164,7 @@ private:
   void collect(const Engine& engine);
   // Fills the batches with the items a view can see; returns how many. `max_distance` (metres
   // from `eye`) leaves out what lies wholly beyond it; `casters_only` leaves out flat planes.
-  int gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, bool casters_only,
-             bool cull);
+  int gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, bool casters_only, bool cull);
   void upload_instances();
   void draw_batches(const View& v, unsigned program);
   void draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix);
@@ -193,19 +192,19 @@ private:
   std::array<unsigned, kKinds> vbo_{};
   std::array<int, kKinds> vertex_count_{};
   unsigned instance_vbo_ = 0;
-  std::size_t instance_capacity_ = 0;  // instances the buffer holds now
+  std::size_t instance_capacity_ = 0;   // instances the buffer holds now
   std::vector<Item> items_;             // this frame's live meshes, kept for their storage
   std::optional<Instance> far_ground_;  // the ground carried on to the horizon, this frame
   // By mesh kind, then plain [0] and mirrored [1] (negative scale turns the winding inside out).
   // Kept between frames so that their storage is reused.
   std::array<std::array<Batch, 2>, kKinds> batches_;
-  Target scaled_;   // the 3D view below full scale
-  Target shadow_;   // depth only, a texture
+  Target scaled_;  // the 3D view below full scale
+  Target shadow_;  // depth only, a texture
   Target map_cache_;
   struct {
     glm::vec3 centre{0.0f};
-    float metres = 0.0f;   // across the kept picture
-    int age = 0;           // frames since it was drawn
+    float metres = 0.0f;  // across the kept picture
+    int age = 0;          // frames since it was drawn
     bool valid = false;
   } map_cache_state_;
   Ref<Minimap> last_map_;

@@ -117,8 +117,8 @@ TEST_F(RendererTest, YardSceneSavesAPictureOfSkyGroundAndBoxesWhereTheyStand) {
   ASSERT_EQ(png->width(), 1280);
   ASSERT_EQ(png->height(), 720);
 
-  const std::initializer_list<Named> palette = {{"sky", kSky},   {"ground", kGround}, {"red", kRed},
-                                                {"blue", kBlue}, {"yellow", kYellow}};
+  const std::initializer_list<Named> palette = {
+      {"sky", kSky}, {"ground", kGround}, {"red", kRed}, {"blue", kBlue}, {"yellow", kYellow}};
   for (int x = 0; x < png->width(); x += 37)
     ASSERT_EQ(seen(png->at(x, 0), palette), "sky") << "top row, x " << x << ": " << gw::test::describe(png->at(x, 0));
   EXPECT_EQ(seen(png->at(640, 360), palette), "red") << gw::test::describe(png->at(640, 360));
@@ -130,7 +130,8 @@ TEST_F(RendererTest, YardSceneSavesAPictureOfSkyGroundAndBoxesWhereTheyStand) {
   for (int x = 0; x < png->width(); ++x) row.push_back(seen(png->at(x, 360), palette));
   std::set<std::string> left, right;
   for (int x = 2; x + 2 < png->width(); ++x)
-    if (std::all_of(row.begin() + x - 2, row.begin() + x + 3, [&](const std::string& h) { return h == row[static_cast<std::size_t>(x)]; }))
+    if (std::all_of(row.begin() + x - 2, row.begin() + x + 3,
+                    [&](const std::string& h) { return h == row[static_cast<std::size_t>(x)]; }))
       (x < 640 ? left : right).insert(row[static_cast<std::size_t>(x)]);
   EXPECT_TRUE(left.count("blue") && !left.count("yellow")) << "the box at -X shows on the left";
   EXPECT_TRUE(right.count("yellow") && !right.count("blue")) << "the box at +X shows on the right";
@@ -310,15 +311,15 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SunTest, testing::ValuesIn(kSunCases),
 // the sun is lit about like flat ground. Normals scaled like positions would lean them sideways
 // and leave the heap dark.
 TEST_F(RendererTest, SquashedShapesAreLitByTheirRealSlope) {
-  load({mesh("Ground", "plane", {0, 0, 0}, {100, 1, 100}, kWhite), mesh("Heap", "cone", {0, 0.5f, 0}, {8, 1, 8}, kWhite),
-        camera("Camera", {0, 30, 0}, {90, 0, 0})});
+  load({mesh("Ground", "plane", {0, 0, 0}, {100, 1, 100}, kWhite),
+        mesh("Heap", "cone", {0, 0.5f, 0}, {8, 1, 8}, kWhite), camera("Camera", {0, 30, 0}, {90, 0, 0})});
   const auto px = draw();
   // 30 m up with a 60-degree view: about 21 pixels a metre. The slope 2 m west (towards the
   // sun), the ground 8 m west.
   const glm::ivec3 slope = gw::test::to_int(px.at(640 - 42, 360)), flat = gw::test::to_int(px.at(640 - 168, 360));
   const int slope_sum = slope.r + slope.g + slope.b, flat_sum = flat.r + flat.g + flat.b;
-  EXPECT_GT(slope_sum, flat_sum * 9 / 10) << "slope " << gw::test::describe(glm::u8vec3(slope)) << ", ground "
-                                          << gw::test::describe(glm::u8vec3(flat));
+  EXPECT_GT(slope_sum, flat_sum * 9 / 10)
+      << "slope " << gw::test::describe(glm::u8vec3(slope)) << ", ground " << gw::test::describe(glm::u8vec3(flat));
 }
 
 TEST_F(RendererTest, FarThingsFadeIntoTheSky) {
@@ -433,13 +434,12 @@ using Quality = gw::Renderer::Quality;
 
 const Quality kNewQualities[] = {Quality::Low, Quality::Medium, Quality::High};
 
-std::string quality_case_name(const testing::TestParamInfo<Quality>& i) {
-  return gw::Renderer::quality_name(i.param);
-}
+std::string quality_case_name(const testing::TestParamInfo<Quality>& i) { return gw::Renderer::quality_name(i.param); }
 
 TEST(RendererQuality, NamesReadBackAndNothingElseIsAQuality) {
   for (Quality q : gw::Renderer::kQualities) EXPECT_EQ(gw::Renderer::parse_quality(gw::Renderer::quality_name(q)), q);
-  for (const char* bad : {"", "Medium", "ultra", "low ", "mediu"}) EXPECT_FALSE(gw::Renderer::parse_quality(bad)) << bad;
+  for (const char* bad : {"", "Medium", "ultra", "low ", "mediu"})
+    EXPECT_FALSE(gw::Renderer::parse_quality(bad)) << bad;
   // Each step up spends more on the picture, and low draws below the window's size.
   const auto low = gw::Renderer::profile(Quality::Low), medium = gw::Renderer::profile(Quality::Medium),
              high = gw::Renderer::profile(Quality::High);
@@ -471,7 +471,8 @@ TEST_P(QualityTest, TheSlabThrowsAShadowOnTheGround) {
   const auto px = draw();
   const glm::vec3 sun = gw::Renderer::Settings{}.sun_direction;
   const glm::vec3 shadow = glm::vec3(0, h, 0) + sun * (h / -sun.y);  // where the slab's middle falls
-  const glm::ivec2 in_shadow = on_screen(shadow, eye, look), in_sun = on_screen(shadow + glm::vec3(-5, 0, 0), eye, look);
+  const glm::ivec2 in_shadow = on_screen(shadow, eye, look),
+                   in_sun = on_screen(shadow + glm::vec3(-5, 0, 0), eye, look);
   const glm::ivec2 slab = on_screen({0, h + 0.15f, 0}, eye, look);
   ASSERT_EQ(seen(px.at(slab.x, slab.y), {{"red", kRed}, {"white", kWhite}}), "red") << "the slab is where it was put";
   EXPECT_LT(brightness(px.at(in_shadow.x, in_shadow.y)) * 10, brightness(px.at(in_sun.x, in_sun.y)) * 8)
@@ -563,9 +564,12 @@ INSTANTIATE_TEST_SUITE_P(Cull, CullTest, testing::ValuesIn(kCullCases),
 // At every quality the picture fills the window with the scene where it stands (low draws it
 // smaller and stretches it), and the minimap stays sharp in its corner.
 TEST_P(QualityTest, TheYardFillsTheWindow) {
-  load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed), mesh("Blue", "box", {-5, 1, 0}, glm::vec3(2), kBlue),
+  load({ground(),
+        mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
+        mesh("Blue", "box", {-5, 1, 0}, glm::vec3(2), kBlue),
         {{"name", "Truck"}, {"position", v3({0, 0, 0})}},
-        {{"name", "Map"}, {"components", json::array({{{"type", "Minimap"}, {"target", "/Truck"}, {"view_size", 60.0}}})}},
+        {{"name", "Map"},
+         {"components", json::array({{{"type", "Minimap"}, {"target", "/Truck"}, {"view_size", 60.0}}})}},
         camera("Camera", kYardEye, kYardLook)});
   const auto px = draw();
   ASSERT_EQ(px.width(), 1280);
@@ -587,9 +591,12 @@ INSTANTIATE_TEST_SUITE_P(Qualities, QualityTest, testing::ValuesIn(kNewQualities
 // The minimap's kept picture slides under the map as the target drives, and is drawn anew
 // within a few frames, so that what changed in the scene shows on the map.
 TEST_F(RendererTest, TheMinimapSlidesItsKeptPictureAndRedrawsItSoon) {
-  load({ground(), mesh("Pad", "box", kPad, {8, 0.5f, 8}, kMagenta),
-        mesh("East", "box", kPad + glm::vec3(15, 0, 0), glm::vec3(4), kCyan), {{"name", "Truck"}, {"position", v3(kPad)}},
-        {{"name", "Map"}, {"components", json::array({{{"type", "Minimap"}, {"target", "/Truck"}, {"view_size", 60.0}}})}},
+  load({ground(),
+        mesh("Pad", "box", kPad, {8, 0.5f, 8}, kMagenta),
+        mesh("East", "box", kPad + glm::vec3(15, 0, 0), glm::vec3(4), kCyan),
+        {{"name", "Truck"}, {"position", v3(kPad)}},
+        {{"name", "Map"},
+         {"components", json::array({{{"type", "Minimap"}, {"target", "/Truck"}, {"view_size", 60.0}}})}},
         camera("Camera", kYardEye, kYardLook)});
   const std::initializer_list<Named> palette = {{"magenta", kMagenta}, {"cyan", kCyan}, {"ground", kGround}};
   const gw::Renderer::Rect r = gw::Renderer::minimap_rect({1280, 720});
