@@ -1,7 +1,7 @@
 // The whole excavator career played by the autopilot, headless on the simulated 1/60 s clock:
 // each of the 20 levels from the game scene's start to its level-complete panel, as
 // `groundworks --headless --level N --autoplay` plays it. The figure is game time over wall
-// time; the goal is at least 20 times faster than real time on one core (run it pinned:
+// time; the goal is at least 100 times faster than real time on one core (run it pinned:
 // `taskset -c 0 build/career_autoplay_bench`).
 //
 //   BM_CareerAutoplay  counters: game_s (game seconds of all 20 levels), wall_s, speedup

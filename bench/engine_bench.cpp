@@ -63,21 +63,35 @@ void BM_FrameTenThousandObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTenThousandObjects)->Unit(benchmark::kMillisecond);
 
-void BM_LoadFiveThousandObjectScene(benchmark::State& state) {
+// Half the objects under ten groups, half loose at the top: the loader's cost per object must
+// not grow with the size of either list.
+std::string load_scene_text(int objects) {
+  nlohmann::json doc = nlohmann::json::parse(scene_text(objects / 2));
+  for (int i = 0; i < objects - objects / 2; ++i)
+    doc["objects"].push_back({{"name", "L" + std::to_string(i)},
+                              {"position", {i % 100, 1, i / 100}},
+                              {"components", nlohmann::json::array({{{"type", "Spinner"}, {"speed", 5 + i % 7}}})}});
+  return doc.dump();
+}
+
+void BM_LoadScene(benchmark::State& state) {
   gw::log::set_stderr(false);
-  // From a file on disk, as the game loads its scenes: read, parse, build, resolve, create.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gw-bench-scene";
+  const int objects = static_cast<int>(state.range(0));
+  // From a file on disk, as the game loads its scenes: read, parse, build, resolve, create,
+  // and the previous copy of the scene destroyed.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gw-bench-scene-" + std::to_string(objects));
   std::filesystem::create_directories(dir / "scenes");
-  const std::string text = scene_text(5000);
+  const std::string text = load_scene_text(objects);
   std::ofstream(dir / "scenes" / "big.json") << text;
   gw::Engine e;
   e.set_assets_dir(dir.string());
   e.set_build_list({{"Big", "scenes/big.json"}});
   for (auto _ : state) benchmark::DoNotOptimize(e.load_scene_now("Big"));
+  state.counters["objects"] = static_cast<double>(objects);
   state.counters["bytes"] = static_cast<double>(text.size());
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadFiveThousandObjectScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

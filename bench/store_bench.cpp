@@ -1,6 +1,8 @@
-// What one progress save costs: a store commit of the game's eight progress keys, next to
-// the cheapest durable write there is (eight ints and an fsync) on the same filesystem.
-// Run with TMPDIR pointing at the disk the game saves to; tmpfs makes fsync free.
+// What one progress save costs: a store commit of the game's progress keys, next to the
+// cheapest durable write of the same ints there is: the eight ints written in place over
+// themselves in a file that already holds them (pwrite, no new blocks, no size change) and an
+// fsync, on the same filesystem. Run with TMPDIR pointing at the disk the game saves to; tmpfs
+// makes fsync free.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -42,7 +44,8 @@ const fs::path& scratch() {
 constexpr std::array<const char*, 8> kKeys = {"level", "levelUnlock", "score", "rateUs",
                                               "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 
-void BM_StoreCommitEightKeys(benchmark::State& state) {
+// A commit in which all eight keys changed.
+void BM_StoreCommitEightChangedKeys(benchmark::State& state) {
   if (scratch().empty()) return state.SkipWithError("no scratch directory");
   const fs::path p = scratch() / "progress.sqlite3";
   gw::KeyValueStore store(p.string());
@@ -54,28 +57,31 @@ void BM_StoreCommitEightKeys(benchmark::State& state) {
     if (!store.flush()) return state.SkipWithError("flush failed");
   }
 }
-BENCHMARK(BM_StoreCommitEightKeys)->UseRealTime();
+BENCHMARK(BM_StoreCommitEightChangedKeys)->UseRealTime();
 
-void BM_PlainWriteFsync(benchmark::State& state) {
+void BM_EightIntsPwriteInPlaceFsync(benchmark::State& state) {
   if (scratch().empty()) return state.SkipWithError("no scratch directory");
   const fs::path p = scratch() / "plain.bin";
   std::array<int, 8> values{};
+  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return state.SkipWithError("open failed");
+  // The file holds the ints before the first timed write, on disk.
+  bool ok = ::pwrite(fd, values.data(), sizeof values, 0) == static_cast<ssize_t>(sizeof values) && ::fsync(fd) == 0;
   int round = 0;
   for (auto _ : state) {
+    if (!ok) break;
     ++round;
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = round + static_cast<int>(i);
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return state.SkipWithError("open failed");
-    const bool ok = ::write(fd, values.data(), sizeof values) == static_cast<ssize_t>(sizeof values) &&
-                    ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) return state.SkipWithError("write or fsync failed");
+    ok = ::pwrite(fd, values.data(), sizeof values, 0) == static_cast<ssize_t>(sizeof values) && ::fsync(fd) == 0;
   }
+  ::close(fd);
+  if (!ok) state.SkipWithError("pwrite or fsync failed");
 }
-BENCHMARK(BM_PlainWriteFsync)->UseRealTime();
+BENCHMARK(BM_EightIntsPwriteInPlaceFsync)->UseRealTime();
 
-// What the game pays per progress write: one property set saves all eight keys and commits.
-void BM_PreferencesWrite(benchmark::State& state) {
+// What the game pays per progress write: one property set re-saves all eight keys, of which
+// one changed, and commits.
+void BM_PreferencesSaveOneChangedKey(benchmark::State& state) {
   if (scratch().empty()) return state.SkipWithError("no scratch directory");
   gw::KeyValueStore::open_global((scratch() / "prefs.sqlite3").string());
   Preferences::Forget();
@@ -85,6 +91,6 @@ void BM_PreferencesWrite(benchmark::State& state) {
   Preferences::Forget();
   gw::KeyValueStore::close_global();
 }
-BENCHMARK(BM_PreferencesWrite)->UseRealTime();
+BENCHMARK(BM_PreferencesSaveOneChangedKey)->UseRealTime();
 
 }  // namespace

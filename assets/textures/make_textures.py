@@ -321,6 +321,16 @@ def machine_icon(name, tool):
     p.save(name)
 
 
+def app_icon():
+    """The game's icon for the desktop: the excavator on a dark rounded square."""
+    p = Picture(256, 256, bleed=STEEL[:3])
+    p.paint([[rounded(8, 8, 248, 248, 44)]], YELLOW)
+    p.paint([[rounded(18, 18, 238, 238, 36)]], STEEL)
+    s = 0.44
+    machine(p, "bucket", dx=128 - 270 * s, dy=128 - 176 * s, s=s)
+    p.save("app_icon")
+
+
 def pipe_icon(name, count):
     """A stack of pipes seen from their ends and side: `count` pipes."""
     p = Picture(512, 320, bleed=(0.5, 0.5, 0.5))
@@ -439,6 +449,7 @@ if __name__ == "__main__":
     for name, tool in (("excavator", "bucket"), ("excavator_jaw", "jaw"), ("excavator_planner", "planner"),
                        ("excavator_drill", "drill")):
         machine_icon(name, tool)
+    app_icon()
     pipe_icon("pipe_repair", 1)
     pipe_icon("pipe_new", 3)
     site()

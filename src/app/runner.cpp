@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/exit_notice.hpp"
 #include "app/title.hpp"
 #include "autoplay/autopilot.hpp"
 #include "autoplay/random_player.hpp"
@@ -25,8 +27,10 @@
 #include "platform/audio/mixer.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
 #include "platform/core/trace.hpp"
 #include "platform/input/gamepad_feeder.hpp"
+#include "platform/input/input_recorder.hpp"
 #include "platform/input/keyboard_feeder.hpp"
 #include "platform/net/http_client.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -51,6 +55,20 @@ constexpr double kLongestFrame = 0.1;
 // Where the display cannot pace the frames (no vsync), the loop rests to stay near 120 a second
 // rather than spin a core.
 constexpr double kShortestFrame = 1.0 / 120.0;
+// How long the window stays open to say that progress could not be saved.
+constexpr Uint64 kExitNoticeSeconds = 5;
+
+// The assets installed beside the game (<prefix>/share/groundworks/assets for <prefix>/bin), else
+// the source tree's that the build was made from.
+std::string default_assets() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "groundworks" / "assets";
+    if (std::filesystem::is_directory(installed / "titles", ec)) return installed.string();
+  }
+  return GW_ASSETS_DIR;
+}
 
 struct Options {
   bool headless = false;
@@ -61,13 +79,16 @@ struct Options {
   std::string store;
   std::string log_file;
   std::string trace_file;
-  std::string assets = GW_ASSETS_DIR;
+  std::string assets = default_assets();
   std::string screenshot;
   int frames = 1;
   std::string size = "1280x720";
   bool autoplay = false;
+  std::string autoplay_by;  // "axes" (plain --autoplay) or "touch"
   std::optional<std::uint64_t> random_input;  // the random player's seed
   std::string quality = "medium";             // the 3D view's: low, medium, high (legacy: the old look)
+  std::string record;
+  std::string replay;
 };
 
 // The window's size from "WxH"; none when it is not one a screen could have.
@@ -112,6 +133,7 @@ struct Play {
     e.add_system(d.window.get());
     ui = std::make_unique<gw::UiSystem>(e);
     ui->attach(*d.window);
+    ui->set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});  // the cameras' turn, raise, zoom
     e.add_system(ui.get());
     keyboard = std::make_unique<gw::KeyboardFeeder>();
     keyboard->attach(*d.window);
@@ -160,6 +182,9 @@ int bad_arguments(const std::string& what) {
 }  // namespace
 
 int run_game(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) is a failed write, which the store, the log
+  // and the trace survive, rather than the end of the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options o;
   CLI::App cli{"Groundworks: drive construction machines and finish the site's tasks."};
   CLI::Option* headless =
@@ -186,13 +211,32 @@ int run_game(int argc, char** argv) {
   cli.add_option("--quality", o.quality,
                  "the 3D view's quality: low, medium (default) or high; legacy draws it the old way, without shadows")
       ->check(CLI::IsMember({"legacy", "low", "medium", "high"}));
-  cli.add_flag("--autoplay", o.autoplay,
-               "the autopilot plays the level of the game scene; headless, the run ends when it is won");
+  cli.add_flag("--autoplay{axes}", o.autoplay_by,
+               "the autopilot plays the level of the game scene; headless, the run ends when it is won; "
+               "--autoplay=touch plays through pointers on the on-screen controls only")
+      ->check(CLI::IsMember({"axes", "touch"}));
+  cli.add_option("--record", o.record, "write every input the game takes, frame by frame, to this file");
+  CLI::Option* replay = cli.add_option(
+      "--replay", o.replay, "play a recording back: its title, level and inputs, frame for frame, then stop");
+  replay->excludes("--autoplay")->excludes("--random-input")->excludes("--screenshot");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = cli.exit(e);
     return code == 0 ? 0 : 2;
+  }
+  o.autoplay = !o.autoplay_by.empty();
+
+  // A replay starts where its recording started; a store as that run found it gives the same game.
+  std::unique_ptr<gw::InputRecorder> replaying;
+  if (!o.replay.empty()) {
+    std::string error;
+    replaying = gw::InputRecorder::replay(o.replay, &error);
+    if (!replaying) return bad_arguments(error);
+    o.title = replaying->start().title;
+    o.level = replaying->start().level;
+    o.scene = replaying->start().scene;
+    if (o.title != "career" && o.title != "pipeline") return bad_arguments("the recording " + o.replay + " names no title");
   }
 
   const auto window_size = parse_size(o.size);
@@ -230,9 +274,11 @@ int run_game(int argc, char** argv) {
   // Headless runs and screenshots use the fixed clock, so that they come out the same every
   // time; a window on its own runs on the real clock until it is closed or --seconds is up.
   const bool real_clock = !o.headless && !want_screenshot;
-  const double seconds = o.seconds.value_or(
-      o.headless ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds) : std::numeric_limits<double>::infinity());
+  const double seconds = o.seconds.value_or(o.headless && !replaying
+                                                ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds)
+                                                : std::numeric_limits<double>::infinity());
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
+  Preferences::SetLevelCount(title->levels);
   Preferences::Forget();
 
   std::signal(SIGINT, on_signal);
@@ -240,7 +286,20 @@ int run_game(int argc, char** argv) {
 
   int exit_code = 0;
   {
-    gw::HttpClient http;  // downloads advance once a frame, never blocking it; outlives the engine
+    // Downloads advance once a frame; the engine goes first. On the fixed clock the game sees each
+    // one on a fixed frame after it started, so that the machine's speed changes nothing; on the
+    // real clock as soon as it is there, never waiting for it.
+    gw::HttpClient http({}, real_clock ? gw::HttpClient::Delivery::WhenReady : gw::HttpClient::Delivery::OnFixedFrame);
+    std::unique_ptr<gw::InputRecorder> recording;
+    if (!o.record.empty()) {
+      std::string error;
+      recording = gw::InputRecorder::record(o.record, {o.title, o.level, o.scene, o.random_input}, &error);
+      if (recording)
+        http.on_delivered([&r = *recording](std::uint64_t d, std::uint64_t frames) { r.delivered(d, frames); });
+      else
+        gw::log::write(error + ": the game runs without recording");
+    }
+    if (replaying) http.follow_plan(replaying->delivery_plan());
     gw::Engine engine;
     gw::PhysicsWorld physics(engine);  // goes before the engine does
     engine.add_system(&http);
@@ -248,7 +307,25 @@ int run_game(int argc, char** argv) {
     Play play;
     if (display.window) play.start(engine, display, o.assets);
     std::unique_ptr<Autopilot> autopilot;  // goes before the engine does
-    if (o.autoplay) autopilot = std::make_unique<Autopilot>(engine);
+    std::unique_ptr<gw::UiSystem> touch_ui;  // the touch autopilot's screen when there is no window
+    if (o.autoplay) {
+      autopilot = std::make_unique<Autopilot>(engine);
+      if (o.autoplay_by == "touch") {
+        // After the autopilot, so its fingers are taken in the frame it decides them.
+        gw::UiSystem* ui = play.ui.get();
+        if (ui) {
+          engine.remove_system(ui);
+        } else {
+          touch_ui = std::make_unique<gw::UiSystem>(engine);
+          touch_ui->set_screen_size(glm::vec2(*window_size));
+          touch_ui->set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});
+          ui = touch_ui.get();
+        }
+        engine.add_system(ui);
+        autopilot->use_touch(*ui);
+      }
+    }
+    if (replaying) replaying->join(engine);  // where a player's inputs would come from
     const auto wall_start = std::chrono::steady_clock::now();
     engine.set_build_list(title->build_list);
     if (o.level) {
@@ -271,14 +348,26 @@ int run_game(int argc, char** argv) {
       };
       // One frame, then the other title if the menu asked for it (between frames, never inside one).
       auto step = [&](double real_seconds) {
+        if (recording) recording->begin_frame(real_seconds);
+        if (replaying) replaying->begin_frame(real_seconds);
         engine.frame(real_seconds);
         const auto id = gw::App::take_title_request();
         if (!id || *id == gw::App::identity().title) return;
         const auto next = Title::load(o.assets, *id);
-        if (next && !next->enter(engine, next->store_path(o.store, o.title), "MainMenu"))
+        if (next && !next->enter(engine, next->store_path(o.store, o.title), "MainMenu")) {
           gw::log::write("the title " + *id + " has no main menu to start at");
+        } else if (next && display.window) {
+          display.window->set_title(next->identity.product_name);  // the desktop names the game played
+        }
       };
-      if (real_clock) {
+      if (replaying) {
+        // The recorded frames, whatever clock the recording ran on; then the run is over.
+        while (running())
+          if (const auto dt = replaying->next_frame())
+            step(*dt);
+          else
+            break;
+      } else if (real_clock) {
         const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         while (running()) {
@@ -324,11 +413,32 @@ int run_game(int argc, char** argv) {
         gw::log::write(line);
         if (o.headless && !won) exit_code = kAutoplayIncomplete;
       }
+      // The last save, while the window is still open to say that it failed.
+      const std::string unsaved = gw::KeyValueStore::global().save_before_exit();
+      if (!unsaved.empty() && play.ui_renderer) {
+        auto notice_object = std::make_shared<gw::SceneObject>("ExitNotice");
+        notice_object->add_component<ExitNotice>().text = unsaved;
+        engine.add_root(std::move(notice_object));
+        engine.time().set_time_scale(0.0f);  // the game stands still under it
+        if (real_clock) {
+          const Uint64 until = SDL_GetPerformanceCounter() + kExitNoticeSeconds * SDL_GetPerformanceFrequency();
+          while (SDL_GetPerformanceCounter() < until) {
+            engine.frame(kHeadlessFrame);
+            SDL_Delay(static_cast<Uint32>(kHeadlessFrame * 1000.0));
+          }
+        } else {
+          for (int n = 0; n < static_cast<int>(kExitNoticeSeconds) * 60; ++n) engine.frame(kHeadlessFrame);
+        }
+      }
       char summary[160];
       std::snprintf(summary, sizeof summary, "run ended in scene %s after %.2f s (game time %.2f s)",
                     engine.scene_name().c_str(), engine.time().real_time(), engine.time().game_time());
       gw::log::write(summary);
     }
+    if (touch_ui) engine.remove_system(touch_ui.get());
+    http.on_delivered({});
+    replaying.reset();  // both leave the engine's frame before it goes
+    recording.reset();
   }
   gw::KeyValueStore::close_global();
   gw::trace::close();

@@ -13,6 +13,7 @@
 bool Title::enter(gw::Engine& engine, const std::string& store_path, const std::string& scene) const {
   gw::App::set_identity(identity);
   gw::KeyValueStore::open_global(store_path);
+  Preferences::SetLevelCount(levels);
   Preferences::Forget();
   engine.set_build_list(build_list);
   gw::log::write("playing " + identity.product_name);

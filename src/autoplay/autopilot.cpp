@@ -14,6 +14,11 @@
 #include "game_flow/game_manager.hpp"
 #include "game_flow/level_manager.hpp"
 #include "game_flow/preferences.hpp"
+#include "game_flow/tutorial.hpp"
+#include "platform/adnet/test_ad_screen.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/core/game_time.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
@@ -32,6 +37,11 @@ constexpr float kJointTolerance = 0.35f;  // degrees: half a boom or arm step, s
 constexpr float kSwingTolerance = 0.45f;  // degrees: half a swing step
 constexpr float kArrived = 0.45f;         // m either side of the planned reach
 constexpr float kReached = 0.3f;          // m: a tool pose this close to the aim point will do
+// The tutorial's cards that no machine work closes, by index.
+constexpr int kSwingCard = 1, kBoomCard = 2, kArmCard = 3, kCameraCard = 6, kMapCard = 7, kPauseCard = 8;
+constexpr std::int64_t kAdFinger = 999;         // the finger that closes full-screen ads
+constexpr int kLetGoFrames = 2, kTryFrames = 6;  // trying a control a card teaches
+constexpr double kLongestCardWait = 20.0;        // s of game time the machine waits for the last cards
 constexpr float kMachineRadius = 2.6f;    // m: the machine's footprint, turning included
 constexpr float kCell = 0.5f;             // m: the path grid
 constexpr float kSettle = 1.2f;           // s the tool waits on its target for something to happen
@@ -122,11 +132,33 @@ bool Autopilot::level_complete() const {
   return panel && panel->active_in_hierarchy();
 }
 
+bool Autopilot::close_full_screen_ad() {
+  gw::adnet::TestAdScreen* top = nullptr;
+  int order = 0;
+  for (gw::adnet::TestAdScreen* s : engine_.find_components<gw::adnet::TestAdScreen>()) {
+    const gw::Canvas* c = s->object().get_component<gw::Canvas>();
+    if (s->closing() || s->kind() != gw::adnet::TestAdScreen::Kind::FullScreen || !c) continue;
+    if (!top || c->sorting_order > order) top = s, order = c->sorting_order;
+  }
+  if (!top) return false;
+  activity_ = "close the ad";
+  if (!top->can_close()) return true;  // a video plays to its end first
+  if (const SceneObject* close = top->object().find_child("Close"))
+    if (const auto r = touch_ui_->rect_of(*close)) touch_ui_->tap(r->center(), kAdFinger);
+  return true;
+}
+
 void Autopilot::sample_input() {
+  // By touch, a full-screen ad over the game is closed first, as a player must.
+  if (touch_ && close_full_screen_ad()) {
+    touch_->release_all();
+    log_activity();
+    return;
+  }
   GameManager* gm = GameManager::Instance();
   const bool arm_machine = engine_.scene_name() == "Game" && gm && find_machine();
   if (engine_.scene_name() != "Game" || !gm || (!arm_machine && !pipeline_scene_)) {
-    gw::Input::clear_source(kSource);
+    release();
     return;
   }
   Feed out;
@@ -135,11 +167,29 @@ void Autopilot::sample_input() {
     send(out);
     return;
   }
+  // Paused (by the tutorial's last card, or a stray tap): a finger on Resume goes on.
+  if (touch_ && gm->pnPause && gm->pnPause->active_in_hierarchy()) {
+    release();
+    for (gw::Button* b : engine_.find_components<gw::Button>())
+      if (b->on_click == "btn_resume" && b->object().active_in_hierarchy() && touch_->tap(*b)) break;
+    activity_ = "resume";
+    log_activity();
+    return;
+  }
   // The pipeline's driving, walking and buttons; the arm work stays here.
   if (pipeline_scene_ && pipeline_.play(out, arm_machine)) {
     job_ = Job::None;
     activity_ = pipeline_.activity();
     send(out);
+    log_activity();
+    return;
+  }
+  // By touch, the tutorial's last cards come first, as a player reading them would: the machine
+  // stands while the camera, the map and the pause button are tried.
+  if (touch_ && tutorial_card() >= 0 && tutorial_card() < kCameraCard) cards_since_ = engine_.time().game_time();
+  if (touch_ && tutorial_cards_left()) {
+    activity_ = "follow the tutorial";
+    send(Feed{});
     log_activity();
     return;
   }
@@ -610,7 +660,77 @@ bool Autopilot::joints_at(const Pose& p) const {
   return f.swing == 0 && f.boom == 0 && f.arm == 0;
 }
 
+void Autopilot::use_touch(gw::UiSystem& ui) {
+  gw::Input::clear_source(kSource);
+  touch_ = std::make_unique<TouchDriver>(ui);
+  touch_ui_ = &ui;
+  pipeline_.press = [this](gw::Button& b) { return touch_->tap(b); };
+}
+
+void Autopilot::release() {
+  if (touch_) touch_->release_all();
+  else gw::Input::clear_source(kSource);
+}
+
+// The card being shown, when it is one of the tutorial's on level 1; -1 for none.
+int Autopilot::tutorial_card() const {
+  const Tutorial* tutorial = engine_.find_component<Tutorial>();
+  if (!tutorial || Preferences::Instance().Level() != 1 || tutorial->count < 0 || tutorial->count >= Tutorial::kHints ||
+      tutorial->tutorials.size() != static_cast<std::size_t>(Tutorial::kHints))
+    return -1;
+  const auto& card = tutorial->tutorials[static_cast<std::size_t>(tutorial->count)];
+  return card && card->active_in_hierarchy() ? tutorial->count : -1;
+}
+
+bool Autopilot::tutorial_cards_left() const {
+  const Tutorial* tutorial = engine_.find_component<Tutorial>();
+  if (!tutorial || Preferences::Instance().Level() != 1 || tutorial->count < kCameraCard ||
+      tutorial->count >= Tutorial::kHints)
+    return false;
+  // A card that does not close (its control covered, say) is left after a while.
+  return engine_.time().game_time() < cards_since_ + kLongestCardWait;
+}
+
+// A card that teaches an arm control closes at a fresh use of it: the control is let go a moment
+// if the pilot holds it, then pressed for a few frames, as a player trying it would.
+void Autopilot::try_card_control(Feed& f) {
+  const int card = tutorial_card();
+  if (card != kSwingCard && card != kBoomCard && card != kArmCard) {
+    card_frames_ = 0;
+    return;
+  }
+  int& axis = card == kSwingCard ? f.swing : card == kBoomCard ? f.boom : f.arm;
+  const int frame = card_frames_++;
+  if (frame < kLetGoFrames) axis = 0;
+  else if (frame < kLetGoFrames + kTryFrames) axis = axis != 0 ? axis : -1;  // up, out, left: away from the ground
+}
+
+void Autopilot::follow_tutorial_cards() {
+  if (!tutorial_cards_left()) return;
+  Tutorial* tutorial = engine_.find_component<Tutorial>();
+  const auto& card = tutorial->tutorials[static_cast<std::size_t>(tutorial->count)];
+  if (!card || !card->active_in_hierarchy()) return;
+  auto tap_handler = [&](const char* handler) {
+    for (gw::Button* b : engine_.find_components<gw::Button>())
+      if (b->on_click == handler && b->object().active_in_hierarchy() && touch_->tap(*b)) return true;
+    return false;
+  };
+  switch (tutorial->count) {
+    case kCameraCard: touch_->drag({180.0f, 60.0f}); break;  // turns and raises the view a little
+    case kMapCard: tap_handler("MissionKey"); break;
+    case kPauseCard: tap_handler("btn_pause"); break;
+    default: break;
+  }
+}
+
 void Autopilot::send(const Feed& f) {
+  if (touch_) {
+    Feed tried = f;
+    try_card_control(tried);
+    touch_->play(tried);
+    follow_tutorial_cards();
+    return;
+  }
   gw::Input::set_axis(kSource, "Throttle", f.throttle);
   gw::Input::set_axis(kSource, "Brake", f.brake);
   gw::Input::set_axis(kSource, "Steer", f.steer);

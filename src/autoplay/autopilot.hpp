@@ -13,7 +13,13 @@
 // waits to see the result. A machine that stops moving backs off and plans again; a tool that
 // reached its target without effect is lifted and lowered again, then tried from nearer and
 // from farther.
+//
+// By touch (use_touch): the same decisions reach the game only as pointers on the UI, through a
+// TouchDriver: fingers on the on-screen pedals, knob and arm buttons, taps on the work and
+// hammer buttons, and on level 1 of the career what the tutorial's last cards ask for (a drag
+// on the free screen for the camera, a tap on the map, the pause button and Resume).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +27,13 @@
 
 #include "autoplay/path_planner.hpp"
 #include "autoplay/pipeline_pilot.hpp"
+#include "autoplay/touch_driver.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/ref.hpp"
 
 namespace gw {
 class BoxCollider;
+class UiSystem;
 class SceneObject;
 }  // namespace gw
 class ExcavatorControl;
@@ -38,6 +46,9 @@ public:
   ~Autopilot() override;
   Autopilot(const Autopilot&) = delete;
   Autopilot& operator=(const Autopilot&) = delete;
+
+  // Plays through `ui`'s pointers from now on (the UI must outlive this autopilot).
+  void use_touch(gw::UiSystem& ui);
 
   void sample_input() override;
   void scene_loaded() override;
@@ -90,9 +101,20 @@ private:
   bool tracked() const;
 
   void log_activity();
+  void release();              // nothing held any more
+  void follow_tutorial_cards();  // by touch: the cards that no machine work closes
+  bool tutorial_cards_left() const;
+  int tutorial_card() const;
+  bool close_full_screen_ad();  // by touch: true while one is up
+  void try_card_control(Feed& f);
+
 
   gw::Engine& engine_;
   PipelinePilot pipeline_{engine_};
+  std::unique_ptr<TouchDriver> touch_;
+  gw::UiSystem* touch_ui_ = nullptr;
+  int card_frames_ = 0;      // frames the card of an arm control has been tried
+  double cards_since_ = 0;   // game time the last cards began
   bool pipeline_scene_ = false;  // the game scene is the pipeline campaign's
   std::string activity_;
   std::string logged_;  // the activity last written to the log

@@ -13,6 +13,27 @@ class Transform;
 
 namespace autoplay {
 
+// A solid collider's footprint on the ground plane, read once from its pose: a box's flat axes
+// and half extents (boxes in the levels stand upright), or a round collider's centre and radius.
+class Footprint {
+public:
+  explicit Footprint(const gw::Collider& c);
+  // How far the point `p` (ground plane) is from the footprint; 0 inside it.
+  float clearance(glm::vec2 p) const;
+  glm::vec2 centre() const { return centre_; }
+  // The half size of a rectangle round centre() that holds every point closer than `within`;
+  // false when there is none (a box lying on its side reaches out without end).
+  bool bounds(float within, glm::vec2& half_size) const;
+
+private:
+  glm::vec2 centre_{0.0f};
+  bool box_ = false;
+  glm::vec2 axis_[2] = {glm::vec2(0.0f), glm::vec2(0.0f)};  // unit, along the box's X and Z
+  float half_[2] = {0.0f, 0.0f};
+  bool used_[2] = {false, false};  // an axis standing straight up has no say
+  float radius_ = 0.5f;
+};
+
 // How far the point `p` (ground plane) is from the footprint of a solid collider.
 float clearance(const gw::Collider& c, glm::vec2 p);
 
@@ -30,7 +51,8 @@ struct PathRequest {
 
 // A* over the grid to any free cell at `reach` from the aim point, the path straightened to the
 // corners that matter. Cells closer to a solid than `radius` are passable at a price, so a
-// machine that starts in a tight spot gets out. Empty when there is nowhere to stand.
+// machine that starts in a tight spot gets out. Empty when there is nowhere to stand. Each
+// solid is measured only against the cells its footprint comes near.
 std::vector<glm::vec2> plan_path(const PathRequest& r, const std::vector<const gw::Collider*>& solids);
 
 // What an autopilot feeds the named axes in one frame: the pedals and steering, and the joints

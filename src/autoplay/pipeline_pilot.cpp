@@ -169,7 +169,7 @@ std::vector<const gw::Collider*> PipelinePilot::solids(const SceneObject& machin
   walk_scene(engine_, [&](SceneObject& o) {
     if (below(o, machine)) return;
     for (auto* c : o.get_components<gw::Collider>())
-      if (c->enabled() && !c->is_trigger && !c->ground && !dynamic_cast<gw::CharacterController*>(c)) out.push_back(c);
+      if (c->enabled() && !c->is_trigger && !c->ground && c->shape() != gw::Collider::Shape::Character) out.push_back(c);
   });
   return out;
 }
@@ -310,10 +310,10 @@ bool PipelinePilot::end_on(const SceneObject& machine, const SceneObject& piece,
   const SceneObject* magnet = magnet_of(machine);
   const gw::BoxCollider* mb = magnet ? magnet->get_component<gw::BoxCollider>() : nullptr;
   if (!pb || !bed || !mb) return false;
-  std::vector<const gw::Collider*> body;
+  std::vector<autoplay::Footprint> body;
   walk(const_cast<SceneObject&>(*bed), [&](SceneObject& o) {
     for (auto* c : o.get_components<gw::Collider>())
-      if (c->enabled() && !c->is_trigger) body.push_back(c);
+      if (c->enabled() && !c->is_trigger) body.emplace_back(*c);
   });
   const glm::mat4 pm = piece.transform().world_matrix();
   const glm::vec3 c = box_centre(piece, *pb);
@@ -339,7 +339,7 @@ bool PipelinePilot::end_on(const SceneObject& machine, const SceneObject& piece,
     float edge = -1.0f;  // from the pipe's middle to where the machine under it ends
     for (float t = 0.0f; t < 20.0f && edge < 0.0f; t += 0.05f) {
       const glm::vec2 p = flat(c) + side * t * axis;
-      if (std::all_of(body.begin(), body.end(), [&](const gw::Collider* k) { return autoplay::clearance(*k, p) > 0.02f; }))
+      if (std::all_of(body.begin(), body.end(), [&](const autoplay::Footprint& k) { return k.clearance(p) > 0.02f; }))
         edge = t;
     }
     const float stand = edge + nose;  // the picker's origin, its nose against that end
@@ -445,7 +445,7 @@ void PipelinePilot::press_buttons() {
       activity_ = "wait by the " + b->object().name();
       return;
     }
-    if (b->click()) {
+    if (press(*b)) {
       it->second = {now, it->second.second + 1};
       activity_ = "press " + b->object().name();
     }

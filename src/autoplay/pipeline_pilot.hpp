@@ -11,6 +11,7 @@
 // It reads the level's places and pieces and which machine takes the player's input; it never
 // moves an object and never touches a task's state.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 #include "autoplay/path_planner.hpp"
 #include "platform/core/ref.hpp"
+#include "platform/ui/button.hpp"
 
 namespace gw {
 class Collider;
@@ -29,6 +31,10 @@ class VehicleController;
 class PipelinePilot {
 public:
   explicit PipelinePilot(gw::Engine& engine) : engine_(engine) {}
+
+  // How it presses an on-screen button (work, hammer); true when the press went through. By
+  // default the button is clicked; the touch autopilot taps it where it is drawn.
+  std::function<bool(gw::Button&)> press = [](gw::Button& b) { return b.click(); };
 
   // The game scene carries the pipeline campaign's level set-up.
   static bool in_scene(const gw::Engine& engine);

@@ -2,6 +2,7 @@
 
 #include "ads/orvex_sdk.hpp"
 #include "game_flow/level_manager.hpp"
+#include "game_flow/objective_line.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
@@ -43,6 +44,7 @@ gw::Sequence GameManager::waitlevelComplete() {
   Preferences& p = Preferences::Instance();
   const int n = level_count();
   if (p.Level() == p.LevelUnlock() && p.LevelUnlock() < n) p.LevelUnlock(p.LevelUnlock() + 1);
+  ObjectiveLine::refresh_live();  // the line's last word is the finished count
   gw::trace::event("level_complete", {{"level", p.Level()}, {"levelUnlock", p.LevelUnlock()}});
   gw::set_active(pnGamePlay, false);
   gw::set_active(pnLevelComplete, true);

@@ -2,6 +2,7 @@
 
 #include "ads/orvex_sdk.hpp"
 #include "game_flow/preferences.hpp"
+#include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
@@ -47,6 +48,11 @@ void MainMenuUI::btn_rate_Now() {
 
 void MainMenuUI::btn_RemoveAds() { PlaySound(); }
 
+void MainMenuUI::btn_Quit() {
+  PlaySound();
+  gw::App::request_quit();
+}
+
 GW_COMPONENT(MainMenuUI, [](gw::TypeBuilder<MainMenuUI>& t) {
   t.field("BtnClickClip", &MainMenuUI::BtnClickClip);
   t.field("srcBtnClick", &MainMenuUI::srcBtnClick).runtime();
@@ -55,5 +61,6 @@ GW_COMPONENT(MainMenuUI, [](gw::TypeBuilder<MainMenuUI>& t) {
   t.method("btn_More_Fun", &MainMenuUI::btn_More_Fun);
   t.method("btn_rate_Now", &MainMenuUI::btn_rate_Now);
   t.method("btn_RemoveAds", &MainMenuUI::btn_RemoveAds);
+  t.method("btn_Quit", &MainMenuUI::btn_Quit);
   t.method("PlaySound", &MainMenuUI::PlaySound);
 });

@@ -1,5 +1,5 @@
 #pragma once
-// The main menu: play, more games, rate, remove ads. Opening it counts a visit (RateUs) and
+// The main menu: play, more games, rate, remove ads, quit (back to the desktop; Escape). Opening it counts a visit (RateUs) and
 // brings time and sound back after a level.
 
 #include <string>
@@ -25,5 +25,6 @@ public:
   void btn_More_Fun();
   void btn_rate_Now();
   void btn_RemoveAds();
+  void btn_Quit();
   void PlaySound();
 };

@@ -5,6 +5,11 @@
 // Every property write saves all eight keys at once and flushes the store, so the object and
 // the store never disagree and progress is on disk when the setter returns. Setters do not
 // check their values; callers keep "level" within the game's levels.
+//
+// What is read from the store is not trusted that far: a "level" or "levelUnlock" outside the
+// title's levels (SetLevelCount; from 1 up when none is set) is brought into them with a log
+// line. A save never lowers "levelUnlock" below the value in the file (another copy of the
+// game may have raised it); only Reset() does.
 
 #include <string>
 
@@ -14,6 +19,8 @@ public:
   static Preferences& Instance();
   // Drops the single object so the next Instance() loads again (a new title's store, tests).
   static void Forget();
+  // How many levels the title has; later loads keep "level" and "levelUnlock" within 1..count.
+  static void SetLevelCount(int count);
 
   int Level() const { return _level; }
   void Level(int v) { set(_level, v, "level"); }
@@ -39,6 +46,7 @@ public:
 private:
   Preferences() = default;
   void set(int& field, int value, const char* key);
+  static int within_levels(const char* key, int value);
 
   int _level = 1;
   int _levelUnlock = 1;

@@ -13,12 +13,14 @@ void RunTimeInst::ShowInst(const std::string& Inst, int time) {
     if (auto* text = label->get_component<gw::Text>()) text->text = Inst;
   if (auto* image = object().get_component<gw::Image>()) image->set_enabled(true);
   if (label) label->set_active(true);
+  last_ = Inst;
   gw::trace::event("popup", {{"text", Inst}, {"seconds", time}});
-  start_sequence(hide_after(time));
+  start_sequence(hide_after(time, ++shown_));
 }
 
-gw::Sequence RunTimeInst::hide_after(int seconds) {
+gw::Sequence RunTimeInst::hide_after(int seconds, unsigned shown) {
   co_await gw::wait_real_seconds(seconds);
+  if (shown != shown_) co_return;  // a later text is up: its own call closes it
   if (auto* image = object().get_component<gw::Image>()) image->set_enabled(false);
   if (gw::SceneObject* label = object().child(0)) label->set_active(false);
   gw::trace::event("popup_hidden");

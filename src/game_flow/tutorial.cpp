@@ -7,6 +7,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/core/trace.hpp"
 #include "platform/core/type_info.hpp"
 #include "tasks/pipeline/mission_ai.hpp"
 
@@ -25,8 +26,9 @@ void Tutorial::show_hint(int index) {
 
 void Tutorial::close_hint(int index) {
   if (Preferences::Instance().Level() != kTutorialLevel || count != index) return;
-  if (index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[static_cast<std::size_t>(index)], false);
+  if (index >= 0 && index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[static_cast<std::size_t>(index)], false);
   count = index + 1;
+  gw::trace::event("hint", {{"step", count}});  // hints are counted from 1, as the cards are
   start_sequence(next_hint_later(count));
 }
 

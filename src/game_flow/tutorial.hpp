@@ -2,7 +2,8 @@
 // The level-1 tutorial: nine hint panels shown one after another. Each hint has its own handler,
 // wired to the control it teaches; the handler closes its hint and, one second of game time
 // later, the next one opens. The steps only count in order and only on level 1. Closing the
-// last hint tells the scene's mission driver that the mission is done.
+// last hint tells the scene's mission driver that the mission is done. Each closed hint is a
+// trace event "hint" with its step, 1 for the first card to 9 for the last.
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/app/app.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/net/http_request.hpp"
@@ -37,6 +38,12 @@ gw::Sequence PromoElement::setThumb() {
 void PromoElement::goPromoGame() {
   gw::App::open_url(link);
   start_sequence(fetchFeed());
+}
+
+bool PromoElement::shown_elsewhere(const std::string& store_page) const {
+  for (const PromoElement* other : gw::Engine::current().find_components<PromoElement>())
+    if (other != this && other->link == store_page) return true;
+  return false;
 }
 
 void PromoElement::check(gw::SceneCheck& out) const {

@@ -29,6 +29,7 @@ public:
 protected:
   virtual gw::Text* title_text() const = 0;  // bannerText or gameName
   void prepare() override { set_alpha(0); }
+  bool shown_elsewhere(const std::string& store_page) const override;
   std::string thumb_line() const override { return "starting thumb setting : " + thumbURL; }
 
 private:

@@ -7,7 +7,8 @@
 // linking to the running application is never promoted: the reader fetches again at once and
 // so takes the next one. Those restarts are bounded: after one pass over the count in a row
 // (every entry was this application) the reader stops with a log line until something starts
-// a fetch again.
+// a fetch again. A game that another promotion of the same screen already shows (shown_elsewhere)
+// is passed over the same way, so one menu never promotes one game twice.
 
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
 protected:
   virtual double& pick_counter() = 0;  // the class's pickGame
   virtual std::string self_match_line() const = 0;
+  // Another promotion on screen has picked the game with this store page.
+  virtual bool shown_elsewhere(const std::string& store_page) const { (void)store_page; return false; }
   // Written before the picture download starts; empty for none.
   virtual std::string thumb_line() const { return {}; }
 };

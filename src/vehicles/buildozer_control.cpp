@@ -6,9 +6,9 @@
 
 void BuildozerControl::on_physics_step() {
   if (projector && pos) projector->transform().set_world_position(pos->transform().world_position());
-  StatePiston = joint::input("ExcvatorArm");
-  StateHand = joint::input("ExcvatorHand");
-  StatePistonMov = joint::input("ExcvatorForeArm");
+  StatePiston = joint::input(*this, "ExcvatorArm");
+  StateHand = joint::input(*this, "ExcvatorHand");
+  StatePistonMov = joint::input(*this, "ExcvatorForeArm");
   joint::step(Piston.get(), StatePiston, joint::Measure::EulerX, minPiston, maxPiston, value, angle);
   joint::step(hand.get(), StateHand, joint::Measure::EulerXWrapped, minHand, maxHand, value, angle);
   joint::step(PistonChild.get(), StatePistonMov, joint::Measure::PositionY, minPistonPos, maxPistonPos, kRodStep,

@@ -5,13 +5,14 @@
 #include "vehicles/joint_step.hpp"
 
 void ExcavatorControl::on_physics_step() {
-  StateBody = joint::input("ExcvatorBody");
-  StateLBow = joint::input("ExcvatorArm");
-  StateArm = joint::input("ExcvatorForeArm");
-  StateHand = joint::input("ExcvatorHand");
+  StateBody = joint::input(*this, "ExcvatorBody");
+  StateLBow = joint::input(*this, "ExcvatorArm");
+  StateArm = joint::input(*this, "ExcvatorForeArm");
+  StateHand = joint::input(*this, "ExcvatorHand");
   joint::step(body.get(), StateBody, joint::Measure::EulerYWrapped, minBody, maxBody, bodyvalue, angle);
   joint::step(lBow.get(), StateLBow, joint::Measure::EulerXWrapped, minLBow, maxLBow, value, angle);
   joint::step(arm.get(), StateArm, joint::Measure::EulerXWrapped, minArm, maxArm, value, angle);
+  if (turns_hand()) joint::step(hand.get(), StateHand, joint::Measure::EulerXWrapped, minHand, maxHand, handvalue, angle);
 }
 
 GW_COMPONENT(ExcavatorControl, [](gw::TypeBuilder<ExcavatorControl>& t) {
@@ -37,4 +38,5 @@ GW_COMPONENT(ExcavatorControl, [](gw::TypeBuilder<ExcavatorControl>& t) {
   t.field("angle", &E::angle).runtime();
   t.field("value", &E::value).hint("degrees per physics step");
   t.field("bodyvalue", &E::bodyvalue).hint("degrees per physics step");
+  t.field("handvalue", &E::handvalue).hint("degrees per physics step; zero: the bucket does not turn");
 });

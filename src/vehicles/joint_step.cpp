@@ -2,10 +2,15 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/vehicle_controller.hpp"
 
 namespace joint {
 
-int input(std::string_view axis) { return static_cast<int>(gw::Input::axis(axis)); }
+int input(const gw::Component& control, std::string_view axis) {
+  const auto* driving = control.object().get_component_in_parent<gw::VehicleController>();
+  if (driving && !driving->accept_input) return 0;
+  return static_cast<int>(gw::Input::axis(axis));
+}
 
 float wrapped(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 

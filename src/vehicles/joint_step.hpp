@@ -10,13 +10,17 @@
 #include <glm/glm.hpp>
 
 namespace gw {
+class Component;
 class SceneObject;
 }
 
 namespace joint {
 
-// The named axis truncated toward zero: -1, 0 or +1.
-int input(std::string_view axis);
+// The named axis truncated toward zero: -1, 0 or +1, as `control` reads it: 0 while the machine
+// it belongs to (the VehicleController on its object or above it) is not the one the player
+// drives, so a parked or waiting machine never follows the arm keys meant for another. A rig
+// without a vehicle controller reads the axis as it is.
+int input(const gw::Component& control, std::string_view axis);
 
 // A local Euler angle folded into (-180, 180]: above 180 counts as negative (exactly 180 stays).
 float wrapped(float degrees);

@@ -4,7 +4,7 @@
 #include "vehicles/joint_step.hpp"
 
 void MagneticpickerControl::on_physics_step() {
-  StatePiston = joint::input("ExcvatorArm");
+  StatePiston = joint::input(*this, "ExcvatorArm");
   joint::step(Piston.get(), StatePiston, joint::Measure::EulerX, minPiston, maxPiston, value, angle);
 }
 

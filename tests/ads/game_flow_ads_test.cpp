@@ -279,7 +279,9 @@ TEST_F(GameWithAds, TheShippedRotationsBringEverySourceIntoPlay) {
   }
 }
 
-TEST_F(GameWithAds, EveryStartSceneHoldsTheServiceAndAnyLoadsLeaveOneOfEach) {
+// The consent scene holds no ad service (nothing of the ads runs before the privacy policy is
+// agreed); every later scene does, and the first one reached keeps it for the run.
+TEST_F(GameWithAds, EveryStartSceneAfterTheConsentHoldsTheServiceAndAnyLoadsLeaveOneOfEach) {
   for (const char* t : {"career", "pipeline"}) {
     auto title = Title::load(GW_ASSETS_DIR, t);
     ASSERT_TRUE(title);
@@ -291,7 +293,8 @@ TEST_F(GameWithAds, EveryStartSceneHoldsTheServiceAndAnyLoadsLeaveOneOfEach) {
       gw::Engine engine;
       engine.set_build_list(title->build_list);
       ASSERT_TRUE(engine.load_scene_now(start.name));
-      EXPECT_TRUE(OrvexSdk::Instance()) << "the run starts with its ad service";
+      bool started = start.name != "Consent";
+      EXPECT_EQ(OrvexSdk::Instance() != nullptr, started) << "the run starts with its ad service after the consent";
       // Then every scene of the title in turn, and the first again, a frame or two in each.
       std::vector<std::string> loads;
       for (const gw::SceneEntry& e : title->build_list) loads.push_back(e.name);
@@ -300,12 +303,16 @@ TEST_F(GameWithAds, EveryStartSceneHoldsTheServiceAndAnyLoadsLeaveOneOfEach) {
         ASSERT_TRUE(engine.load_scene_now(next));
         gw::test::run_for(engine, 2 * gw::test::kFrame);
         SCOPED_TRACE("in " + next);
-        EXPECT_EQ(engine.find_components<OrvexSdk>(true).size(), 1u);
-        EXPECT_EQ(engine.find_components<OrvexServerAds>(true).size(), 1u);
-        EXPECT_EQ(engine.find_components<CrossPromo>(true).size(), 1u);
-        EXPECT_EQ(engine.find_components<gw::adnet::AdNetworks>(true).size(), 1u);
+        started = started || next != "Consent";
+        const std::size_t one = started ? 1u : 0u;
+        EXPECT_EQ(engine.find_components<OrvexSdk>(true).size(), one);
+        EXPECT_EQ(engine.find_components<OrvexServerAds>(true).size(), one);
+        EXPECT_EQ(engine.find_components<CrossPromo>(true).size(), one);
+        EXPECT_EQ(engine.find_components<gw::adnet::AdNetworks>(true).size(), one);
         EXPECT_EQ(OrvexSdk::Instance(), engine.find_component<OrvexSdk>(true));
-        EXPECT_TRUE(OrvexSdk::Instance()->object().persistent());
+        if (started) {
+          EXPECT_TRUE(OrvexSdk::Instance()->object().persistent());
+        }
       }
     }
     Preferences::Forget();

@@ -157,6 +157,8 @@ struct PipelineAutoplay {
   std::vector<std::string> popups;
 };
 
+void PrintTo(const PipelineAutoplay& c, std::ostream* os) { *os << "pipeline level " << c.level; }
+
 class PipelineAutoplayRunner : public Runner, public ::testing::WithParamInterface<PipelineAutoplay> {};
 
 TEST_P(PipelineAutoplayRunner, TheAutopilotWinsTheLevelWithItsInstructionsInOrder) {

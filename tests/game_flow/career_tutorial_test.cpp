@@ -52,6 +52,7 @@ class CareerTutorial : public gw::test::CareerTask {
 protected:
   void SetUp() override {
     CareerTask::SetUp();
+    ui.set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});  // as the game names them
     engine.add_system(&ui);
   }
   void TearDown() override {
@@ -176,7 +177,15 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
          touch(kBucket, "/Levels/Level 1/DigSpot3");
        }},
       {"the bucket over the dump place", [&] { touch(kBucket, "/Levels/Level 1/DumpPlace"); }},
-      {"the Right arrow key", [&] { key(SDLK_RIGHT, true); }},
+      {"a drag on the free screen", [&] {
+         const glm::vec2 from = ui.screen_size() * glm::vec2(0.5f, 0.3f);
+         ASSERT_TRUE(ui.free_at(from));
+         ui.pointer_down(3, from);
+         frames(1);
+         ui.pointer_move(3, from + glm::vec2(60.0f, 0.0f));
+         frames(1);
+         ui.pointer_up(3, from + glm::vec2(60.0f, 0.0f));
+       }},
       {"a tap on the map", [&] { ui.tap(minimap_on(ui.screen_size()).center()); }},
       {"Escape", [&] { ui.hotkey("Escape"); }},
   };
@@ -197,6 +206,9 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
     gw::test::run_for(engine, 0.12);
     EXPECT_EQ(hints(), shown_only(i + 1));
   }
+  std::vector<int> traced;
+  for (const auto& ev : trace.of("hint")) traced.push_back(ev.at("step").get<int>());
+  EXPECT_EQ(traced, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "one trace event per closed hint, in order";
 
   // Paused by the last step: the second's wait waits for the game to go on, then the series is
   // over; the mission is told, and nothing fails.

@@ -1,12 +1,14 @@
 // The scenes before a level: consent, splash, main menu and the loading screen.
 #include <fstream>
 
+#include "ads/orvex_sdk.hpp"
 #include "game_flow/main_menu_ui.hpp"
 #include "game_flow/privacy_policy_controller.hpp"
 #include "game_test_support.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/ui/image.hpp"
+#include "promo/orvex_server_ads.hpp"
 
 namespace {
 
@@ -45,6 +47,27 @@ TEST_F(FrontEnd, FirstStartWaitsForConsentThenSplashThenMenu) {
   gw::KeyValueStore::close_global();
   EXPECT_EQ(gw::KeyValueStore(store_path_).get_int("PolicyAgreed", 0), 1);
   gw::KeyValueStore::open_global(store_path_);
+}
+
+// Before the privacy policy is agreed nothing of the ads runs: no ad service or ad switch, no ad
+// asked for, not a line written. The menu after agreeing starts them.
+TEST_F(FrontEnd, NoAdsBeforeConsentAndTheMenuAfterItStartsThem) {
+  log.clear();
+  ASSERT_TRUE(engine.load_scene_now("Consent"));
+  gw::test::run_for(engine, 20);
+  EXPECT_EQ(engine.scene_name(), "Consent");
+  EXPECT_EQ(engine.find_component<OrvexSdk>(true), nullptr);
+  EXPECT_EQ(engine.find_component<OrvexServerAds>(true), nullptr);
+  EXPECT_TRUE(trace.of("ad").empty());
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  press("/Canvas/ConsentPanel", "OnClickContinueButton");
+  gw::test::run_for(engine, 3.5);
+  ASSERT_EQ(engine.scene_name(), "MainMenu");
+  ASSERT_NE(OrvexSdk::Instance(), nullptr);
+  EXPECT_TRUE(OrvexSdk::Instance()->initialized);
+  const auto ads = trace.of("ad");
+  ASSERT_FALSE(ads.empty());
+  EXPECT_EQ(ads.back()["served"], true);
 }
 
 TEST_F(FrontEnd, AgreedOnceTheConsentSceneIsPassedAtOnce) {

@@ -31,7 +31,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Popup, ALaterShorterMessageIsHiddenByItsOwnCallThenAgainByTheFirst) {
+TEST_F(Popup, ALaterShorterMessageIsHiddenByItsOwnCallAndTheFirstCloseDoesNothing) {
   popup->ShowInst("first", 8);
   EXPECT_TRUE(shown());
   EXPECT_EQ(text(), "first");
@@ -44,19 +44,33 @@ TEST_F(Popup, ALaterShorterMessageIsHiddenByItsOwnCallThenAgainByTheFirst) {
   EXPECT_FALSE(shown());
   to(9.0);
   EXPECT_FALSE(shown());
-  EXPECT_EQ(trace.of("popup_hidden").size(), 2u);
+  EXPECT_EQ(trace.of("popup_hidden").size(), 1u) << "the first call's close found its text replaced";
   ASSERT_EQ(trace.of("popup").size(), 2u);
   EXPECT_EQ(trace.of("popup")[1]["text"], "second");
   EXPECT_EQ(trace.of("popup")[1]["seconds"], 4);
 }
 
-TEST_F(Popup, TheFirstCallCutsALongerSecondMessageShort) {
+TEST_F(Popup, ALongerSecondMessageKeepsItsOwnTimeThroughTheFirstClose) {
   popup->ShowInst("first", 4);
   to(2.0);
   popup->ShowInst("second", 10);
-  to(3.95);
-  EXPECT_TRUE(shown());
   to(4.05);
+  EXPECT_TRUE(shown()) << "the first call's close was meant for the first text";
+  EXPECT_EQ(text(), "second");
+  to(11.95);
+  EXPECT_TRUE(shown());
+  to(12.05);
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(trace.of("popup_hidden").size(), 1u);
+}
+
+TEST_F(Popup, TheSameTextShownAgainIsClosedByTheLatestCall) {
+  popup->ShowInst("park", 4);
+  to(3.0);
+  popup->ShowInst("park", 4);
+  to(4.05);
+  EXPECT_TRUE(shown());
+  to(7.05);
   EXPECT_FALSE(shown());
 }
 

@@ -73,11 +73,11 @@ TEST_F(Devices, OppositeKeysCancelAndLosingTheFocusLetsGoOfEveryKey) {
   keys.handle_event(key_event(SDLK_k, true));
   EXPECT_EQ(axis_after_frame("ExcvatorArm"), 0.0f);
   keys.handle_event(key_event(SDLK_k, false));
-  EXPECT_EQ(axis_after_frame("ExcvatorArm"), 1.0f);
+  EXPECT_EQ(axis_after_frame("ExcvatorArm"), -1.0f) << "I raises the boom";
   SDL_Event repeat = key_event(SDLK_i, false);
   repeat.key.repeat = 1;  // a repeat of a key is no news about it
   keys.handle_event(repeat);
-  EXPECT_EQ(axis_after_frame("ExcvatorArm"), 1.0f);
+  EXPECT_EQ(axis_after_frame("ExcvatorArm"), -1.0f);
   keys.handle_event(key_event(SDLK_j, true));
   SDL_Event focus{};
   focus.type = SDL_WINDOWEVENT;
@@ -192,9 +192,9 @@ TEST_F(Gamepad, SticksTriggersAndButtonsReachFullDeflection) {
   const Case cases[] = {
       {"RightStickRight", {{SDL_CONTROLLER_AXIS_RIGHTX, kEnd}}, {}, {{"ExcvatorBody", 1}}},
       {"RightStickLeft", {{SDL_CONTROLLER_AXIS_RIGHTX, kOtherEnd}}, {}, {{"ExcvatorBody", -1}}},
-      {"RightStickUpRaisesTheBoom", {{SDL_CONTROLLER_AXIS_RIGHTY, kOtherEnd}}, {}, {{"ExcvatorArm", 1}}},
-      {"LeftStickDown", {{SDL_CONTROLLER_AXIS_LEFTY, kEnd}}, {}, {{"ExcvatorForeArm", -1}}},
-      {"ShortOfTheEndIsAlreadyFull", {{SDL_CONTROLLER_AXIS_RIGHTY, -29500}}, {}, {{"ExcvatorArm", 1}}},
+      {"RightStickUpRaisesTheBoom", {{SDL_CONTROLLER_AXIS_RIGHTY, kOtherEnd}}, {}, {{"ExcvatorArm", -1}}},
+      {"LeftStickDownPullsTheArmIn", {{SDL_CONTROLLER_AXIS_LEFTY, kEnd}}, {}, {{"ExcvatorForeArm", 1}}},
+      {"ShortOfTheEndIsAlreadyFull", {{SDL_CONTROLLER_AXIS_RIGHTY, -29500}}, {}, {{"ExcvatorArm", -1}}},
       {"InsideTheDeadZoneIsNothing", {{SDL_CONTROLLER_AXIS_RIGHTX, 6000}, {SDL_CONTROLLER_AXIS_LEFTX, -6000}}, {}, {}},
       {"HalfWayIsPartial", {{SDL_CONTROLLER_AXIS_LEFTX, 18022}}, {}, {{"Steer", 0.5f}}},
       {"Shoulders", {}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {{"ExcvatorHand", -1}}},
@@ -257,8 +257,8 @@ TEST_F(Devices, TheArmPanelsHoldButtonsGiveFullDeflectionForEachArmAxis) {
       const char* button;
       const char* axis;
       float value;
-    } cases[] = {{"SwingLeft", "ExcvatorBody", -1}, {"SwingRight", "ExcvatorBody", 1}, {"Boom/Plus", "ExcvatorArm", 1},
-                 {"Boom/Minus", "ExcvatorArm", -1}, {"Arm/Plus", "ExcvatorForeArm", 1}, {"Arm/Minus", "ExcvatorForeArm", -1},
+    } cases[] = {{"SwingLeft", "ExcvatorBody", -1}, {"SwingRight", "ExcvatorBody", 1}, {"Boom/Plus", "ExcvatorArm", -1},
+                 {"Boom/Minus", "ExcvatorArm", 1}, {"Arm/Plus", "ExcvatorForeArm", -1}, {"Arm/Minus", "ExcvatorForeArm", 1},
                  {"Bucket/Plus", "ExcvatorHand", 1}, {"Bucket/Minus", "ExcvatorHand", -1}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.button);

@@ -107,6 +107,7 @@ TEST_F(Interstitial, APictureNotReadyOrNotAPictureShowsNothing) {
       {"text served as a picture", Route::answer("GIF89a not really"), true},
   };
   const std::string url = picture_url("com.other.paver");
+  gw::log::Capture all;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gw::test::PromoFixture::start_of_run();
@@ -117,8 +118,10 @@ TEST_F(Interstitial, APictureNotReadyOrNotAPictureShowsNothing) {
     promo->showVelkaAds();
     EXPECT_FALSE(visible());
     EXPECT_TRUE(log.contains("no ads available"));
-    EXPECT_EQ(log.contains("picture " + url + ": not a PNG or JPEG picture"), c.arrives);
   }
+  // Decoded off the frame as it arrived; the second body that is no picture, at the same
+  // address, is the same failure again: counted, not logged again.
+  EXPECT_EQ(all.count("picture " + url + ": not a PNG or JPEG picture"), 1);
 }
 
 TEST_F(Interstitial, TakingThePromotionOpensItsPageAndMovesOn) {

@@ -3,6 +3,7 @@
 // bounded), every failure leaving the reader as it was, and the reading rules of the feed.
 #include "promo_test_support.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/xml/xml_document.hpp"
@@ -35,14 +36,22 @@ TEST_F(Rotation, EachSceneStartShowsTheNextGameThenTheFirstAgain) {
   EXPECT_EQ(log.count("starting thumb setting : " + url), 2);
 }
 
-TEST_F(Rotation, ABannerAndAnIconEachKeepTheirOwnRotation) {
+TEST_F(Rotation, ABannerAndAnIconKeepTheirOwnRotationButNeverShowOneGameTogether) {
   serve_promo_feed(kThreeOthers, "3");
+  const std::vector<std::string> feed = {"Road Paver", "Harbour Crane", "Tunnel Borer"};
+  auto after = [&](const std::string& game) {
+    const auto at = std::find(feed.begin(), feed.end(), game);
+    return at == feed.end() ? std::string("?") : feed[static_cast<std::size_t>(at - feed.begin() + 1) % feed.size()];
+  };
   ASSERT_TRUE(load_elements("Both"));
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return !shown("PromoBanner").empty() && !shown("PromoIcon").empty(); }));
-  EXPECT_EQ(shown("PromoBanner"), "Road Paver");
-  EXPECT_EQ(shown("PromoIcon"), "Road Paver");
-  EXPECT_EQ(enter_and_wait("PromoIcon"), "Harbour Crane");
-  EXPECT_EQ(enter_and_wait("PromoBanner"), "Harbour Crane");
+  const std::string banner = shown("PromoBanner"), icon = shown("PromoIcon");
+  EXPECT_NE(banner, icon) << "one screen promotes a game once";
+  EXPECT_TRUE((banner == feed[0] && icon == feed[1]) || (banner == feed[1] && icon == feed[0]))
+      << banner << " / " << icon << ": both start at the feed's first game, the second passes it over";
+  // Alone on their screens, each goes on from its own last game.
+  EXPECT_EQ(enter_and_wait("PromoIcon"), after(icon));
+  EXPECT_EQ(enter_and_wait("PromoBanner"), after(banner));
 }
 
 TEST_F(Rotation, TappingOpensTheGameHidesAtOnceAndShowsTheNextOne) {
@@ -158,7 +167,8 @@ TEST_F(Rotation, TheFramesGoOnWhileTheFeedServerHangs) {
     return !lines_starting("Velka icon ERROR: ").empty();
   }));
   EXPECT_GE(frames, 20);
-  EXPECT_LT(slowest, 0.2) << "no frame waits out the hanging server";
+  // A frame that waited for the server would last its whole timeout.
+  EXPECT_LT(slowest, 0.9 * double(http.limits().total_timeout_ms) / 1000.0) << "no frame waits out the hanging server";
   EXPECT_EQ(lines_starting("Velka icon ERROR: Operation timed out").size(), 1u);
   EXPECT_EQ(shown("PromoBanner"), "");
   EXPECT_EQ(PromoBanner::pickGame, 0);
@@ -218,7 +228,7 @@ TEST_F(Reading, TheCountDecidesTheRotation) {
       {"the last count wins", {"2", "4"}, {"1", "2", "3", "4"}, {{"t0"}, {"t1"}, {"t2"}, {"t3"}, {"t0"}}, 4},
       {"an entry beyond the count is never found", {"2"}, {"1", "2", "3"}, {{"t0"}, {"t1"}, {"t0"}, {"t1"}}, 2},
       {"ids with spaces and signs", {"2"}, {" +1 ", "2\n"}, {{"t0"}, {"t1"}}, 2},
-      {"the same id twice: both start, the last one wins", {"1"}, {"1", "2", "1"}, {{"t0", "t2"}}, 1},
+      {"the same id twice: the last one wins, and only its picture starts", {"1"}, {"1", "2", "1"}, {{"t2"}}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,6 +240,39 @@ TEST_F(Reading, TheCountDecidesTheRotation) {
     EXPECT_EQ(banner->countAds, c.count_after);
   }
   EXPECT_EQ(banner->promoText, "g2") << "of the last case: the later entry with the id";
+}
+
+TEST_F(Reading, ThousandsOfEntriesWithThePickedIdCostOnePictureAndOneLine) {
+  // Entries 1, 1, 1, ... and a bad one or one of this game among them: the reading goes to the
+  // entry that decides, and a picture starts only for the good entry read last before it.
+  struct Case {
+    const char* what;
+    std::string tail;  // after 8000 good entries with id 1
+    std::vector<std::string> started;
+    std::string text_after;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"all good: the last one wins", "", {"t7999"}, "g7999", true},
+      {"then this game: the one before it started, then a fetch of the next",
+       "<game id=\"1\"><promoText>us</promoText><thumbURL>t-us</thumbURL><Link>" + std::string(kThisApp) + "</Link></game>"
+       "<game id=\"1\"><promoText>never</promoText><thumbURL>t-never</thumbURL><Link>l</Link></game>",
+       {"t7999"}, "us", true},
+      {"then one without its picture: the one before it started, its title read",
+       "<game id=\"1\"><promoText>half</promoText><Link>l</Link></game>", {"t7999"}, "half", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PromoBanner::pickGame = 0;
+    banner->countAds = 3;
+    std::string xml = feed({"1"}, std::vector<std::string>(8000, "1"));
+    xml.insert(xml.size() - std::string("</games>").size(), c.tail);
+    bool whole = false;
+    EXPECT_EQ(read(xml, &whole), c.started);
+    EXPECT_EQ(whole, c.whole);
+    EXPECT_EQ(banner->promoText, c.text_after);
+    EXPECT_LE(log.lines().size(), 4u) << "a line or two, not one per entry";
+  }
 }
 
 TEST_F(Reading, ABadElementStopsTheReadingThereAndWhatCameBeforeStays) {

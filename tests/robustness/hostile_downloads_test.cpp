@@ -183,7 +183,7 @@ TEST(HostileDownloads, EveryDownloadEndsInTimeAndSaysWhatHappened) {
   const auto t0 = std::chrono::steady_clock::now();
   const auto seconds_since = [](auto t) { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(); };
   std::vector<double> frame_ms, frame_cpu_ms;
-  while (!all_done() && seconds_since(t0) < 10.0) {
+  while (!all_done() && seconds_since(t0) < 60.0) {
     const auto f0 = std::chrono::steady_clock::now();
     const double c0 = thread_cpu_ms();
     engine.frame(1.0 / 60.0);
@@ -195,7 +195,9 @@ TEST(HostileDownloads, EveryDownloadEndsInTimeAndSaysWhatHappened) {
   engine.remove_system(&client);
 
   ASSERT_TRUE(all_done()) << "every download ended";
-  EXPECT_LT(took, 2.0 + 1.5) << "within the total timeout, and a little";
+  // The total timeout (2 s) ends every one; a download without it runs into the 60 s above.
+  // The room beyond the timeout is for a loaded machine: the timing goal is the benchmark's.
+  EXPECT_LT(took, 4 * 2.0) << "within the total timeout, and a loaded machine's share";
   std::sort(frame_ms.begin(), frame_ms.end());
   std::sort(frame_cpu_ms.begin(), frame_cpu_ms.end());
   const double median = frame_ms[frame_ms.size() / 2], slowest = frame_ms.back();

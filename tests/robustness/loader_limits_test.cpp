@@ -103,6 +103,42 @@ TEST_F(LoaderLimits, DeepOrSelfMultiplyingFilesAreCutShortWithALogLine) {
   }
 }
 
+// The nesting bound counts the arrays and objects round each value, wherever it is, and never
+// a bracket or an escaped quote inside a string. An object's field sits in three: the file's
+// object, its "objects" array and the object itself.
+TEST_F(LoaderLimits, NestingIsCountedOnValuesNotOnBracketsInStrings) {
+  auto arrays = [](int n) { return std::string(static_cast<std::size_t>(n), '[') + std::string(static_cast<std::size_t>(n), ']'); };
+  auto scene_with = [](const std::string& name, const std::string& field) {
+    return R"({"objects": [{"name": ")" + name + R"(", "x": )" + field + "}]}";
+  };
+  const std::string brackets = std::string(300, '[') + R"(\"[\\)" + std::string(300, ']');
+  struct Case {
+    const char* name;
+    std::string scene;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the innermost array at 256", scene_with("A", arrays(254)), true},
+      {"the innermost array at 257", scene_with("A", arrays(255)), false},
+      {"a number at 257", scene_with("A", std::string(254, '[') + "1" + std::string(254, ']')), false},
+      {"brackets and escapes in a name", scene_with(brackets, arrays(254)), true},
+      {"closing brackets in a string do not take depth off", scene_with("A", std::string(200, '[') + "\"" +
+                                                                                 std::string(300, ']') + "\", " +
+                                                                                 arrays(55) + std::string(200, ']')),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    const auto roots = gw::SceneFile::parse(c.scene, "limits", assets.path().string());
+    EXPECT_EQ(roots.has_value(), c.loads);
+    EXPECT_EQ(logged_containing(log, "nested deeper than 256 levels"), !c.loads);
+    if (roots) {
+      EXPECT_EQ(roots->size(), 1u);
+    }
+  }
+}
+
 TEST_F(LoaderLimits, ScenesOfNormalSizeStillLoadWhole) {
   prefab("chain", nested_objects(60));
   const auto roots = gw::SceneFile::parse(R"({"objects": [)" + nested_objects(60) + R"(, {"prefab": "chain"}, {"prefab": "chain"}]})",

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers for the robustness tests: a temporary folder that removes itself, whole-file
-// reads and writes, and the process's resident memory.
+// Small helpers for the robustness tests: whole-file reads and writes, and the process's
+// resident memory (the temporary folder is test_support.hpp's TempDir).
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,27 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "test_support.hpp"
+
 namespace gw::test {
-
-class TempDir {
-public:
-  explicit TempDir(const std::string& prefix = "gw-robust") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-  std::filesystem::path path_;
-};
 
 inline std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

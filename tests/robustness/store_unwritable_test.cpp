@@ -4,10 +4,13 @@
 // read-only (EROFS) for root as well; without the right to mount, the tests are skipped.
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <array>
 #include <cstdio>
@@ -81,6 +84,8 @@ std::array<int, 8> in_memory(const Preferences& p) {
 
 class StoreUnwritable : public ::testing::Test {
 protected:
+  // What a failing store could not save at close goes to this test's own state folder.
+  void SetUp() override { ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1); }
   void TearDown() override {
     Preferences::Forget();
     gw::KeyValueStore::close_global();
@@ -90,6 +95,7 @@ protected:
     Preferences::Forget();
     return Preferences::Instance();
   }
+  gw::test::TempDir state_{"gw-state"};
   gw::log::Capture log;
 };
 
@@ -165,37 +171,95 @@ TEST_F(StoreUnwritable, ProgressSavedBeforeTheFolderWentReadOnlyIsNeitherHiddenN
   EXPECT_EQ(saved[2], 750);
 }
 
-// The program itself, its progress on a disk with no byte free: it plays its demo to the end
-// and leaves one line about the store in its log.
-TEST(StoreUnwritableGame, TheGameRunsOnAFullDiskAndSaysSoOnce) {
-  SmallDisk disk(64 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-  ASSERT_TRUE(disk.fill());
-  gw::test::TempDir logs;
-  const std::string log_path = logs / "game.log";
-  std::vector<std::string> args = {GW_GAME_EXE, "--headless", "--level", "2", "--seconds", "3",
-                                   "--store", disk / "progress.sqlite3", "--log", log_path};
+// Runs the game with these arguments and XDG_STATE_HOME set to `state`, and with files limited
+// to `max_file_bytes` when given (ulimit -f); its exit status, -1 when a signal ended it.
+int run_game(std::vector<std::string> args, const std::string& state, rlim_t max_file_bytes = RLIM_INFINITY) {
+  args.insert(args.begin(), GW_GAME_EXE);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::string state_env = "XDG_STATE_HOME=" + state;
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("XDG_STATE_HOME=", 0) != 0) envp.push_back(*e);
+  envp.push_back(state_env.data());
+  envp.push_back(nullptr);
   const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return -1;
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ::execv(argv[0], argv.data());
+    const rlimit limit{max_file_bytes, max_file_bytes};
+    if (max_file_bytes != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> store_lines_of(const std::string& log_path) {
   std::ifstream in(log_path);
-  std::vector<std::string> store_lines;
+  std::vector<std::string> out;
   for (std::string line; std::getline(in, line);)
-    if (line.find("store: ") != std::string::npos) store_lines.push_back(line);
+    if (line.find("store: ") != std::string::npos) out.push_back(line);
+  return out;
+}
+
+// The program itself, its progress on a disk with no byte free: it plays its demo to the end,
+// says once that it cannot save, and at exit keeps what it could not save in the user's state
+// folder (beside the store is full too); the next start, with space again, saves it.
+TEST(StoreUnwritableGame, TheGameRunsOnAFullDiskAndKeepsItsProgressForTheNextStart) {
+  SmallDisk disk(64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  ASSERT_TRUE(disk.fill());
+  gw::test::TempDir logs;
+  const std::string log_path = logs / "game.log", state = logs / "state", store = disk / "progress.sqlite3";
+  EXPECT_EQ(run_game({"--headless", "--level", "2", "--seconds", "3", "--store", store, "--log", log_path}, state), 0);
+  const std::vector<std::string> lines = store_lines_of(log_path);
   std::string all;
-  for (const std::string& l : store_lines) all += l + "\n";
-  ASSERT_EQ(store_lines.size(), 1u) << all;
-  EXPECT_NE(store_lines[0].find("progress is kept in memory"), std::string::npos) << store_lines[0];
+  for (const std::string& l : lines) all += l + "\n";
+  ASSERT_EQ(lines.size(), 2u) << all;
+  EXPECT_NE(lines[0].find("progress is kept in memory"), std::string::npos) << lines[0];
+  const std::vector<std::string> recovery = gw::KeyValueStore::recovery_paths(store);
+  ASSERT_FALSE(recovery.empty());
+  EXPECT_NE(lines[1].find("the unsaved values are kept in " + state + "/groundworks/unsaved/"), std::string::npos) << lines[1];
+  EXPECT_FALSE(fs::exists(recovery[0])) << "the full disk took no recovery file";
+
+  disk.free_space();
+  const std::string log2 = logs / "again.log";
+  EXPECT_EQ(run_game({"--headless", "--scene", "MainMenu", "--seconds", "0", "--store", store, "--log", log2}, state), 0);
+  const std::vector<std::string> again = store_lines_of(log2);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NE(again[0].find("store: restored 8 values that a closing game could not save, from " + state), std::string::npos)
+      << again[0];
+  const std::array<int, 8> saved = on_disk(store);
+  EXPECT_EQ(saved[0], 2);
+  EXPECT_EQ(saved[1], 2);
+  EXPECT_TRUE(fs::is_empty(state + "/groundworks/unsaved")) << "the recovery file goes once its values are saved";
+}
+
+// Files limited to 8 KiB (ulimit -f): the store's first commit is bigger, and the write past
+// the limit is a failed write, not a SIGXFSZ that kills the game. The unsaved values, small
+// enough, wait beside the store for a start without the limit.
+TEST(StoreUnwritableGame, AFileSizeLimitIsAFailedWriteNotTheEndOfTheGame) {
+  gw::test::TempDir dir;
+  const std::string store = dir / "progress.sqlite3", log_path = dir / "game.log";
+  EXPECT_EQ(run_game({"--headless", "--level", "3", "--seconds", "1", "--store", store, "--log", log_path}, dir / "state",
+                     8 * 1024),
+            0);
+  const std::vector<std::string> lines = store_lines_of(log_path);
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(all.find("store: cannot"), std::string::npos) << all;
+  EXPECT_NE(all.find("the unsaved values are kept in " + store + ".unsaved"), std::string::npos) << all;
+
+  EXPECT_EQ(run_game({"--headless", "--scene", "MainMenu", "--seconds", "0", "--store", store}, dir / "state"), 0);
+  const std::array<int, 8> saved = on_disk(store);
+  EXPECT_EQ(saved[0], 3);
+  EXPECT_EQ(saved[1], 3);
+  EXPECT_FALSE(fs::exists(store + ".unsaved"));
 }

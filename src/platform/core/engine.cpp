@@ -33,7 +33,7 @@ Engine::~Engine() {
   sequencer_.clear();
   invoker_.clear();
   tweener_.clear();
-  for (auto& r : std::vector<std::shared_ptr<SceneObject>>(roots_)) destroy_now(*r);
+  destroy_roots_now(false);  // the objects go here, before the component list is let go
   roots_.clear();
   components_.clear();
   if (g_current == this) g_current = nullptr;
@@ -143,6 +143,24 @@ void Engine::end_of_frame() {
 }
 
 void Engine::destroy_now(SceneObject& o) {
+  end_subtree(o);
+  std::shared_ptr<SceneObject> self = o.shared_from_this();
+  auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+  o.parent_ = nullptr;
+  o.transform_.moved();
+}
+
+std::vector<std::shared_ptr<SceneObject>> Engine::destroy_roots_now(bool keep_persistent) {
+  std::vector<std::shared_ptr<SceneObject>> old_roots(roots_);
+  for (const auto& r : old_roots)
+    if (!keep_persistent || !r->persistent_) end_subtree(*r);
+  // One pass over the roots for all of them: a big scene has thousands.
+  std::erase_if(roots_, [](const std::shared_ptr<SceneObject>& r) { return r->destroyed_; });
+  return old_roots;
+}
+
+void Engine::end_subtree(SceneObject& o) {
   std::vector<std::pair<SceneObject*, bool>> subtree;
   collect(o, subtree);
   for (auto& [obj, was_active] : subtree) {
@@ -155,10 +173,6 @@ void Engine::destroy_now(SceneObject& o) {
     for (EngineSystem* s : systems_) s->object_destroyed(*obj);
   }
   for (auto& [obj, was_active] : subtree) obj->in_scene_ = false;
-  std::shared_ptr<SceneObject> self = o.shared_from_this();
-  auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
-  o.parent_ = nullptr;
   needs_compact_ = true;
 }
 
@@ -385,9 +399,7 @@ bool Engine::load_scene_json(const std::string& text, std::string_view scene_nam
 
 bool Engine::replace_scene(std::vector<std::shared_ptr<SceneObject>> new_roots, std::string name, int index) {
   // The old objects stay allocated until compaction has read their components' flags.
-  const std::vector<std::shared_ptr<SceneObject>> old_roots(roots_);
-  for (const auto& r : old_roots)
-    if (!r->persistent_) destroy_now(*r);
+  const auto old_roots = destroy_roots_now(true);
   doomed_objects_.clear();
   doomed_components_.clear();
   compact();

@@ -123,6 +123,10 @@ private:
   bool replace_scene(std::vector<std::shared_ptr<SceneObject>> new_roots, std::string name, int index);
   void end_of_frame();
   void destroy_now(SceneObject& o);
+  // Destroys every root (but the persistent ones when asked) and returns them all, so that they
+  // stay allocated until the caller has compacted.
+  std::vector<std::shared_ptr<SceneObject>> destroy_roots_now(bool keep_persistent);
+  void end_subtree(SceneObject& o);  // destroy_now but for taking it from its parent's list
   void end_component(Component& c);
   void compact();
 

@@ -26,18 +26,37 @@ constexpr int kMaxObjectDepth = 128;              // objects inside each other, 
 constexpr std::size_t kMaxObjects = 100'000;      // objects in one load, prefabs' included
 constexpr std::size_t kMaxPlacedBytes = 64u << 20;  // prefab file text placed in one load
 
+// Whether some value of the JSON text sits inside more than `limit` arrays and objects. One
+// pass over the bytes (strings skipped), so the parser itself needs no per-value callback: its
+// callback form looks through the enclosing array each time an object closes, which made large
+// scenes load in quadratic time.
+bool nested_deeper_than(const std::string& text, int limit) {
+  int open = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (in_string) {
+      if (ch == '\\') ++i;
+      else if (ch == '"') in_string = false;
+      continue;
+    }
+    switch (ch) {
+      case ' ': case '\t': case '\n': case '\r': case ',': case ':': break;
+      case ']': case '}': --open; break;
+      default:
+        if (open > limit) return true;  // a value or key inside the container one too deep
+        if (ch == '[' || ch == '{') ++open;
+        else if (ch == '"') in_string = true;
+    }
+  }
+  return false;
+}
+
 // The document, or a discarded value when the text is no JSON or is nested too deep.
 json parse_bounded(const std::string& text, bool& too_deep) {
-  too_deep = false;
-  json j = json::parse(
-      text,
-      [&](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxJsonDepth) too_deep = true;
-        return !too_deep;
-      },
-      false);
-  if (too_deep) j = json(json::value_t::discarded);
-  return j;
+  too_deep = nested_deeper_than(text, kMaxJsonDepth);
+  if (too_deep) return json(json::value_t::discarded);
+  return json::parse(text, nullptr, false);
 }
 
 // A string member, or `def` when it is missing or not a string (value() would throw).
@@ -100,7 +119,10 @@ public:
     }
   }
 
-  static void apply_object_keys(json& into, const json& over) {
+  void apply_object_keys(json& into, const json& over) {
+    for (const char* list : {"components", "children"})
+      if (over.contains(list) && !over[list].is_array())
+        fail(str_of(over, "name", str_of(into, "name", "an object")) + ": \"" + list + "\" is not a list; ignored");
     for (const char* k : {"name", "tag", "active", "position", "rotation", "scale"})
       if (over.contains(k)) into[k] = over[k];
     if (over.contains("components")) merge_components(into, over["components"]);
@@ -215,6 +237,8 @@ public:
     } catch (const std::exception& e) {
       fail(where + ": " + e.what());
     }
+    for (const char* list : {"components", "children"})
+      if (o.contains(list) && !o[list].is_array()) fail(where + ": \"" + list + "\" is not a list; ignored");
     if (o.contains("components") && o["components"].is_array()) {
       for (const auto& cj : o["components"]) build_component(*obj, cj);
     }

@@ -91,6 +91,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     take_from(engine->roots_);
   }
   parent_ = new_parent;
+  transform_.moved();
   if (new_parent) {
     new_parent->children_.push_back(self);
   } else if (engine) {

@@ -17,6 +17,27 @@ float Transform::wrap360(float degrees) {
 
 void Transform::set_local_euler(const glm::vec3& d) {
   euler_ = {wrap360(d.x), wrap360(d.y), wrap360(d.z)};
+  rotation_ = euler_to_quat(euler_);
+  moved();
+}
+
+void Transform::moved() {
+  if (stale_) return;  // and so is everything below
+  stale_ = true;
+  for (const auto& c : owner_->children()) c->transform().moved();
+}
+
+void Transform::refresh() const {
+  const SceneObject* p = owner_->parent();
+  if (p) {
+    const Transform& pt = p->transform();
+    world_ = pt.world_matrix() * local_matrix();
+    world_rotation_ = pt.world_rotation() * rotation_;
+  } else {
+    world_ = local_matrix();
+    world_rotation_ = rotation_;
+  }
+  stale_ = false;
 }
 
 glm::quat Transform::euler_to_quat(const glm::vec3& d) {
@@ -48,13 +69,13 @@ glm::vec3 Transform::quat_to_euler(const glm::quat& q) {
 
 glm::mat4 Transform::local_matrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
-  m *= glm::mat4_cast(local_rotation());
+  m *= glm::mat4_cast(rotation_);
   return glm::scale(m, scale_);
 }
 
 glm::mat4 Transform::world_matrix() const {
-  const SceneObject* p = owner_->parent();
-  return p ? p->transform().world_matrix() * local_matrix() : local_matrix();
+  if (stale_) refresh();
+  return world_;
 }
 
 glm::vec3 Transform::world_position() const {
@@ -63,19 +84,21 @@ glm::vec3 Transform::world_position() const {
 }
 
 glm::quat Transform::world_rotation() const {
-  const SceneObject* p = owner_->parent();
-  return p ? p->transform().world_rotation() * local_rotation() : local_rotation();
+  if (stale_) refresh();
+  return world_rotation_;
 }
 
 void Transform::set_world_position(const glm::vec3& w) {
   const SceneObject* p = owner_->parent();
-  position_ = p ? glm::vec3(glm::inverse(p->transform().world_matrix()) * glm::vec4(w, 1.0f)) : w;
+  set_local_position(p ? glm::vec3(glm::inverse(p->transform().world_matrix()) * glm::vec4(w, 1.0f)) : w);
 }
 
 void Transform::set_world_rotation(const glm::quat& q) {
   const SceneObject* p = owner_->parent();
   const glm::quat local = p ? glm::inverse(p->transform().world_rotation()) * q : q;
   euler_ = quat_to_euler(local);
+  rotation_ = euler_to_quat(euler_);
+  moved();
 }
 
 glm::vec3 Transform::forward() const { return glm::normalize(world_rotation() * glm::vec3(0, 0, 1)); }
@@ -92,6 +115,8 @@ void Transform::set_from_world_matrix(const glm::mat4& world) {
   const glm::mat3 rot(ax / s.x, ay / s.y, az / s.z);
   scale_ = s;
   euler_ = quat_to_euler(glm::quat_cast(rot));
+  rotation_ = euler_to_quat(euler_);
+  moved();
 }
 
 }  // namespace gw

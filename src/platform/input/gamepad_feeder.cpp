@@ -107,9 +107,9 @@ void GamepadFeeder::sample_input() {
     SDL_GameController* c = pad.controller;
     const std::string& src = pad.source;
     Input::set_axis(src, "Steer", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTX), stick));
-    Input::set_axis(src, "ExcvatorForeArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_LEFTY), stick));
+    Input::set_axis(src, "ExcvatorForeArm", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTY), stick));
     Input::set_axis(src, "ExcvatorBody", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTX), stick));
-    Input::set_axis(src, "ExcvatorArm", shape(-axis_of(c, SDL_CONTROLLER_AXIS_RIGHTY), stick));
+    Input::set_axis(src, "ExcvatorArm", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTY), stick));
     const float gas = shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), trigger);
     Input::set_axis(src, "Throttle", gas > 0.0f ? gas : -button(c, SDL_CONTROLLER_BUTTON_B));
     Input::set_axis(src, "Brake", shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT), trigger));

@@ -2,8 +2,8 @@
 // Game controllers (SDL's game-controller layout: an Xbox-style pad) as a source of the named
 // axes, one source per pad, read at the input step of every frame:
 //
-//   left stick      x: Steer            y: ExcvatorForeArm (push up: +1)
-//   right stick     x: ExcvatorBody     y: ExcvatorArm (push up: +1)
+//   left stick      x: Steer            y: ExcvatorForeArm (push up: -1, arm out)
+//   right stick     x: ExcvatorBody     y: ExcvatorArm (push up: -1, boom up)
 //   right trigger   Throttle            left trigger: Brake       B (held): Throttle -1, reverse
 //   shoulders       ExcvatorHand, left -1, right +1
 //   d-pad           Horizontal and Vertical (free camera)         Y / X: Fire1 +1 / -1

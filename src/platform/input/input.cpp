@@ -19,6 +19,11 @@ struct State {
   std::set<int> pressed;
 };
 
+std::function<void(const Input::Sampled&)>& tap() {
+  static std::function<void(const Input::Sampled&)> t;
+  return t;
+}
+
 State& state() {
   static State s;
   return s;
@@ -62,8 +67,11 @@ void Input::sample() {
     if (down) s.held.insert(code);
     else s.held.erase(code);
   }
+  if (tap()) tap()(Sampled{s.axes, s.queued_keys});
   s.queued_keys.clear();
 }
+
+void Input::set_sample_tap(std::function<void(const Sampled&)> t) { tap() = std::move(t); }
 
 void Input::reset() { state() = State{}; }
 

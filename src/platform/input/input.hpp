@@ -9,8 +9,12 @@
 // panel), "Horizontal", "Vertical", "Fire1" (free camera), "Throttle", "Brake", "Steer" (driving).
 // Key codes are those of the keyboard's number row and letters in ASCII ('0' = 48, '7' = 55).
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace gw {
 
@@ -29,6 +33,14 @@ public:
   // Folds the sources and the queued key events into this frame's values (engine, step 1).
   static void sample();
   static void reset();  // forget everything (scene tests, a new run)
+
+  // What one sample took in: this frame's folded axes and the key events folded into it. The
+  // tap (the recorder of --record, at most one) is told once a frame, at the end of sample().
+  struct Sampled {
+    const std::map<std::string, float, std::less<>>& axes;
+    const std::vector<std::pair<int, bool>>& keys;
+  };
+  static void set_sample_tap(std::function<void(const Sampled&)> tap);
 };
 
 }  // namespace gw

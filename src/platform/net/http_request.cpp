@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
 
 #include "platform/core/log.hpp"
 #include "platform/net/file_feeds.hpp"
@@ -24,6 +27,22 @@ bool printable(std::string_view s) {
 }
 
 std::string shortened(const std::string& url) { return url.size() > 200 ? url.substr(0, 200) + "..." : url; }
+
+// A failure seen before (the same picture failing on every fetch, a feed whose pictures all
+// fail) is counted rather than logged again: in full the first time, then with its count at
+// the 10th, 100th, 1000th ... time. Main thread only; forgets all after 256 different lines.
+void log_failure(const std::string& line) {
+  static std::map<std::string, std::uint64_t, std::less<>> seen;
+  if (seen.size() >= 256 && !seen.count(line)) seen.clear();
+  const std::uint64_t n = ++seen[line];
+  if (n == 1) {
+    log::write(line);
+    return;
+  }
+  std::uint64_t power = 10;
+  while (power < n) power *= 10;
+  if (power == n) log::write(line + " (" + std::to_string(n) + " times)");
+}
 
 }  // namespace
 
@@ -65,22 +84,31 @@ std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, Kind kind) {
 }
 
 void HttpRequest::finish(std::string error) {
-  if (done_) return;
-  done_ = true;
+  if (arrived_) return;
+  arrived_ = true;
   error_ = std::move(error);
   progress_ = error_.empty() ? 1.0f : std::min(progress_, std::nextafter(1.0f, 0.0f));
   // A feed's failure is logged by its reader, with the reader's own prefix; a picture's is not
   // logged by anyone else.
-  if (kind_ == Kind::Picture && !error_.empty()) log::write("picture download failed: " + shortened(url_) + ": " + error_);
+  if (kind_ == Kind::Picture && !error_.empty()) log_failure("picture download failed: " + shortened(url_) + ": " + error_);
+  if (HttpClient* client = HttpClient::current())
+    client->hand_over(shared_from_this());
+  else
+    deliver();
+}
+
+void HttpRequest::set_picture(std::shared_ptr<const Picture> picture, const std::string& why) const {
+  if (decoded_) return;
+  decoded_ = true;
+  picture_ = std::move(picture);
+  if (!picture_) log_failure("picture " + shortened(url_) + ": " + why);
 }
 
 std::shared_ptr<const Picture> HttpRequest::picture() const {
   if (decoded_) return picture_;
   if (!done_) return nullptr;  // not decided yet: asked again once done
-  decoded_ = true;
   std::string why;
-  picture_ = PictureDecoder::decode(body_, &why);
-  if (!picture_) log::write("picture " + shortened(url_) + ": " + why);
+  set_picture(PictureDecoder::decode(body_, &why), why);
   return picture_;
 }
 

@@ -9,6 +9,12 @@
 // no client running they fail at once. A `file:` address is read from disk instead, and only
 // when it is a feed the title's settings name or a picture inside that feed's folder (FileFeeds).
 // The size limit depends on the kind: a feed is text, a picture is bigger.
+//
+// A picture is decoded off the main thread once its body is all here: with an HttpClient
+// running, done() turns true only when the decoded picture (or the reason there is none) is
+// ready too, so no frame ever waits for a decoder. When the game sees a request finish is the
+// client's choice (see HttpClient::Delivery): as soon as it is ready, or on a fixed frame.
+// Without a client, a picture is decoded on the first call of picture().
 
 #include <memory>
 #include <string>
@@ -18,7 +24,7 @@
 
 namespace gw {
 
-class HttpRequest {
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   struct Key {};  // only get() makes requests
 
 public:
@@ -51,11 +57,18 @@ private:
   friend class HttpClient;
   void received(const char* data, std::size_t n) { body_.append(data, n); }
   void set_progress(float p) { progress_ = p; }
+  // The transfer is over (`error` empty: the whole body is here). With a client, the request
+  // is then handed to it to be decoded and delivered; without one it is done at once.
   void finish(std::string error);
+  // The game may see it now (the client's call).
+  void deliver() { done_ = true; }
+  // The decoder's answer, worked out elsewhere: the picture, or null and why not.
+  void set_picture(std::shared_ptr<const Picture> picture, const std::string& why) const;
 
   std::string url_;
   Kind kind_;
-  bool done_ = false;
+  bool arrived_ = false;  // the transfer is over
+  bool done_ = false;     // ... and the game may see it
   std::string error_;
   std::string body_;
   float progress_ = 0.0f;

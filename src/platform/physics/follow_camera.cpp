@@ -35,7 +35,11 @@ void FollowCamera::on_enable() { placed_ = false; }
 
 glm::vec3 FollowCamera::look_point() const {
   const SceneObject* t = target.get();
-  return t ? t->transform().world_position() + kUp * look_height : transform().world_position();
+  if (!t) return transform().world_position();
+  const glm::vec3 machine = t->transform().world_position() + kUp * look_height;
+  const SceneObject* f = focus.get();
+  if (!f || !f->active_in_hierarchy() || focus_share <= 0.0f) return machine;
+  return glm::mix(machine, f->transform().world_position(), std::clamp(focus_share, 0.0f, 1.0f));
 }
 
 glm::vec3 FollowCamera::wanted_place() const {
@@ -48,7 +52,13 @@ glm::vec3 FollowCamera::wanted_place() const {
   // right, so the camera goes round to the machine's left.
   back = glm::angleAxis(glm::radians(orbit_), kUp) * back;
   const glm::vec3 right = glm::cross(kUp, -back);
-  return t->transform().world_position() + back * (distance * zoom_) + right * side + kUp * (height * tilt_);
+  const glm::vec3 level = back * (distance * zoom_) + right * side;
+  // Up no steeper and no flatter than the view's limits allow, measured from the look point.
+  const float across = glm::length(level);
+  const float lo = look_height + across * std::tan(glm::radians(std::min(flattest, steepest)));
+  const float hi = look_height + across * std::tan(glm::radians(std::max(flattest, steepest)));
+  const float up = std::clamp(height * tilt_, lo, hi);
+  return t->transform().world_position() + level + kUp * up;
 }
 
 glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
@@ -85,6 +95,14 @@ void FollowCamera::follow_player_controls(float dt) {
   orbit_ = std::remainder(orbit_ + axis(orbit_axis) * orbit_speed * dt, 360.0f);
   zoom_ = std::clamp(zoom_ - axis(zoom_axis) * zoom_speed * dt, kNearest, kFarthest);
   tilt_ = std::clamp(tilt_ + axis(tilt_axis) * zoom_speed * dt, kLowest, kHighest);
+  // Within the view's angles at this zoom too, so that no raising goes unseen and has to be
+  // undone before lowering shows.
+  if (height > 0.0f) {
+    const float across = std::hypot(distance * zoom_, side);
+    const float lo = look_height + across * std::tan(glm::radians(std::min(flattest, steepest)));
+    const float hi = look_height + across * std::tan(glm::radians(std::max(flattest, steepest)));
+    tilt_ = std::clamp(tilt_, std::min(lo / height, hi / height), std::max(hi / height, lo / height));
+  }
 }
 
 void FollowCamera::on_after_frame() {
@@ -118,6 +136,10 @@ GW_COMPONENT(FollowCamera, [](TypeBuilder<FollowCamera>& t) {
   t.field("zoom_axis", &FollowCamera::zoom_axis).hint("axis; empty: none");
   t.field("orbit_speed", &FollowCamera::orbit_speed).hint("degrees/s");
   t.field("zoom_speed", &FollowCamera::zoom_speed).hint("share/s");
+  t.field("flattest", &FollowCamera::flattest).hint("degrees down onto the look point, at least");
+  t.field("steepest", &FollowCamera::steepest).hint("degrees down onto the look point, at most");
+  t.field("focus", &FollowCamera::focus).optional();
+  t.field("focus_share", &FollowCamera::focus_share).hint("0..1 of the way to the focus");
 });
 
 }  // namespace gw

@@ -14,7 +14,12 @@
 // farther, each from a named axis (none by default): `orbit_axis` turns it `orbit_speed`
 // degrees a second at full deflection (positive: the view swings right), `tilt_axis`
 // raises it, `zoom_axis` brings it nearer; the view keeps its turn, height and distance until
-// the player changes them, within limits that keep the machine in the picture.
+// the player changes them, within limits that keep the machine in the picture. Whatever the
+// tilt and zoom, the view looks down on the look point at no less than `flattest` and no more
+// than `steepest` degrees, so it never ends up looking straight down, where depth cannot be read.
+//
+// With a `focus` (the machine's tool, say) the point looked at moves `focus_share` of the way
+// from the machine toward it, so the tool stays in the picture as the arm reaches and swings.
 //
 // Put it on the camera object (a child of the machine or not: it works in world space). It
 // jumps straight to its place when it is switched on, so a camera turned on by a level's
@@ -46,6 +51,10 @@ public:
   float orbit_speed = 90.0f;   // degrees per second at full deflection
   float zoom_speed = 1.0f;     // per second at full deflection: the share of `distance` and
                                // `height` it brings the camera nearer (tilt: higher) by
+  float flattest = 3.0f;       // degrees the view looks down on the look point, at least
+  float steepest = 50.0f;      // and at most
+  Ref<SceneObject> focus;      // kept in the picture beside the machine; none: the machine only
+  float focus_share = 0.0f;    // 0..1 of the way from the machine's look point to the focus
 
   void on_enable() override;
   void on_after_frame() override;

@@ -77,10 +77,24 @@ using ShapeKey = std::array<float, 9>;
 
 ShapeKey key_of(const Collider& c) {
   ShapeKey k{};
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) k = {1, b->size.x, b->size.y, b->size.z};
-  else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) k = {2, s->radius};
-  else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) k = {3, cap->radius, cap->height};
-  else if (auto* ch = dynamic_cast<const CharacterController*>(&c)) k = {4, ch->radius, ch->height};
+  switch (c.shape()) {
+    case Collider::Shape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      k = {1, b.size.x, b.size.y, b.size.z};
+      break;
+    }
+    case Collider::Shape::Sphere: k = {2, static_cast<const SphereCollider&>(c).radius}; break;
+    case Collider::Shape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      k = {3, cap.radius, cap.height};
+      break;
+    }
+    case Collider::Shape::Character: {
+      const auto& ch = static_cast<const CharacterController&>(c);
+      k = {4, ch.radius, ch.height};
+      break;
+    }
+  }
   k[4] = c.center.x;
   k[5] = c.center.y;
   k[6] = c.center.z;
@@ -96,19 +110,27 @@ std::unique_ptr<btCollisionShape> capsule(float radius, float height, glm::vec3 
   return std::make_unique<btCapsuleShape>(r, h - 2.0f * r);
 }
 
-// Null for collider kinds the world does not know.
 std::unique_ptr<btCollisionShape> make_shape(const Collider& c, glm::vec3 scale) {
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-    const glm::vec3 half = glm::max(glm::abs(b->size * scale) * 0.5f, glm::vec3(kMinExtent));
-    auto box = std::make_unique<btBoxShape>(bt(half));
-    // Bullet keeps its margin inside the box; thin boxes need a thinner one.
-    box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
-    return box;
+  switch (c.shape()) {
+    case Collider::Shape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      const glm::vec3 half = glm::max(glm::abs(b.size * scale) * 0.5f, glm::vec3(kMinExtent));
+      auto box = std::make_unique<btBoxShape>(bt(half));
+      // Bullet keeps its margin inside the box; thin boxes need a thinner one.
+      box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+      return box;
+    }
+    case Collider::Shape::Sphere:
+      return std::make_unique<btSphereShape>(std::max(static_cast<const SphereCollider&>(c).radius * max3(scale), kMinExtent));
+    case Collider::Shape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return capsule(cap.radius, cap.height, scale);
+    }
+    case Collider::Shape::Character: {
+      const auto& ch = static_cast<const CharacterController&>(c);
+      return capsule(ch.radius, ch.height, scale);
+    }
   }
-  if (auto* s = dynamic_cast<const SphereCollider*>(&c))
-    return std::make_unique<btSphereShape>(std::max(s->radius * max3(scale), kMinExtent));
-  if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) return capsule(cap->radius, cap->height, scale);
-  if (auto* ch = dynamic_cast<const CharacterController*>(&c)) return capsule(ch->radius, ch->height, scale);
   return nullptr;
 }
 
@@ -292,7 +314,9 @@ struct PhysicsWorld::Impl {
         else build(*p, dirty);
       }
     for (Part* p : dead) remove(*p);
-    std::sort(dirty.begin(), dirty.end());
+    // In serial order, never by address: the order bodies go back into the world is the order
+    // Bullet solves them in, and addresses change with anything else the process allocates.
+    std::sort(dirty.begin(), dirty.end(), [](const Body* x, const Body* y) { return x->serial < y->serial; });
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (Body* b : dirty) rebuild(*b);
   }
@@ -300,7 +324,7 @@ struct PhysicsWorld::Impl {
   void build(Part& p, std::vector<Body*>& dirty) {
     Collider& c = *p.collider;
     p.key = key_of(c);
-    p.character = dynamic_cast<CharacterController*>(&c) != nullptr;
+    p.character = c.shape() == Collider::Shape::Character;
     Rigidbody* rb = nearest_rigidbody(c.object());
     p.carrier = rb;
     if (rb && !rb->is_kinematic && !c.is_trigger && !p.character && p.key[0] != 0) {

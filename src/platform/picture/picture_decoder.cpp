@@ -1,6 +1,7 @@
 #include "platform/picture/picture_decoder.hpp"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -66,10 +67,17 @@ std::shared_ptr<const Picture> PictureDecoder::decode(std::string_view bytes, st
   std::optional<Header> h = png_header(p, bytes.size());
   if (!h) h = jpeg_header(p, bytes.size());
   if (!h) return fail(error, "not a PNG or JPEG picture");
-  if (h->width == 0 || h->height == 0 || h->width > kMaxSide || h->height > kMaxSide)
+  const bool in_budget = h->width > 0 && h->height > 0 && h->width <= kMaxSide && h->height <= kMaxSide &&
+                         std::uint64_t(h->width) * h->height <= std::uint64_t(kMaxPixels);
+  if (!in_budget)
     return fail(error, "picture of " + std::to_string(h->width) + " x " + std::to_string(h->height) +
-                           " pixels refused (at most " + std::to_string(kMaxSide) + " a side)");
+                           " pixels refused (at most " + std::to_string(kMaxPixels) + " pixels, " +
+                           std::to_string(kMaxSide) + " a side)");
   if (bytes.size() > INT_MAX) return fail(error, "picture file too large");
+  // SDL_image sets up its PNG and JPEG readers on first use, which is not safe from two threads
+  // at once: once, here, for every thread.
+  static const int formats = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  (void)formats;
 
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return fail(error, std::string("cannot read the picture: ") + SDL_GetError());

@@ -19,8 +19,14 @@ void PictureRegistry::put(const std::string& name, std::shared_ptr<const Picture
   remove(name);
   if (!picture) return;
   auto& e = entries();
-  if (e.size() >= kCapacity) e.erase(e.begin());
   e.emplace_back(name, std::move(picture));
+  while (e.size() > 1 && (e.size() > kCapacity || bytes() > kBudgetBytes)) e.erase(e.begin());
+}
+
+std::size_t PictureRegistry::bytes() {
+  std::size_t n = 0;
+  for (const auto& entry : entries()) n += entry.second->pixels.size();
+  return n;
 }
 
 std::shared_ptr<const Picture> PictureRegistry::find(std::string_view name) {

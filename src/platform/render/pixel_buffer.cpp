@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -34,8 +35,16 @@ bool PixelBuffer::save_png(const std::string& path) const {
     log::write("cannot save " + path + ": " + SDL_GetError());
     return false;
   }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) log::write("cannot save " + path + ": " + IMG_GetError());
+  // The file is closed here, not by SDL_image: a buffered write that fails (a full disk) is
+  // only reported when the file is closed, and SDL_image would not say.
+  SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+  bool ok = out && IMG_SavePNG_RW(s, out, 0) == 0;
+  std::string why = ok ? "" : SDL_GetError();
+  if (out && SDL_RWclose(out) != 0 && ok) {
+    ok = false;
+    why = SDL_GetError();
+  }
+  if (!ok) log::write("cannot save " + path + ": " + why);
   SDL_FreeSurface(s);
   return ok;
 }

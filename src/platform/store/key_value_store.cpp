@@ -3,22 +3,31 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/log.hpp"
+#include "platform/store/row_salvage.hpp"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +37,9 @@ namespace {
 // A save happens on the main thread; if another copy of the game holds the write lock we
 // would rather skip this save point and retry at the next than stall the frame.
 constexpr int kBusyTimeoutMs = 100;
+// At exit there is no next save point: a few more tries, a moment apart.
+constexpr int kExitAttempts = 3;
+constexpr auto kExitRetryPause = std::chrono::milliseconds(200);
 
 // SQLite's own companions of a database file. A set-aside file takes them along, or a
 // fresh store at the old path would pick up the old journal.
@@ -43,18 +55,104 @@ std::string error_text(sqlite3* db, int rc) {
   return msg && *msg ? msg : sqlite3_errstr(rc);
 }
 
+// A prepared statement that finalises itself.
+class Statement {
+public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  int prepare(sqlite3* db, const char* sql, unsigned flags = 0) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    return sqlite3_prepare_v3(db, sql, -1, flags, &stmt_, nullptr);
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+  int step() { return sqlite3_step(stmt_); }
+  // Runs it to the end and makes it ready to run again; SQLITE_OK when it finished.
+  int run_once() {
+    const int rc = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  std::string text(int column) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+  }
+
+private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A database connection that closes itself (after its statements, which are declared after it).
+struct Database {
+  sqlite3* db = nullptr;
+  Database() = default;
+  ~Database() { sqlite3_close_v2(db); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+};
+
+// A file descriptor that closes itself.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
 // Runs a statement to the end, collecting the first column of each row as text.
 int run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  Statement stmt;
+  int rc = stmt.prepare(db, sql);
   if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (rows) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  while ((rc = stmt.step()) == SQLITE_ROW)
+    if (rows) rows->push_back(stmt.text(0));
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The file name as an SQLite URI, so that nothing in the name (a "file:" at its start, a '?')
+// is ever read as an SQLite option; `options` are ours.
+std::string uri_for(const std::string& path, const char* options) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  const std::string name = ec ? path : absolute.string();
+  std::string uri = "file://";
+  for (const char c : name) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 0xf];
+    } else {
+      uri += c;
     }
   }
-  sqlite3_finalize(stmt);
+  if (*options) uri += std::string("?") + options;
+  return uri;
+}
+
+// The rows of the prefs table that are text keys with int values; the others go to `bad`.
+// Stops at the first error and returns its code; what was read before it is kept.
+int read_prefs(sqlite3* db, std::unordered_map<std::string, int>& out, std::vector<std::string>* bad) {
+  Statement select;
+  int rc = select.prepare(db, "SELECT key, value FROM prefs");
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = select.step()) == SQLITE_ROW) {
+    const bool has_key = sqlite3_column_type(select.get(), 0) != SQLITE_NULL;
+    const std::int64_t v = sqlite3_column_int64(select.get(), 1);
+    if (!has_key || sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max()) {
+      if (bad) bad->push_back(select.text(0));
+      continue;
+    }
+    out.emplace(select.text(0), static_cast<int>(v));
+  }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -75,10 +173,28 @@ std::string first_problem(const std::vector<std::string>& rows) {
 bool same_ignoring_case(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
+}
+
+// What a file at `path` is: none, a regular file, or something else we must not open (a FIFO
+// would block the open, a device is no store).
+enum class FileKind { none, regular, other, unknown };
+FileKind kind_of(const std::string& path, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return FileKind::none;
+    why = std::strerror(errno);
+    return FileKind::unknown;
+  }
+  if (S_ISREG(st.st_mode)) return FileKind::regular;
+  why = S_ISFIFO(st.st_mode) ? "it is a FIFO, not a file"
+        : S_ISDIR(st.st_mode) ? "it is a directory, not a file"
+        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device, not a file"
+                                                       : "it is not a regular file";
+  return FileKind::other;
 }
 
 // Returns 0 or an errno; EEXIST when `to` is taken. Nothing already on disk is replaced.
@@ -106,6 +222,50 @@ std::string timestamp_now() {
   return buf;
 }
 
+// Writes `bytes` to `path` through a temporary beside it, synced before it takes the name, so
+// the file is either the old one or the whole new one. Empty on success, else why not.
+std::string write_file_durably(const std::string& path, const std::string& bytes) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  const std::string temporary = path + ".tmp";
+  Descriptor out;
+  out.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out.fd < 0) return std::strerror(errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string why = n < 0 ? std::strerror(errno) : "nothing written";
+      ::unlink(temporary.c_str());
+      return why;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(out.fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return why;
+  }
+  Descriptor folder;
+  folder.fd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd >= 0) ::fsync(folder.fd);
+  return {};
+}
+
+// FNV-1a: a name for a store's recovery file in the shared state folder that stays the same
+// from one build to the next.
+std::string name_hash(const std::string& text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
 std::unique_ptr<KeyValueStore>& global_slot() {
   static std::unique_ptr<KeyValueStore> store;
   return store;
@@ -113,27 +273,16 @@ std::unique_ptr<KeyValueStore>& global_slot() {
 
 }  // namespace
 
+// Members go in reverse order: the statements, then the database, then the lock on the file.
 struct KeyValueStore::Connection {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* commit = nullptr;
-  sqlite3_stmt* rollback = nullptr;
-  sqlite3_stmt* upsert = nullptr;
-  sqlite3_stmt* clear = nullptr;
+  Descriptor owner;  // holds the lock that makes this the file's one writer
+  Database database;
+  Statement begin, commit, rollback, upsert, clear, select_one;
   dev_t device = 0;  // which file we opened, to notice it being deleted or replaced under us
   ino_t inode = 0;
 
-  Connection() = default;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() {
-    for (sqlite3_stmt* s : {begin, commit, rollback, upsert, clear}) sqlite3_finalize(s);
-    sqlite3_close(db);
-  }
-
-  int prepare(const char* sql, sqlite3_stmt** out) {
-    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
-  }
+  sqlite3* db() const { return database.db; }
+  int prepare(Statement& s, const char* sql) { return s.prepare(database.db, sql, SQLITE_PREPARE_PERSISTENT); }
 };
 
 KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
@@ -145,54 +294,43 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
   }
   std::string why;
   if (!open_or_recover(why)) {
-    // A file that cannot be written may still be read (a read-only folder): without its
-    // values the player would see fresh progress, and the first save that works would write
-    // those defaults over the real progress.
+    // A file that cannot be written may still be read (a read-only folder, another copy of the
+    // game holding it): without its values the player would see fresh progress, and the first
+    // save that works would write those defaults over the real progress.
     const bool read = read_saved_values();
+    if (read_only_) {
+      log::write("store: the game is already running on " + path_ + (read ? "; its saved progress was read, and" : ";") +
+                 " this copy plays without saving");
+      return;
+    }
     log::write("store: cannot open " + path_ + ": " + why + (read ? "; its saved progress was read, and" : ";") +
                " progress is kept in memory and saving will be retried");
     failing_ = true;
+    last_failure_ = why;
     write_everything_ = true;
   }
+  fold_in_recovery_files();
 }
 
 bool KeyValueStore::read_saved_values() {
-  // As an immutable file: in a folder it cannot write, SQLite opens a WAL file only so, since
-  // it cannot make the -shm file that shared reading needs. Nothing writes there meanwhile.
-  std::string uri = "file:";
-  for (const char c : path_) {
-    if (c == '%' || c == '?' || c == '#') {
-      static const char kHex[] = "0123456789abcdef";
-      uri += '%';
-      uri += kHex[static_cast<unsigned char>(c) >> 4];
-      uri += kHex[c & 0xf];
-    } else {
-      uri += c;
-    }
+  std::string why;
+  if (kind_of(path_, why) != FileKind::regular) return false;
+  // Read-only first, which sees what another copy of the game committed to its -wal; then as
+  // an immutable file: in a folder it cannot write, SQLite opens a WAL file only so, since it
+  // cannot make the -shm file that shared reading needs.
+  for (const char* options : {"mode=ro", "immutable=1"}) {
+    Database d;
+    if (sqlite3_open_v2(uri_for(path_, options).c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+      continue;
+    sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
+    std::vector<std::string> rows;
+    if (run(d.db, "PRAGMA integrity_check", &rows) != SQLITE_OK || rows.empty() || rows.front() != "ok") continue;
+    std::unordered_map<std::string, int> loaded;
+    if (read_prefs(d.db, loaded, nullptr) != SQLITE_OK) continue;
+    values_ = std::move(loaded);
+    return true;
   }
-  uri += "?immutable=1";
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
-  std::vector<std::string> rows;
-  ok = ok && run(db, "PRAGMA integrity_check", &rows) == SQLITE_OK && !rows.empty() && rows.front() == "ok";
-  sqlite3_stmt* select = nullptr;
-  ok = ok && sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) == SQLITE_OK;
-  std::unordered_map<std::string, int> loaded;
-  int rc = SQLITE_DONE;
-  while (ok && (rc = sqlite3_step(select)) == SQLITE_ROW) {
-    const unsigned char* key = sqlite3_column_text(select, 0);
-    const std::int64_t v = sqlite3_column_int64(select, 1);
-    if (key && sqlite3_column_type(select, 1) == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
-        v <= std::numeric_limits<int>::max())
-      loaded.emplace(std::string(reinterpret_cast<const char*>(key), static_cast<std::size_t>(sqlite3_column_bytes(select, 0))),
-                     static_cast<int>(v));
-  }
-  ok = ok && rc == SQLITE_DONE;
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  if (!ok) return false;
-  values_ = std::move(loaded);
-  return true;
+  return false;
 }
 
 KeyValueStore::~KeyValueStore() = default;
@@ -214,27 +352,35 @@ void KeyValueStore::set_int(const std::string& key, int value) {
     it->second = value;
   }
   dirty_.insert(key);
+  changed_since_exit_ = true;
 }
 
 void KeyValueStore::delete_all() {
+  changed_since_exit_ = true;
   values_.clear();
   dirty_.clear();
   cleared_ = true;
 }
 
-bool KeyValueStore::flush() {
-  if (dirty_.empty() && !cleared_ && !write_everything_) return true;
-  if (path_.empty()) return false;
+void KeyValueStore::keep_highest(const std::string& key, int ceiling) { never_lower_[key] = ceiling; }
 
+bool KeyValueStore::flush() {
+  if (read_only_ || path_.empty()) return false;
   if (conn_ && !file_still_ours()) {
     // Committing now would land in a file nobody will ever open again.
     log::write("store: " + path_ + " was removed or replaced while the game was running; saving a fresh copy");
     conn_.reset();
     write_everything_ = true;
   }
+  if (dirty_.empty() && !cleared_ && !write_everything_) return true;
+
   std::string why;
   if (!conn_) {
     if (!open_or_recover(why)) {
+      if (read_only_) {
+        log::write("store: another copy of the game took " + path_ + " over; this copy stops saving");
+        return false;
+      }
       note_failure(why);
       return false;
     }
@@ -247,14 +393,21 @@ bool KeyValueStore::flush() {
   dirty_.clear();
   cleared_ = false;
   write_everything_ = false;
+  last_failure_.clear();
   if (failing_) {
     log::write("store: saving progress to " + path_ + " works again");
     failing_ = false;
   }
+  for (const std::string& file : recovered_from_) {
+    std::error_code ec;
+    fs::remove(file, ec);
+  }
+  recovered_from_.clear();
   return true;
 }
 
 void KeyValueStore::note_failure(const std::string& why) {
+  last_failure_ = why;
   if (failing_) return;
   log::write("store: cannot save progress to " + path_ + ": " + why + "; will retry");
   failing_ = true;
@@ -267,34 +420,53 @@ bool KeyValueStore::file_still_ours() const {
 
 bool KeyValueStore::write_changes(std::string& why) {
   Connection& c = *conn_;
-  const auto step = [](sqlite3_stmt* s) {
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-  };
   const auto upsert = [&](const std::string& key, int value) {
-    sqlite3_bind_text(c.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(c.upsert, 2, value);
-    const int rc = step(c.upsert);
-    sqlite3_clear_bindings(c.upsert);
+    sqlite3_bind_text(c.upsert.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(c.upsert.get(), 2, value);
+    const int rc = c.upsert.run_once();
+    sqlite3_clear_bindings(c.upsert.get());
+    return rc;
+  };
+  // A key that never goes down: the file may hold a higher value than ours, written by
+  // another program or an older store. Read inside the write transaction, so nothing can
+  // slip in between.
+  const auto raise_to_saved = [&](const std::string& key, int ceiling) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return SQLITE_OK;
+    sqlite3_bind_text(c.select_one.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = c.select_one.step();
+    if (rc == SQLITE_ROW && sqlite3_column_type(c.select_one.get(), 0) == SQLITE_INTEGER) {
+      const std::int64_t in_file = sqlite3_column_int64(c.select_one.get(), 0);
+      const std::int64_t saved = std::min<std::int64_t>(in_file, ceiling);
+      if (in_file > ceiling) dirty_.insert(key);  // no value it can have: ours replaces it
+      if (saved > it->second) {
+        log::write("store: \"" + key + "\" in " + path_ + " is " + std::to_string(saved) + ", above this run's " +
+                   std::to_string(it->second) + "; keeping " + std::to_string(saved));
+        it->second = static_cast<int>(saved);
+      }
+    }
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(c.select_one.get());
+    sqlite3_clear_bindings(c.select_one.get());
     return rc;
   };
 
-  int rc = step(c.begin);
-  if (rc == SQLITE_OK && cleared_) rc = step(c.clear);
+  int rc = c.begin.run_once();
+  if (rc == SQLITE_OK && cleared_) rc = c.clear.run_once();
+  if (!cleared_)
+    for (auto it = never_lower_.begin(); rc == SQLITE_OK && it != never_lower_.end(); ++it)
+      rc = raise_to_saved(it->first, it->second);
   if (write_everything_) {
-    for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it)
-      rc = upsert(it->first, it->second);
+    for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it) rc = upsert(it->first, it->second);
   } else {
-    for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it)
-      rc = upsert(*it, values_.at(*it));
+    for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) rc = upsert(*it, values_.at(*it));
   }
-  if (rc == SQLITE_OK) rc = step(c.commit);
+  if (rc == SQLITE_OK) rc = c.commit.run_once();
   if (rc == SQLITE_OK) return true;
 
-  why = error_text(c.db, rc);
+  why = error_text(c.db(), rc);
   // A failed COMMIT may already have rolled back on its own; a failed BEGIN has nothing open.
-  if (!sqlite3_get_autocommit(c.db)) step(c.rollback);
+  if (!sqlite3_get_autocommit(c.db())) c.rollback.run_once();
   const int primary = rc & 0xff;
   if (is_bad_file_code(rc) || primary == SQLITE_READONLY) {
     // This connection will not recover; the next flush opens the file afresh (setting a
@@ -315,62 +487,90 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
       return OpenResult::unavailable;
     }
   }
-
   auto c = std::make_unique<Connection>();
-  int rc = sqlite3_open_v2(path_.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  const auto fail = [&](int code, std::string text) {
-    why = std::move(text);
+
+  // Only a regular file (or none) is opened: SQLite would block for ever opening a FIFO.
+  // O_NONBLOCK keeps the open itself from blocking should one appear in between.
+  const FileKind kind = kind_of(path_, why);
+  if (kind == FileKind::other || kind == FileKind::unknown) return OpenResult::unavailable;
+  c->owner.fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (c->owner.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    c->owner.fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (c->owner.fd < 0) {
+    why = std::strerror(errno);
+    return OpenResult::unavailable;
+  }
+  struct stat st {};
+  if (::fstat(c->owner.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+    return OpenResult::unavailable;
+  }
+  // One writer per file, across processes and within this one (each open holds its own lock).
+  // This descriptor is closed only after SQLite has closed the file: closing any descriptor
+  // of a file drops the process's POSIX locks on it, SQLite's included.
+  if (::flock(c->owner.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      read_only_ = true;
+      why = "another copy of the game is using it";
+      return OpenResult::in_use;
+    }
+    // A filesystem without locks (some network ones): nothing to be had from refusing.
+  }
+  c->device = st.st_dev;
+  c->inode = st.st_ino;
+
+  sqlite3*& db = c->database.db;
+  int rc = sqlite3_open_v2(uri_for(path_, "").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                           nullptr);
+  const auto fail = [&](int code) {
+    why = error_text(db, code);
     return is_bad_file_code(code) ? OpenResult::bad_file : OpenResult::unavailable;
   };
-  if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
-  sqlite3_extended_result_codes(c->db, 1);
-  sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // Only reads until the file is known to be ours, so a file we set aside keeps its bytes.
   // Closing a WAL database normally folds the -wal into the main file and deletes it; for a
   // broken file that would rewrite it and destroy its journal.
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   std::vector<std::string> rows;
   // The full check, not quick_check: a key's index entry missing from a file that passes
   // quick_check makes a save add a second row for the key, and the old one is read back.
   // The store is a few pages, so the full check costs well under a millisecond.
-  rc = run(c->db, "PRAGMA integrity_check", &rows);
-  if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
+  rc = run(db, "PRAGMA integrity_check", &rows);
+  if (rc != SQLITE_OK) return fail(rc);
   if (rows.empty() || rows.front() != "ok") {
     why = "integrity_check: " + first_problem(rows);
     return OpenResult::bad_file;
   }
   rows.clear();
-  rc = run(c->db, "SELECT count(*) FROM sqlite_master", &rows);
-  if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
+  rc = run(db, "SELECT count(*) FROM sqlite_master", &rows);
+  if (rc != SQLITE_OK) return fail(rc);
   const bool empty_database = !rows.empty() && rows.front() == "0";
 
-  sqlite3_stmt* columns = nullptr;
-  rc = sqlite3_prepare_v2(c->db, "PRAGMA table_info(prefs)", -1, &columns, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
   struct Column {
     std::string name, type;
     int notnull, pk;
   };
   std::vector<Column> found;
-  while ((rc = sqlite3_step(columns)) == SQLITE_ROW) {
-    const auto text = [&](int i) {
-      const unsigned char* t = sqlite3_column_text(columns, i);
-      return std::string(t ? reinterpret_cast<const char*>(t) : "");
-    };
-    found.push_back({text(1), text(2), sqlite3_column_int(columns, 3), sqlite3_column_int(columns, 5)});
+  {
+    Statement columns;
+    rc = columns.prepare(db, "PRAGMA table_info(prefs)");
+    if (rc != SQLITE_OK) return fail(rc);
+    while ((rc = columns.step()) == SQLITE_ROW)
+      found.push_back({columns.text(1), columns.text(2), sqlite3_column_int(columns.get(), 3),
+                       sqlite3_column_int(columns.get(), 5)});
+    if (rc != SQLITE_DONE) return fail(rc);
   }
-  sqlite3_finalize(columns);
-  if (rc != SQLITE_DONE) return fail(rc, error_text(c->db, rc));
   if (found.empty() && !empty_database) {
     why = "it has no prefs table";
     return OpenResult::bad_file;
   }
   if (!found.empty()) {
-    const bool as_we_write_it = found.size() == 2 && found[0].name == "key" &&
-                                same_ignoring_case(found[0].type, "TEXT") && found[0].pk == 1 &&
-                                found[1].name == "value" && same_ignoring_case(found[1].type, "INTEGER") &&
-                                found[1].notnull == 1 && found[1].pk == 0;
+    const bool as_we_write_it = found.size() == 2 && found[0].name == "key" && same_ignoring_case(found[0].type, "TEXT") &&
+                                found[0].pk == 1 && found[1].name == "value" &&
+                                same_ignoring_case(found[1].type, "INTEGER") && found[1].notnull == 1 && found[1].pk == 0;
     if (!as_we_write_it) {
       why = "its prefs table has other columns";
       return OpenResult::bad_file;
@@ -379,50 +579,35 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
 
   // WAL + FULL: a commit is on disk when flush() returns, and a crash mid-save keeps the
   // previous save intact.
-  rc = run(c->db, "PRAGMA journal_mode=WAL");
-  if (rc == SQLITE_OK) rc = run(c->db, "PRAGMA synchronous=FULL");
+  rc = run(db, "PRAGMA journal_mode=WAL");
+  if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=FULL");
   if (rc == SQLITE_OK && found.empty())
-    rc = run(c->db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
-  if (rc == SQLITE_OK) rc = c->prepare("BEGIN IMMEDIATE", &c->begin);
-  if (rc == SQLITE_OK) rc = c->prepare("COMMIT", &c->commit);
-  if (rc == SQLITE_OK) rc = c->prepare("ROLLBACK", &c->rollback);
-  if (rc == SQLITE_OK) rc = c->prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", &c->upsert);
-  if (rc == SQLITE_OK) rc = c->prepare("DELETE FROM prefs", &c->clear);
-  if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    rc = run(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+  if (rc == SQLITE_OK) rc = c->prepare(c->begin, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = c->prepare(c->commit, "COMMIT");
+  if (rc == SQLITE_OK) rc = c->prepare(c->rollback, "ROLLBACK");
+  // An update in place keeps the row where it is: a save changes one page of the file.
+  if (rc == SQLITE_OK)
+    rc = c->prepare(c->upsert,
+                    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  if (rc == SQLITE_OK) rc = c->prepare(c->clear, "DELETE FROM prefs");
+  if (rc == SQLITE_OK) rc = c->prepare(c->select_one, "SELECT value FROM prefs WHERE key = ?1");
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
-  // Rows already in memory win: they are newer than anything this file can hold.
   std::unordered_map<std::string, int> loaded;
-  sqlite3_stmt* select = nullptr;
-  rc = sqlite3_prepare_v2(c->db, "SELECT key, value FROM prefs", -1, &select, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, error_text(c->db, rc));
   std::vector<std::string> bad_rows;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    const unsigned char* key_text = sqlite3_column_text(select, 0);
-    std::string key = key_text ? std::string(reinterpret_cast<const char*>(key_text),
-                                             static_cast<std::size_t>(sqlite3_column_bytes(select, 0)))
-                               : std::string();
-    const std::int64_t v = sqlite3_column_int64(select, 1);
-    if (!key_text || sqlite3_column_type(select, 1) != SQLITE_INTEGER ||
-        v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-      bad_rows.push_back(std::move(key));
-      continue;
-    }
-    loaded.emplace(std::move(key), static_cast<int>(v));
-  }
-  sqlite3_finalize(select);
-  if (rc != SQLITE_DONE) return fail(rc, error_text(c->db, rc));
-
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0) {
-    why = std::string("the file vanished while opening: ") + std::strerror(errno);
+  rc = read_prefs(db, loaded, &bad_rows);
+  if (rc != SQLITE_OK) return fail(rc);
+  struct stat now {};
+  if (::stat(path_.c_str(), &now) != 0 || now.st_dev != c->device || now.st_ino != c->inode) {
+    why = "the file was removed or replaced while opening";
     return OpenResult::unavailable;
   }
-  c->device = st.st_dev;
-  c->inode = st.st_ino;
 
   for (const std::string& key : bad_rows)
     log::write("store: ignoring the unreadable value of \"" + key + "\" in " + path_ + "; using the default");
+  // Rows already in memory win: they are newer than anything this file can hold.
   if (!cleared_)
     for (auto& [key, value] : loaded) values_.try_emplace(key, value);
   conn_ = std::move(c);
@@ -432,7 +617,7 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
 bool KeyValueStore::open_or_recover(std::string& why) {
   const OpenResult first = open_connection(why);
   if (first == OpenResult::ok) return true;
-  if (first == OpenResult::unavailable) return false;
+  if (first != OpenResult::bad_file) return false;
 
   const std::string reason = why;
   std::string moved_to;
@@ -440,12 +625,43 @@ bool KeyValueStore::open_or_recover(std::string& why) {
     why = "it is not a readable progress store (" + reason + ") and cannot be moved aside: " + why;
     return false;
   }
-  log::write("store: " + path_ + " is not a readable progress store (" + reason + "); moved it to " +
-             moved_to + " and starting with fresh progress");
   // Only this first attempt may set a file aside, so a strange filesystem cannot make us
   // shovel files around forever.
-  if (open_connection(why) == OpenResult::ok) return true;
-  return false;
+  const bool opened = open_connection(why) == OpenResult::ok;
+  const std::size_t before = values_.size();
+  if (opened) take_rows_from(moved_to);
+  const std::size_t taken = values_.size() - std::min(before, values_.size());
+  log::write("store: " + path_ + " is not a readable progress store (" + reason + "); moved it to " + moved_to +
+             (taken ? " and kept the " + std::to_string(taken) + " values that still read from it"
+                    : " and starting with fresh progress"));
+  return opened;
+}
+
+// The rows of a set-aside file that still read: what SQLite reads of its prefs table (an
+// extra column, a broken index), else straight from its pages (a broken table). Rows this
+// store already holds win.
+void KeyValueStore::take_rows_from(const std::string& set_aside) {
+  std::unordered_map<std::string, int> rows;
+  bool complete = false;
+  {
+    Database d;
+    const std::string shm = set_aside + "-shm";
+    const bool had_shm = fs::exists(shm);
+    if (sqlite3_open_v2(uri_for(set_aside, "mode=ro").c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      complete = read_prefs(d.db, rows, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close_v2(d.db);
+    d.db = nullptr;
+    std::error_code ec;
+    if (!had_shm) fs::remove(shm, ec);  // reading made it; the set-aside file keeps only its own companions
+  }
+  if (!complete)
+    for (const auto& [key, value] : salvage_rows(set_aside)) rows.emplace(key, value);
+  if (cleared_) return;
+  for (const auto& [key, value] : rows)
+    if (values_.try_emplace(key, value).second) dirty_.insert(key);
 }
 
 bool KeyValueStore::move_bad_file_aside(std::string& moved_to, std::string& why) {
@@ -478,6 +694,101 @@ bool KeyValueStore::move_bad_file_aside(std::string& moved_to, std::string& why)
   return false;
 }
 
+std::vector<std::string> KeyValueStore::recovery_paths(const std::string& path) {
+  std::vector<std::string> out = {path + ".unsaved"};
+  fs::path state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+    state = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    state = fs::path(home) / ".local" / "state";
+  }
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  if (!state.empty())
+    out.push_back((state / "groundworks" / "unsaved" / (name_hash(ec ? path : absolute.string()) + ".json")).string());
+  return out;
+}
+
+// Unsaved values a closing game left behind are newer than the file: they go back in, and
+// are saved at once so their recovery file can go.
+void KeyValueStore::fold_in_recovery_files() {
+  bool any = false;
+  for (const std::string& file : recovery_paths(path_)) {
+    std::string why;
+    if (kind_of(file, why) != FileKind::regular) continue;
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    std::map<std::string, int> values;
+    bool readable = j.is_object() && j.contains("values") && j["values"].is_object();
+    if (readable)
+      for (const auto& [key, value] : j["values"].items()) {
+        if (!value.is_number_integer() || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+          readable = false;
+          break;
+        }
+        values[key] = value.get<int>();
+      }
+    if (!readable) {
+      log::write("store: " + file + " does not hold unsaved progress that can be read; left as it is");
+      continue;
+    }
+    if (j.contains("reset") && j["reset"].is_boolean() && j["reset"].get<bool>()) delete_all();
+    for (const auto& [key, value] : values) set_int(key, value);
+    log::write("store: restored " + std::to_string(values.size()) + " values that a closing game could not save, from " +
+               file);
+    recovered_from_.push_back(file);
+    any = true;
+  }
+  if (any) flush();
+}
+
+std::string KeyValueStore::keep_unsaved_values(const std::string& why) {
+  nlohmann::json values = nlohmann::json::object();
+  if (write_everything_ || cleared_) {
+    for (const auto& [key, value] : values_) values[key] = value;
+  } else {
+    for (const std::string& key : dirty_) values[key] = values_.at(key);
+  }
+  const nlohmann::json j = {{"store", path_}, {"reset", cleared_}, {"values", values}};
+  const std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string failures;
+  for (const std::string& file : recovery_paths(path_)) {
+    const std::string failed = write_file_durably(file, text);
+    if (failed.empty()) {
+      log::write("store: could not save progress to " + path_ + " (" + why + "); the unsaved values are kept in " + file +
+                 " and come back at the next start");
+      return "Your progress could not be saved (" + why + "). It is kept in " + file +
+             " and comes back the next time you play.";
+    }
+    failures += (failures.empty() ? "" : "; ") + file + ": " + failed;
+  }
+  log::write("store: could not save progress to " + path_ + " (" + why + ") nor keep it anywhere else (" + failures +
+             "); this session's progress is lost");
+  return "Your progress could not be saved (" + why + ") and this session's progress is lost.";
+}
+
+std::string KeyValueStore::save_before_exit() {
+  if (path_.empty()) return {};
+  if (!exit_message_.empty() && !changed_since_exit_) return exit_message_;
+  changed_since_exit_ = false;
+  exit_message_ = try_to_save_before_exit();
+  return exit_message_;
+}
+
+std::string KeyValueStore::try_to_save_before_exit() {
+  if (read_only_) {
+    if (dirty_.empty() && !cleared_) return {};
+    return "This copy of the game did not save its progress: another copy was running on the same progress file.";
+  }
+  for (int attempt = 0; attempt < kExitAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kExitRetryPause);
+    if (flush()) return {};
+    if (read_only_) return try_to_save_before_exit();
+  }
+  return keep_unsaved_values(last_failure_.empty() ? "the file cannot be written" : last_failure_);
+}
+
 KeyValueStore& KeyValueStore::global() {
   auto& slot = global_slot();
   if (!slot) slot = std::make_unique<KeyValueStore>(std::string());
@@ -493,11 +804,12 @@ void KeyValueStore::open_global(const std::string& path) {
   slot = std::make_unique<KeyValueStore>(path);
 }
 
-void KeyValueStore::close_global() {
+std::string KeyValueStore::close_global() {
   auto& slot = global_slot();
-  if (!slot) return;
-  slot->flush();
+  if (!slot) return {};
+  std::string message = slot->save_before_exit();
   slot.reset();
+  return message;
 }
 
 std::string default_store_path(const std::string& app_id) {

@@ -8,6 +8,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/core/trace.hpp"
 #include "platform/core/type_info.hpp"
+#include "platform/input/input_recorder.hpp"
 
 namespace gw {
 
@@ -46,6 +47,7 @@ bool Button::click() {
     return false;
   }
   trace::event("click", {{"button", object().path()}, {"handler", on_click}});
+  InputRecorder::clicked(object().path());
   if (!click_clip.empty()) {
     AudioSource* sound = object().get_component<AudioSource>();
     if (!sound) sound = &object().add_component<AudioSource>();

@@ -4,7 +4,8 @@
 // A disabled button (the component switched off) or one that is not interactable ignores taps.
 //
 // The UI system presses it on a tap (pointer down and up on it), or on its hotkey while it is
-// shown: the key's SDL name, "Escape" or "Return"; a gamepad's Start and A send those two.
+// shown: the key's SDL name, "Escape" or "Return", or several separated by commas ("Escape,
+// Return"); a gamepad's Start and A send those two.
 
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ public:
   bool interactable = true;
   Ref<SceneObject> target;  // the object whose component handles the click; unset: this object
   std::string on_click;     // the handler, with an optional bound integer in brackets
-  std::string hotkey;       // SDL key name that presses it while it is shown; empty: none
+  std::string hotkey;       // SDL key names that press it while it is shown, comma separated; empty: none
   std::string click_clip;   // sound played on this object when pressed; empty: silent
 
   // Presses the button; false (and nothing happens) when it ignores taps or has no handler.

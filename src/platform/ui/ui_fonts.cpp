@@ -13,9 +13,9 @@
 namespace gw {
 namespace {
 
-// Latin-1, dashes, quotes, the ellipsis and bullet, arrows and the play triangles: what the
+// Latin-1, dashes, quotes, the ellipsis and bullet, the eight arrows and the play triangles: what the
 // game's labels use. More glyphs cost atlas space at every baked size.
-const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x2190, 0x2193, 0x25B2, 0x25BC, 0x25C0, 0x25C0, 0};
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x2190, 0x2199, 0x25B2, 0x25BC, 0x25C0, 0x25C0, 0};
 
 std::vector<char> read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <string_view>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/input/input.hpp"
 #include "platform/ui/axis_button.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -15,10 +18,35 @@
 namespace gw {
 namespace {
 
-bool same_key(const std::string& a, const std::string& b) {
+constexpr float kWheelNotch = 0.15f;     // seconds at full deflection per wheel notch
+constexpr float kPinchDoubling = 0.5f;   // seconds at full deflection per doubling of the spread
+
+bool same_key(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+// A button's hotkeys: SDL key names separated by commas ("Escape, Return").
+bool has_hotkey(const std::string& hotkeys, const std::string& key) {
+  std::string_view rest = hotkeys;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty() && same_key(name, key)) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Something drawn there takes taps (a control, a panel's back): not the free screen.
+bool hit_anything(glm::vec2 at, const std::vector<UiLayout::Element>& ui) {
+  for (const auto& e : ui)
+    if (e.tap_target() && e.rect.contains(at)) return true;
+  return false;
 }
 
 const UiLayout::Element* element_of(const SceneObject* o, const std::vector<UiLayout::Element>& ui) {
@@ -51,6 +79,13 @@ void UiSystem::tap(glm::vec2 at, std::int64_t id) {
   pointer_up(id, at);
 }
 void UiSystem::hotkey(std::string key_name) { queue_.push_back({Kind::Hotkey, 0, {}, std::move(key_name)}); }
+void UiSystem::wheel(float notches) { queue_.push_back({Kind::Wheel, 0, {notches, 0.0f}, {}}); }
+
+void UiSystem::set_camera_gesture_axes(CameraGestureAxes axes) {
+  Input::clear_source(kGestureSource);
+  gesture_axes_ = std::move(axes);
+  gesture_ = glm::vec3(0.0f);
+}
 
 void UiSystem::handle_event(const SDL_Event& e) {
   switch (e.type) {
@@ -80,6 +115,10 @@ void UiSystem::handle_event(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (!e.key.repeat) hotkey(SDL_GetKeyName(e.key.keysym.sym));
       break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID && !mouse_blocked_)
+        wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+      break;
     case SDL_WINDOWEVENT:
       // The button-up of a pointer may never come once the window has lost the focus.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -100,6 +139,8 @@ std::optional<UiRect> UiSystem::rect_of(const SceneObject& o) const {
   return std::nullopt;
 }
 
+bool UiSystem::free_at(glm::vec2 at) const { return !hit_anything(at, layout()); }
+
 bool UiSystem::held(const SceneObject& o) const {
   for (const Pointer& p : pointers_) {
     const Component* c = p.control.get();
@@ -119,7 +160,46 @@ void UiSystem::sample_input() {
       case Kind::Move: move(e, ui); break;
       case Kind::Up: up(e, ui); break;
       case Kind::Hotkey: press_hotkey(e.key, ui); break;
+      case Kind::Wheel: gesture_.z += e.at.x * kWheelNotch; break;
     }
+  }
+  read_gestures();
+  feed_gestures();
+}
+
+void UiSystem::read_gestures() {
+  std::vector<Pointer*> free;
+  for (Pointer& p : pointers_)
+    if (p.free) free.push_back(&p);
+  const float height = std::max(screen_.y, 1.0f);
+  if (free.size() == 1) {
+    const glm::vec2 d = (free[0]->at - free[0]->seen) / height;
+    gesture_.x -= d.x;
+    gesture_.y += d.y;
+    spread_ = 0.0f;
+  } else if (free.size() >= 2) {
+    const float spread = glm::length(free[0]->at - free[1]->at);
+    if (spread_ > 0.0f && spread > 0.0f) gesture_.z += std::log2(spread / spread_) * kPinchDoubling;
+    spread_ = spread;
+  } else {
+    spread_ = 0.0f;
+  }
+  for (Pointer* p : free) p->seen = p->at;
+}
+
+void UiSystem::feed_gestures() {
+  const std::string* names[] = {&gesture_axes_.turn, &gesture_axes_.raise, &gesture_axes_.zoom};
+  const float dt = engine_.time().delta();
+  for (int i = 0; i < 3; ++i) {
+    float& left = gesture_[i];
+    if (names[i]->empty() || dt <= 0.0f) {  // nobody listens, or the game stands still
+      left = 0.0f;
+      continue;
+    }
+    const float value = std::clamp(left / dt, -1.0f, 1.0f);
+    left -= value * dt;
+    if (std::abs(left) < 1e-6f) left = 0.0f;
+    Input::set_axis(kGestureSource, *names[i], value);
   }
 }
 
@@ -164,6 +244,8 @@ void UiSystem::down(const Event& ev, const std::vector<UiLayout::Element>& ui) {
   p.id = ev.id;
   p.at = ev.at;
   const auto [control, element] = control_at(ev.at, ui);
+  p.free = !control && !hit_anything(ev.at, ui);
+  p.seen = ev.at;
   if (control) {
     p.control = Ref<Component>(control);
     p.centre = element->rect.center();
@@ -206,7 +288,7 @@ void UiSystem::let_go(Pointer& p) {
 void UiSystem::press_hotkey(const std::string& key, const std::vector<UiLayout::Element>& ui) {
   if (key.empty()) return;
   for (auto it = ui.rbegin(); it != ui.rend(); ++it)
-    if (it->button && same_key(it->button->hotkey, key) && UiLayout::clickable(*it)) {
+    if (it->button && has_hotkey(it->button->hotkey, key) && UiLayout::clickable(*it)) {
       it->button->click();
       return;
     }

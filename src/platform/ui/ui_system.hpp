@@ -7,8 +7,21 @@
 //   - An AxisButton holds its axis while any pointer holds it.
 //   - A Joystick follows its pointer from the joystick's centre.
 //   - A hotkey (Button::hotkey) presses the topmost shown button that has it.
+//   - Pointers that go down where there is no control are camera gestures (see below).
 // Pointer events are queued and acted on at the input step of the next frame, before the axes
 // are folded, so a frame sees the same taps whether they came from SDL or from a test.
+//
+// Camera gestures. Once the game names the axes (set_camera_gesture_axes), the free part of the
+// screen moves the view: one pointer's drag turns it (a drag to the right moves the scene to the
+// right: the turn axis reads negative) and raises or lowers it (a drag downwards raises the view:
+// the raise axis reads positive); two pointers' pinch, their spread widening, brings it nearer
+// (the zoom axis reads positive), and so does the mouse wheel turned forward. Every finger is
+// its own pointer, so a drag works while other fingers hold the driving or arm controls.
+//
+// The axes take each gesture as a rate, like a held key: a drag of one screen height is one
+// second at full deflection, a pinch that doubles the spread half a second, a wheel notch 0.15 s.
+// What a frame cannot deliver at full deflection waits for the frames after it, so the whole
+// gesture arrives and the camera's own speeds and limits stay the ones its keys have.
 //
 // As an EngineSystem it needs no window: a test sets the screen size and sends pointers at
 // screen positions. attach() takes a window's mouse, touch and key events and its size.
@@ -52,6 +65,13 @@ public:
   void pointer_up(std::int64_t id, glm::vec2 at);
   void tap(glm::vec2 at, std::int64_t id = kMouse);  // down and up at one spot: a click
   void hotkey(std::string key_name);
+  void wheel(float notches);  // forward (away from the player) positive
+
+  struct CameraGestureAxes {
+    std::string turn, raise, zoom;  // empty: that gesture feeds nothing
+  };
+  void set_camera_gesture_axes(CameraGestureAxes axes);
+  static constexpr const char* kGestureSource = "camera gestures";
   // While set, the mouse belongs to a debugging overlay and the game's UI ignores it.
   void set_mouse_blocked(bool blocked) { mouse_blocked_ = blocked; }
 
@@ -65,6 +85,8 @@ public:
   // The Button, AxisButton or Joystick that a pointer going down at `at` would take; null for a
   // miss, or where a button that ignores taps is on top.
   Component* control_at(glm::vec2 at) const { return control_at(at, layout()).first; }
+  // Nothing there takes taps: a pointer going down at `at` is a camera gesture.
+  bool free_at(glm::vec2 at) const;
   std::size_t pointers_down() const { return pointers_.size(); }
 
   // ---- EngineSystem ----
@@ -72,7 +94,7 @@ public:
   void scene_loaded() override;  // every pointer lets go: its element is gone
 
 private:
-  enum class Kind { Down, Move, Up, Hotkey };
+  enum class Kind { Down, Move, Up, Hotkey, Wheel };
   struct Event {
     Kind kind;
     std::int64_t id = 0;
@@ -86,6 +108,8 @@ private:
     glm::vec2 centre{0.0f};  // a joystick's centre, screen units
     float scale = 1.0f;      // its canvas's screen units per reference pixel
     bool over = true;        // a button's pointer is still over its button
+    bool free = false;       // went down on no control: a camera gesture
+    glm::vec2 seen{0.0f};    // where the gesture last counted it
   };
 
   void down(const Event& e, const std::vector<UiLayout::Element>& ui);
@@ -97,6 +121,8 @@ private:
   std::pair<Component*, const UiLayout::Element*> control_at(glm::vec2 at, const std::vector<UiLayout::Element>& ui) const;
   Pointer* find(std::int64_t id);
   void let_go(Pointer& p);
+  void read_gestures();  // the free pointers' motion since the last frame into gesture_
+  void feed_gestures();  // gesture_ into the named axes, at most full deflection a frame
 
   Engine& engine_;
   Window* window_ = nullptr;
@@ -105,6 +131,9 @@ private:
   std::vector<Event> queue_;
   std::vector<Pointer> pointers_;
   bool mouse_blocked_ = false;
+  CameraGestureAxes gesture_axes_;
+  glm::vec3 gesture_{0.0f};  // turn, raise, zoom still to deliver, in seconds at full deflection
+  float spread_ = 0.0f;      // the two pinching pointers' distance at the last look; 0: no pinch
 };
 
 }  // namespace gw

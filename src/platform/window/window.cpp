@@ -78,6 +78,15 @@ glm::ivec2 Window::drawable_size() const {
   return s;
 }
 
+std::string Window::title() const {
+  const char* t = window_ ? SDL_GetWindowTitle(window_) : nullptr;
+  return t ? t : "";
+}
+
+void Window::set_title(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void Window::set_size(int width, int height) { SDL_SetWindowSize(window_, width, height); }
 
 void Window::set_fullscreen(bool on) {

@@ -47,6 +47,8 @@ public:
   glm::ivec2 size() const;           // screen units
   glm::ivec2 drawable_size() const;  // pixels of the picture; what the renderer draws into
   void set_size(int width, int height);
+  std::string title() const;
+  void set_title(const std::string& title);  // the window's caption, as the desktop shows it
   bool fullscreen() const { return fullscreen_; }
   void set_fullscreen(bool on);
   void toggle_fullscreen() { set_fullscreen(!fullscreen_); }

@@ -1,5 +1,8 @@
 #include "tasks/earthworks/child_counter.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
@@ -8,6 +11,19 @@
 namespace {
 constexpr double kCutSceneSeconds = 4.0;  // game time before the pile parent is removed
 }  // namespace
+
+void ChildCounter::on_start() { start_piles_ = static_cast<int>(object().child_count()); }
+
+bool ChildCounter::objective(Objective& out) const {
+  const gw::VehicleController* roller = Roller ? Roller->get_component_in_children<gw::VehicleController>(true) : nullptr;
+  if (!roller || !(roller->accept_input || isChildCheck)) return false;
+  const int left = static_cast<int>(object().child_count());
+  out.text = "Piles to roll " + std::to_string(left);
+  out.of = std::max(start_piles_, left);
+  out.done = out.of - left;
+  out.target = left > 0 ? object().child(0) : nullptr;
+  return true;
+}
 
 void ChildCounter::on_frame() {
   if (object().child_count() != 0 || isChildCheck) return;

@@ -155,6 +155,26 @@ void Digging::StopDust() {
   if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
 }
 
+bool Digging::objective(Objective& out) const {
+  const int level = Preferences::Instance().Level();
+  if (level == 6) {
+    const char* tag = isPicked ? "GravelPlace" : "DigArea";
+    out = Objective::counted("Layers dumped", DigCount, kLayers, ObjectiveLine::nearest_with_tag(tag, object()));
+    return true;
+  }
+  if (level != 1) return false;
+  out = Objective{};
+  if (!count) {
+    out.target = ObjectiveLine::nearest_with_tag("DigArea", object());
+  } else if (!Parking || !Parking->active_in_hierarchy()) {
+    out.target = GravelPlace.get();
+  } else {
+    const auto* box = Parking->get_component<gw::BoxCollider>();
+    if (box && box->enabled()) out.target = Parking.get();  // off once the excavator has parked
+  }
+  return out.target != nullptr;
+}
+
 gw::Sequence Digging::Tolvar() {
   co_await gw::wait_seconds(kFinishSeconds);
   if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();

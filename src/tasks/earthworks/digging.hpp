@@ -15,6 +15,7 @@
 // whose only child is the outermost layer (tagged "DigArea", with a collider); each layer holds
 // the next one as its child 0, five deep, so only the outermost layer can be touched.
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -23,7 +24,7 @@ namespace gw {
 class SceneObject;
 }
 
-class Digging : public gw::Component {
+class Digging : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> GravelPlace;   // level 1 dump place, off until the dig
   gw::Ref<gw::SceneObject> Parking;       // the excavator's parking place, off until the dump
@@ -36,6 +37,9 @@ public:
 
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;
+  // Level 6: "Layers dumped K/5". Level 1 names only the target (the instructions say the rest):
+  // the dig spot, then the dump place, then the parking place until the excavator is on it.
+  bool objective(Objective& out) const override;
 
   void PlayDust();  // dust on; off again 5 s later
   void StopDust();

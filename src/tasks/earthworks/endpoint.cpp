@@ -24,6 +24,8 @@ void endpoint::on_frame() {
   watch_pieces();
 }
 
+int endpoint::most_left(int /*level*/) const { return kMostLeft; }
+
 void endpoint::check(gw::SceneCheck& out) const {
   if (arr && !arr->get_component<gw::MinimapIcon>()) out.problem(*this, "arr has no MinimapIcon");
 }

@@ -16,4 +16,7 @@ public:
 
   void on_frame() override;
   void check(gw::SceneCheck& out) const override;
+
+protected:
+  int most_left(int level) const override;
 };

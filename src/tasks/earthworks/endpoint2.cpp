@@ -22,6 +22,11 @@ void endpoint2::on_frame() {
   watch_pieces();
 }
 
+int endpoint2::most_left(int level) const {
+  if (level == 18) return kMostLeftLevel18;
+  return level >= 16 && level <= 20 ? kMostLeft : -1;
+}
+
 GW_COMPONENT(endpoint2, [](gw::TypeBuilder<endpoint2>& t) {
   t.field("FracturedObject", &endpoint2::FracturedObject).optional();
   t.field("Rock", &endpoint2::Rock).optional();

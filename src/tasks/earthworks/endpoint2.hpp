@@ -13,4 +13,7 @@ public:
   gw::Ref<gw::SceneObject> excavatordriller;  // the drilling excavator, frozen on completion
 
   void on_frame() override;
+
+protected:
+  int most_left(int level) const override;
 };

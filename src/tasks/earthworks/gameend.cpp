@@ -14,6 +14,8 @@ void gameend::on_frame() {
   watch_pieces();
 }
 
+int gameend::most_left(int level) const { return level == kLevel ? kMostLeft : -1; }
+
 GW_COMPONENT(gameend, [](gw::TypeBuilder<gameend>& t) {
   t.field("FracturedObject", &gameend::FracturedObject).optional();
   t.field("Rock", &gameend::Rock).optional();

@@ -12,4 +12,7 @@ public:
   gw::Ref<gw::SceneObject> excavatordriller;  // the drilling excavator, frozen on completion
 
   void on_frame() override;
+
+protected:
+  int most_left(int level) const override;
 };

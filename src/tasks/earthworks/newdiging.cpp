@@ -174,7 +174,16 @@ void NEWDIGING::StopDust() {
   if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
 }
 
+bool NEWDIGING::objective(Objective& out) const {
+  const LevelData* d = level_data(Preferences::Instance().Level());
+  if (!d) return false;
+  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag("DigArea", object());
+  out = Objective::counted("Loads dumped", finishing_ ? d->stages : this->*d->counter, d->stages, target);
+  return true;
+}
+
 gw::Sequence NEWDIGING::Tolvar() {
+  finishing_ = true;
   co_await gw::wait_seconds(kFinishSeconds);
   if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();
 }

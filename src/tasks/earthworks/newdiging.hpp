@@ -10,6 +10,7 @@
 // starting scale the scene gives it. Each dig destroys its spot, so a level needs one spot per
 // stage (five in levels 1, 4 and 5, three in levels 2 and 3).
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -18,7 +19,7 @@ namespace gw {
 class SceneObject;
 }
 
-class NEWDIGING : public gw::Component {
+class NEWDIGING : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> GravelPlace;   // dump place of level 1, switched on by the first dig
   gw::Ref<gw::SceneObject> GravelPlace2;  // level 2
@@ -38,6 +39,8 @@ public:
 
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;
+  // "Loads dumped K/N"; the target is the dump place while loaded, else the nearest dig spot.
+  bool objective(Objective& out) const override;
 
   void PlayDust();  // dust on for 5 s
   void StopDust();
@@ -56,4 +59,5 @@ private:
   // Levels 4 and 5: heap stages started but not yet grown. A second dump while the heap still
   // grows takes the next stage instead of repeating the one in progress, so no load is lost.
   int growing_ = 0;
+  bool finishing_ = false;  // the last stage is in: Tolvar runs (levels 2 and 3 keep their counter below it)
 };

@@ -67,6 +67,14 @@ void NEWJAW::on_trigger_enter(gw::Collider& other) {
   }
 }
 
+bool NEWJAW::objective(Objective& out) const {
+  const LevelData* d = level_data(Preferences::Instance().Level());
+  if (!d) return false;
+  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag("tree", object());
+  out = Objective::counted("Trees carried", this->*d->counter, kDrops, target);
+  return true;
+}
+
 gw::Sequence NEWJAW::Tolvar() {
   co_await gw::wait_seconds(kFinishSeconds);
   if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();

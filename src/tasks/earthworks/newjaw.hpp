@@ -8,6 +8,7 @@
 // The jaw's children, by index: the held tree of levels 6 and 7 (0), 8 and 9 (1), 10 (2); all
 // start inactive, as do the drop places and the prepared trees.
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -16,7 +17,7 @@ namespace gw {
 class SceneObject;
 }
 
-class NEWJAW : public gw::Component {
+class NEWJAW : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> treePlace;  // drop place of level 6, switched on by the first grab
   gw::Ref<gw::SceneObject> treePlace7;
@@ -40,6 +41,8 @@ public:
 
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;
+  // "Trees carried K/4"; the target is the drop place while a tree is held, else the nearest tree.
+  bool objective(Objective& out) const override;
 
 private:
   struct LevelData;

@@ -106,6 +106,19 @@ void newplanner::StopDust() {
   if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
 }
 
+bool newplanner::objective(Objective& out) const {
+  const int level = Preferences::Instance().Level();
+  if (level == 14) {
+    out = Objective::counted("Trees cleared", DigCount14, kLevel14Trees, ObjectiveLine::nearest_with_tag("tree", object()));
+    return true;
+  }
+  const LevelData* d = level_data(level);
+  if (!d) return false;
+  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag(d->pick_tag, object());
+  out = Objective::counted(d->pick_tag == "tree" ? "Trees carried" : "Loads carried", this->*d->counter, d->stages, target);
+  return true;
+}
+
 gw::Sequence newplanner::Tolvar() {
   co_await gw::wait_seconds(kFinishSeconds);
   if (GameManager* gm = GameManager::Instance()) gm->LevelComplete();

@@ -12,6 +12,7 @@
 // The head's children, by index: 0 the load of level 11, 1 the dust, 2 the tree carried in
 // levels 12, 13 and 15; all start inactive, as do the drop places and the prepared objects.
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -20,7 +21,7 @@ namespace gw {
 class SceneObject;
 }
 
-class newplanner : public gw::Component {
+class newplanner : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> GravelPlace;   // drop place of level 11, switched on by the first pick-up
   gw::Ref<gw::SceneObject> GravelPlace2;  // level 12
@@ -44,6 +45,9 @@ public:
 
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;
+  // "Loads carried K/4" (level 11), "Trees carried K/N" (12, 13, 15), "Trees cleared K/5" (14);
+  // the target is the drop place while loaded, else the nearest spot or tree.
+  bool objective(Objective& out) const override;
 
   void PlayDust();  // dust on for 5 s
   void StopDust();

@@ -42,6 +42,8 @@ void HydrantPick::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), 0, "the marker removed at pick-up");
 }
 
+bool HydrantPick::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+
 GW_COMPONENT(HydrantPick, [](gw::TypeBuilder<HydrantPick>& t) {
   t.field("HPos", &HydrantPick::HPos).hint("m, local to the magnet's parent");
   t.field("HRot", &HydrantPick::HRot).hint("degrees");

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -15,13 +16,15 @@ namespace gw {
 class SceneObject;
 }
 
-class HydrantPick : public gw::Component {
+class HydrantPick : public gw::Component, public ObjectiveSource {
 public:
   glm::vec3 HPos{0.0f};  // m, local to the magnet's parent while carried
   glm::vec3 HRot{0.0f};  // degrees, likewise
   gw::Ref<gw::SceneObject> Indicator;  // the destination marker
 
   void on_trigger_enter(gw::Collider& other) override;
+  // The objective's target: this place while its trigger waits.
+  bool objective(Objective& out) const override;
   void check(gw::SceneCheck& out) const override;
 
 private:

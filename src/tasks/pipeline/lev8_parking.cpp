@@ -31,4 +31,6 @@ void Lev8Parking::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the place needs a BoxCollider");
 }
 
+bool Lev8Parking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+
 GW_COMPONENT_NO_FIELDS(Lev8Parking);

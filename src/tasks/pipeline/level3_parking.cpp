@@ -120,6 +120,8 @@ void Level3Parking::check(gw::SceneCheck& out) const {
   if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
 }
 
+bool Level3Parking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+
 GW_COMPONENT(Level3Parking, [](gw::TypeBuilder<Level3Parking>& t) {
   using L = Level3Parking;
   t.field("VanCam", &L::VanCam);

@@ -11,6 +11,7 @@
 // van's bodies and the worker switched back on after the cut-scene both stand inside that
 // volume and would otherwise start the parking or the cut-scene again.
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -19,7 +20,7 @@ namespace gw {
 class SceneObject;
 }
 
-class Level3Parking : public gw::Component {
+class Level3Parking : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> VanCam;           // the van's follow camera
   gw::Ref<gw::SceneObject> Worker;           // the walking worker
@@ -41,6 +42,8 @@ public:
 
   void on_start() override;
   void on_trigger_enter(gw::Collider& other) override;
+  // The objective's target: this place while its trigger waits.
+  bool objective(Objective& out) const override;
   void check(gw::SceneCheck& out) const override;
 
   void Work();  // the hammer button

@@ -41,6 +41,8 @@ void Level4Parking::check(gw::SceneCheck& out) const {
   if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
 }
 
+bool Level4Parking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+
 GW_COMPONENT(Level4Parking, [](gw::TypeBuilder<Level4Parking>& t) {
   t.field("LoaderCam", &Level4Parking::LoaderCam);
   t.field("Magnetpicker", &Level4Parking::Magnetpicker);

@@ -87,6 +87,8 @@ void MixtureParking::check(gw::SceneCheck& out) const {
       out.problem(*this, (*v)->path() + " has no VehicleController");
 }
 
+bool MixtureParking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+
 GW_COMPONENT(MixtureParking, [](gw::TypeBuilder<MixtureParking>& t) {
   using M = MixtureParking;
   t.field("Gravel", &M::Gravel).runtime();

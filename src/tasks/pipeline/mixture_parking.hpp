@@ -7,6 +7,7 @@
 // places' common parent) goes off. 3 s of game time after the roller's cut-scene has ended (the
 // piles' parent, with its ChildCounter, is gone) the level is complete.
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -15,7 +16,7 @@ namespace gw {
 class SceneObject;
 }
 
-class MixtureParking : public gw::Component {
+class MixtureParking : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> Gravel;        // the poured pile: child 0, taken on arrival
   gw::Ref<gw::SceneObject> Particles;     // the pouring effect
@@ -31,6 +32,8 @@ public:
   bool isLast = false;                    // this place ends the chain
 
   void on_trigger_enter(gw::Collider& other) override;
+  // The objective's target: this place while its trigger waits.
+  bool objective(Objective& out) const override;
   void check(gw::SceneCheck& out) const override;
 
   void NextTask();  // the roller's turn

@@ -25,6 +25,8 @@ void OntriggerDestroyMe::check(gw::SceneCheck& out) const {
   if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
 }
 
+bool OntriggerDestroyMe::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+
 GW_COMPONENT(OntriggerDestroyMe, [](gw::TypeBuilder<OntriggerDestroyMe>& t) {
   t.field("RuntimeInstr", &OntriggerDestroyMe::RuntimeInstr);
 });

@@ -123,6 +123,8 @@ void Parking::check(gw::SceneCheck& out) const {
   if (!is_excavators && !is_buldozers) out.problem(*this, "neither the excavator's nor the bulldozer's fields are set");
 }
 
+bool Parking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+
 GW_COMPONENT(Parking, [](gw::TypeBuilder<Parking>& t) {
   t.field("RuntimeInstr", &Parking::RuntimeInstr).optional();
   t.field("Pos", &Parking::Pos).hint("m, local");

@@ -17,6 +17,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 
@@ -24,7 +25,7 @@ namespace gw {
 class SceneObject;
 }
 
-class Parking : public gw::Component {
+class Parking : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> RuntimeInstr;          // carries the instruction pop-up
   glm::vec3 Pos{0.0f};                            // parked vehicle's local position, m
@@ -45,6 +46,8 @@ public:
   gw::Ref<gw::SceneObject> WorkBtn;               // on-screen work button
 
   void on_trigger_enter(gw::Collider& other) override;
+  // The objective's target: this place while its trigger waits.
+  bool objective(Objective& out) const override;
   void check(gw::SceneCheck& out) const override;
 
   void ExcavNextTask();

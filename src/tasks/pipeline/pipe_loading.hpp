@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
@@ -16,7 +17,7 @@ namespace gw {
 class SceneObject;
 }
 
-class PipeLoading : public gw::Component {
+class PipeLoading : public gw::Component, public ObjectiveSource {
 public:
   glm::vec3 LPos{0.0f};           // m, local to the loader place's parent once set down
   glm::vec3 LRot{0.0f};           // degrees, likewise
@@ -25,6 +26,8 @@ public:
   bool isPicked = false;          // the pipe hangs on the magnet
 
   void on_trigger_enter(gw::Collider& other) override;
+  // The objective's target: this pipe while it can be lifted, its place while it hangs on the magnet.
+  bool objective(Objective& out) const override;
   void check(gw::SceneCheck& out) const override;
 
 private:

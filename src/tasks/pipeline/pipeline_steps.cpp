@@ -1,6 +1,7 @@
 #include "tasks/pipeline/pipeline_steps.hpp"
 
 #include "game_flow/game_manager.hpp"
+#include "game_flow/objective_line.hpp"
 #include "game_flow/run_time_inst.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/collider.hpp"
@@ -53,6 +54,22 @@ void take_arrival(gw::SceneObject& place, gw::SceneObject& vehicle) {
   set_renderers(&place, false);
   set_box_collider(&place, false);
   gw::VehicleController::drive(&vehicle, false);
+}
+
+bool offer_waiting(const gw::SceneObject& o, Objective& out) {
+  if (!o.active_in_hierarchy() || o.destroyed()) return false;
+  const auto* box = o.get_component<gw::BoxCollider>();
+  if (!box || !box->enabled()) return false;
+  out = Objective{};
+  out.target = &o;
+  return true;
+}
+
+bool offer_piece(const gw::SceneObject& piece, bool carried, std::string_view place_tag, Objective& out) {
+  if (!carried) return offer_waiting(piece, out);
+  out = Objective{};
+  out.target = ObjectiveLine::nearest_with_tag(place_tag, piece);
+  return out.target != nullptr;
 }
 
 void attach(gw::SceneObject& piece, gw::SceneObject& holder) { piece.set_parent(&holder, true); }

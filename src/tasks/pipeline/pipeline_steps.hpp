@@ -4,9 +4,12 @@
 // its rigid body, attaching a piece to its carrier, and the end of a level.
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
+
+struct Objective;
 
 namespace gw {
 class Rigidbody;
@@ -46,6 +49,13 @@ void attach(gw::SceneObject& piece, gw::SceneObject& holder);
 // Hangs the pipe carrying `task` under the magnet that touched it (from the magnet's parent,
 // tweened in 1 s). False when the magnet has no parent to hang from.
 bool hang_under_magnet(gw::Component& task, gw::SceneObject& magnet);
+
+// The objective's target for a place or a piece: the object itself while its trigger waits (the
+// object live and its first box collider on). False otherwise.
+bool offer_waiting(const gw::SceneObject& o, Objective& out);
+// A piece the magnet carries: while `carried`, the nearest live place tagged `place_tag`; else the
+// piece itself while its trigger waits.
+bool offer_piece(const gw::SceneObject& piece, bool carried, std::string_view place_tag, Objective& out);
 
 // Reports the level complete to the game manager of the scene, which acts once per scene.
 void complete_level();

@@ -1,6 +1,9 @@
 // Local Euler angles read back exactly as set (folded into 0..360), world poses through
-// parents, and re-parenting that keeps the world pose.
+// parents (kept between reads, and fresh after any change above), and re-parenting that keeps
+// the world pose.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <glm/gtc/epsilon.hpp>
 
@@ -98,4 +101,72 @@ TEST(Transform, ActivityFollowsEveryParent) {
   EXPECT_EQ(c.parent(), &b);
   a.set_parent(&c);  // refused: a parent cannot go under its own child
   EXPECT_EQ(a.parent(), nullptr);
+}
+
+// The world pose is kept between reads: every way of moving an object, or one above it, or of
+// hanging it elsewhere, must show in the next read of it and of everything below it. After each
+// change the kept poses of a four-level chain (read just before, so they are fresh) must equal
+// the product of the local matrices worked out from scratch.
+TEST(Transform, KeptWorldPoseFollowsEveryChangeAboveAndBelow) {
+  gw::Engine e;
+  gw::SceneObject& a = gw::SceneObject::create("A");
+  gw::SceneObject& b = gw::SceneObject::create("B");
+  gw::SceneObject& c = gw::SceneObject::create("C");
+  gw::SceneObject& d = gw::SceneObject::create("D");
+  gw::SceneObject& other = gw::SceneObject::create("Other");
+  b.set_parent(&a, false);
+  c.set_parent(&b, false);
+  d.set_parent(&c, false);
+  other.transform().set_local_position({-3, 4, 5});
+  other.transform().set_local_euler({0, 30, 0});
+  for (gw::SceneObject* o : {&a, &b, &c, &d}) {
+    o->transform().set_local_position({1, 0.5f, -2});
+    o->transform().set_local_euler({10, 20, 30});
+  }
+  gw::SceneObject* chain[] = {&a, &b, &c, &d};
+  auto from_scratch = [](const gw::SceneObject& o) {
+    glm::mat4 m(1.0f);
+    for (const gw::SceneObject* at = &o; at; at = at->parent()) m = at->transform().local_matrix() * m;
+    return m;
+  };
+  auto rotation_from_scratch = [](const gw::SceneObject& o) {
+    glm::quat q(1, 0, 0, 0);
+    for (const gw::SceneObject* at = &o; at; at = at->parent()) q = at->transform().local_rotation() * q;
+    return q;
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"top moved", [&] { a.transform().set_local_position({5, 0, 0}); }},
+      {"top turned", [&] { a.transform().set_local_euler({0, 90, 0}); }},
+      {"top scaled", [&] { a.transform().set_local_scale({2, 1, 0.5f}); }},
+      {"middle moved", [&] { b.transform().set_local_position({0, 3, 0}); }},
+      {"middle turned", [&] { c.transform().set_local_euler({45, 0, 0}); }},
+      {"bottom moved in the world", [&] { d.transform().set_world_position({7, 8, 9}); }},
+      {"middle turned in the world", [&] { b.transform().set_world_rotation(glm::angleAxis(1.0f, glm::vec3(0, 0, 1))); }},
+      {"middle set from a world matrix", [&] { c.transform().set_from_world_matrix(other.transform().world_matrix()); }},
+      {"middle hung under another, local pose kept", [&] { b.set_parent(&other, false); }},
+      {"middle back under the top, world pose kept", [&] { b.set_parent(&a, true); }},
+      {"the other moved while nothing hangs from it", [&] { other.transform().set_local_position({0, 0, 0}); }},
+      {"bottom made a root", [&] { d.set_parent(nullptr, false); }},
+      {"bottom hung back, then the top moved", [&] {
+         d.set_parent(&c, false);
+         a.transform().set_local_position({-1, -1, -1});
+       }},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.name);
+    for (gw::SceneObject* o : chain) (void)o->transform().world_matrix();  // all kept and fresh
+    ch.apply();
+    for (gw::SceneObject* o : chain) {
+      SCOPED_TRACE(o->name());
+      const glm::mat4 want = from_scratch(*o), got = o->transform().world_matrix();
+      for (int col = 0; col < 4; ++col)
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(got[col], want[col], 1e-4f))) << "column " << col;
+      EXPECT_TRUE(glm::all(glm::epsilonEqual(o->transform().world_position(), glm::vec3(want[3]), 1e-4f)));
+      EXPECT_NEAR(std::abs(glm::dot(o->transform().world_rotation(), rotation_from_scratch(*o))), 1.0f, 1e-5f);
+    }
+  }
 }

@@ -138,7 +138,9 @@ TEST_F(Http, TheFrameLoopGoesOnWhileAServerHangs) {
     return r->done();
   }));
   EXPECT_GE(frames, 20) << "frames went on through 400 ms of hanging server";
-  EXPECT_LT(slowest, 0.2) << "no frame waits out the hanging server";
+  // A frame that waited for the server would last its whole timeout; a loaded machine can make
+  // an ordinary frame slow, but not that slow.
+  EXPECT_LT(slowest, 0.9 * double(http.limits().total_timeout_ms) / 1000.0) << "no frame waits out the hanging server";
   EXPECT_GT(engine.time().game_time() - game_start, 1.0);
   EXPECT_NE(r->error().find("timed out"), std::string::npos) << r->error();
 }

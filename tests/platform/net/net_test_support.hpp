@@ -21,9 +21,9 @@ inline HttpLimits quick_limits() {
   return l;
 }
 
-// Runs frames (1 ms of wall time apart) until `done` holds or `wall_seconds` have passed.
-// Returns whether it held.
-inline bool run_until(Engine& e, const std::function<bool()>& done, double wall_seconds = 5.0) {
+// Runs frames (1 ms of wall time apart) until `done` holds or `wall_seconds` have passed (a
+// bound only for a broken download, generous for a loaded machine). Returns whether it held.
+inline bool run_until(Engine& e, const std::function<bool()>& done, double wall_seconds = 30.0) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wall_seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;

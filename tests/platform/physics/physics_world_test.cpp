@@ -44,6 +44,15 @@ struct PhysWalker : gw::Component {
   }
 };
 
+// Moves and turns its object a little every frame; it has no collider.
+struct PhysDrifter : gw::Component {
+  void on_frame() override {
+    gw::Transform& t = transform();
+    t.set_local_position(t.local_position() + glm::vec3(0.001f, 0.0f, -0.001f));
+    t.set_local_euler(t.local_euler() + glm::vec3(0.0f, 0.5f, 0.0f));
+  }
+};
+
 // Pushes its object's rigid body with a steady force every physics step.
 struct PhysPusher : gw::Component {
   glm::vec3 force{0.0f};  // N
@@ -81,10 +90,48 @@ protected:
 }  // namespace
 
 GW_COMPONENT_NO_FIELDS(PhysTouchLog);
+GW_COMPONENT_NO_FIELDS(PhysDrifter);
 GW_COMPONENT(PhysWalker, [](gw::TypeBuilder<PhysWalker>& t) { t.field("speed", &PhysWalker::speed); });
 GW_COMPONENT(PhysPusher, [](gw::TypeBuilder<PhysPusher>& t) { t.field("force", &PhysPusher::force); });
 
 // ---- Simulated bodies ----
+
+// Toppling stacks of boxes play out the same, to the last bit, whatever else the scene holds:
+// objects without colliders moved every frame, placed between the boxes, change nothing (they
+// once did, through the order the bodies were handed to Bullet in).
+TEST(PhysicsAlone, ObjectsWithoutCollidersDoNotChangeHowBodiesPlayOut) {
+  auto play = [](int drifters_between) {
+    std::string objects = kGround;
+    for (int i = 0; i < 60; ++i) {
+      for (int k = 0; k < drifters_between; ++k)
+        objects += R"(, {"name": "Drifter", "position": [0, 20, 0], "components": [{"type": "PhysDrifter"}]})";
+      const int cx = i % 4, cz = (i / 4) % 5, layer = i / 20;
+      objects += R"(, {"name": "Box)" + std::to_string(i) + R"(", "position": [)" +
+                 std::to_string(cx * 1.5 + layer * 0.35) + ", " + std::to_string(0.6 + layer * 1.2) + ", " +
+                 std::to_string(cz * 1.5 - layer * 0.2) + R"(], "rotation": [0, )" + std::to_string(11 * i) +
+                 R"(, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "mass": 1}]})";
+    }
+    gw::Engine engine;
+    gw::PhysicsWorld world(engine);
+    if (!engine.load_scene_json(R"({"objects": [)" + objects + "]}")) throw std::runtime_error("no scene");
+    gw::test::run_for(engine, 4.0);
+    std::vector<glm::vec3> poses;
+    for (int i = 0; i < 60; ++i) {
+      const gw::Transform& t = engine.find_path("/Box" + std::to_string(i))->transform();
+      poses.push_back(t.world_position());
+      poses.push_back(t.local_euler());
+    }
+    return poses;
+  };
+  const std::vector<glm::vec3> alone = play(0);
+  for (const int between : {1, 7, 33}) {
+    SCOPED_TRACE(std::to_string(between) + " drifters before each box");
+    const std::vector<glm::vec3> crowded = play(between);
+    int differ = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i) differ += alone[i] != crowded[i];
+    EXPECT_EQ(differ, 0);
+  }
+}
 
 TEST_F(Physics, BodiesFallOntoTheGroundAndComeToRestOnTop) {
   struct Case {

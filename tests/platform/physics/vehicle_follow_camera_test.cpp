@@ -178,16 +178,43 @@ TEST_F(FollowCameraTest, ThePlayerTurnsRaisesAndZoomsTheViewWithinLimits) {
   gw::test::run_for(engine, 1.0);
   EXPECT_NEAR(glm::length(flat(cam()) - glm::vec2(-8, 0)), 0.0f, 0.1f) << "the view keeps its turn when let go";
 
-  // Zoomed in for long: no nearer than half the distance; raised for long: no higher than 2.5x.
+  // Zoomed in for long: no nearer than half the distance; raised for long: no higher than 2.5x
+  // the height would allow (7.5), but the view looks down no steeper than 50 degrees.
   gw::Input::set_axis("test", "Fire1", 1.0f);
   gw::Input::set_axis("test", "Vertical", 1.0f);
   gw::test::run_for(engine, 10.0);
   EXPECT_NEAR(glm::length(flat(cam())), 4.0f, 0.05f);
-  EXPECT_NEAR(cam().y, 7.5f, 0.05f);
-  // Out for long: no farther than twice the distance; lowered: no lower than 0.4x.
+  EXPECT_NEAR(cam().y, 1.5f + 4.0f * std::tan(glm::radians(50.0f)), 0.05f);
+  // Out for long: no farther than twice the distance; lowered: 0.4x the height (1.2) would look
+  // up at the machine, so the view stays 3 degrees above the look point.
   gw::Input::set_axis("test", "Fire1", -1.0f);
   gw::Input::set_axis("test", "Vertical", -1.0f);
   gw::test::run_for(engine, 10.0);
   EXPECT_NEAR(glm::length(flat(cam())), 16.0f, 0.05f);
-  EXPECT_NEAR(cam().y, 1.2f, 0.05f);
+  EXPECT_NEAR(cam().y, 1.5f + 16.0f * std::tan(glm::radians(3.0f)), 0.05f);
+  // No raising went unseen: the first moment of raising shows at once.
+  gw::Input::set_axis("test", "Fire1", 0.0f);
+  gw::Input::set_axis("test", "Vertical", 1.0f);
+  const float low = cam().y;
+  gw::test::run_for(engine, 0.25);
+  EXPECT_GT(cam().y, low + 0.3f);
+}
+
+TEST_F(FollowCameraTest, AFocusStaysInThePictureAsItMovesAwayFromTheMachine) {
+  ASSERT_TRUE(engine.load_scene_json(
+      R"({"objects": [)" + course() + ", " +
+      machine(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "focus": "/Tool", "focus_share": 0.5)") +
+      R"(, {"name": "Tool"}]})"));
+  camera_ = engine.find_path("/Machine/Camera");
+  for (const glm::vec3 tool : {glm::vec3(6, 0.5f, 7), glm::vec3(-7, 0.5f, 5), glm::vec3(0, 4, 9)}) {
+    SCOPED_TRACE(tool.x);
+    engine.find_path("/Tool")->transform().set_world_position(tool);
+    engine.frame(gw::test::kFrame);
+    const gw::Transform& c = camera_->transform();
+    auto angle_to = [&](glm::vec3 p) {
+      return glm::degrees(std::acos(glm::dot(c.forward(), glm::normalize(p - c.world_position()))));
+    };
+    EXPECT_LT(angle_to(tool), 25.0f) << "the tool is well inside a 60 degree view";
+    EXPECT_LT(angle_to(glm::vec3(0, 1.5f, 0)), 25.0f) << "and so is the machine";
+  }
 }

@@ -22,6 +22,8 @@ struct ShapeCase {
   float volume;  // of the ideal shape, m^3 at unit size; the faceted one is a little smaller
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << MeshBuilder::name(c.kind); }
+
 constexpr float kPi = glm::pi<float>();
 
 const ShapeCase kShapes[] = {

@@ -110,7 +110,8 @@ TEST_F(RendererTest, YardSceneSavesAPictureOfSkyGroundAndBoxesWhereTheyStand) {
         mesh("Blue", "box", {-5, 1, 0}, glm::vec3(2), kBlue), camera("Camera", kYardEye, kYardLook)});
   engine_.frame(gw::test::kFrame);
   renderer_->draw_scene();
-  const std::string path = (std::filesystem::path(testing::TempDir()) / "groundworks_yard.png").string();
+  const gw::test::TempDir dir("gw-renderer");
+  const std::string path = dir / "yard.png";
   ASSERT_TRUE(renderer_->save_png(path));
   const auto png = gw::PixelBuffer::load_png(path);
   ASSERT_TRUE(png.has_value()) << path;
@@ -157,6 +158,8 @@ struct CameraCase {
   const char* expect;  // the box in the middle of the screen
   bool default_view;
 };
+
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
 
 const CameraCase kCameraCases[] = {
     {"HigherDepthDraws", true, true, 0, true, 1, "blue", false},
@@ -209,6 +212,8 @@ struct MinimapCase {
   bool drawn;
   const char* centre;
 };
+
+void PrintTo(const MinimapCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr glm::vec3 kPad{300, 0, 300};
 
@@ -277,6 +282,8 @@ struct SunCase {
   const char* mesh;
   glm::vec3 scale;
 };
+
+void PrintTo(const SunCase& c, std::ostream* os) { *os << c.name; }
 
 const SunCase kSunCases[] = {
     {"Box", "box", glm::vec3(2)},
@@ -347,6 +354,8 @@ struct VisibilityCase {
   bool drawn;
 };
 
+void PrintTo(const VisibilityCase& c, std::ostream* os) { *os << c.name; }
+
 const VisibilityCase kVisibilityCases[] = {
     {"Drawn", "box", true, true, true, true, true},
     {"NotVisible", "box", false, true, true, true, false},
@@ -389,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Visibility, VisibilityTest, testing::ValuesIn(kVisibili
 TEST_F(RendererTest, ScreenshotAtPresentIsTakenBeforeTheSwapAndOnlyOnce) {
   load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed), camera("Camera", kYardEye, kYardLook)});
   engine_.add_system(renderer_.get());
-  const std::string path = (std::filesystem::path(testing::TempDir()) / "groundworks_present.png").string();
-  std::filesystem::remove(path);
+  const gw::test::TempDir dir("gw-renderer");
+  const std::string path = dir / "present.png";
   engine_.frame(gw::test::kFrame);
   EXPECT_FALSE(renderer_->screenshot_result().has_value()) << "none asked for";
   renderer_->save_png_at_present(path);
@@ -408,11 +417,16 @@ TEST_F(RendererTest, ScreenshotAtPresentIsTakenBeforeTheSwapAndOnlyOnce) {
 }
 
 TEST_F(RendererTest, SavingToAnUnwritablePlaceFailsWithALogLine) {
-  gw::log::Capture log;
-  renderer_->draw_scene();
-  EXPECT_FALSE(renderer_->save_png("/nonexistent-folder/shot.png"));
-  ASSERT_FALSE(log.lines().empty());
-  EXPECT_NE(log.lines().back().find("/nonexistent-folder/shot.png"), std::string::npos);
+  // A folder that is not there fails at the open; a full disk only when the bytes are written.
+  for (const char* path : {"/nonexistent-folder/shot.png", "/dev/full"}) {
+    SCOPED_TRACE(path);
+    if (std::string(path) == "/dev/full" && !std::filesystem::exists(path)) continue;
+    gw::log::Capture log;
+    renderer_->draw_scene();
+    EXPECT_FALSE(renderer_->save_png(path));
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find(std::string("cannot save ") + path), std::string::npos) << log.lines().back();
+  }
 }
 
 // Where a world point shows on the 1280x720 picture of a camera at `eye` turned by `euler`

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/render/pixel_buffer.hpp"
+#include "test_support.hpp"
 
 namespace fs = std::filesystem;
 
@@ -84,18 +85,14 @@ GameRun run_game(const fs::path& dir, const char* video_driver, const std::vecto
   return r;
 }
 
-fs::path fresh_dir(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("groundworks_window_mode_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowModeTest : public testing::TestWithParam<RunCase> {};
 
 TEST_P(WindowModeTest, Runs) {
   const RunCase& c = GetParam();
-  const fs::path dir = fresh_dir(c.name);
+  const gw::test::TempDir tmp("gw-window-mode");
+  const fs::path& dir = tmp.path();
   const std::string shot = (dir / "shot.png").string();
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(replace_all(a, "{shot}", shot));
@@ -120,14 +117,14 @@ TEST_P(WindowModeTest, Runs) {
       for (int x = 0; x < png->width() && !drawn; x += 8) drawn = png->at(x, y) != glm::u8vec3(0);
     EXPECT_TRUE(drawn);
   }
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, WindowModeTest, testing::ValuesIn(kRunCases),
                          [](const testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
 
 TEST(WindowMode, TheSameScreenshotRunGivesTheSamePicture) {
-  const fs::path dir = fresh_dir("twice");
+  const gw::test::TempDir tmp("gw-window-mode");
+  const fs::path& dir = tmp.path();
   std::vector<gw::PixelBuffer> pictures;
   for (const char* name : {"first.png", "second.png"}) {
     const std::string shot = (dir / name).string();
@@ -142,7 +139,6 @@ TEST(WindowMode, TheSameScreenshotRunGivesTheSamePicture) {
   ASSERT_EQ(pictures[0].height(), pictures[1].height());
   EXPECT_EQ(0, std::memcmp(pictures[0].data(), pictures[1].data(),
                            static_cast<std::size_t>(pictures[0].width()) * static_cast<std::size_t>(pictures[0].height()) * 4));
-  fs::remove_all(dir);
 }
 
 }  // namespace

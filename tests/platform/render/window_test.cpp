@@ -63,6 +63,8 @@ struct EventCase {
   int key_pressed;  // an Input key code that reads pressed after the events, or 0
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 const EventCase kEventCases[] = {
     {"QuitAsksTheAppToQuit", [](Uint32) { return std::vector<SDL_Event>{quit()}; }, true, false, 0},
     {"ClosingTheWindowAsksTheAppToQuit", [](Uint32 id) { return std::vector<SDL_Event>{close_window(id)}; }, true,

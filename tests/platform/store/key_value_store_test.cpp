@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
@@ -110,6 +112,8 @@ protected:
     std::string tmpl = (fs::temp_directory_path() / "gw-store-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
+    // Recovery files that do not fit beside a store go to this test's own state folder.
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
   }
   void TearDown() override {
     // A test may have left a directory read-only.
@@ -231,7 +235,7 @@ TEST_F(KeyValueStoreTest, FlushWithNothingChangedDoesNotTouchTheFile) {
   other.exec("ROLLBACK");
 }
 
-TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshStore) {
+TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndWhatStillReadsIsKept) {
   // A real store big enough to span many pages, so cutting it leaves a broken b-tree.
   const auto real_store = [](const fs::path& p) {
     {
@@ -246,22 +250,28 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
     RawDb db(p);
     db.exec(sql);
   };
+  // What must come back: "level" (none: the default), and whether records of the real store
+  // do (those that do, each with its own value).
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
+    std::optional<int> level;
+    bool records = false;
   };
   const std::vector<Case> cases = {
-      {"garbage bytes", [](const fs::path& p) { write_bytes(p, std::string(3000, '\x5a') + "not a store"); }},
+      {"garbage bytes", [](const fs::path& p) { write_bytes(p, std::string(3000, '\x5a') + "not a store"); }, std::nullopt, false},
       {"garbage with a journal beside it",
        [](const fs::path& p) {
          write_bytes(p, "SQLite format 3 but then nonsense follows " + std::string(2000, '\x01'));
          write_bytes(p.string() + "-wal", std::string(500, '\x7f'));
-       }},
+       },
+       std::nullopt, false},
       {"truncated store",
        [&](const fs::path& p) {
          real_store(p);
          fs::resize_file(p, fs::file_size(p) / 2);
-       }},
+       },
+       std::nullopt, true},
       {"truncated store with its last save still in the journal",
        [&](const fs::path& p) {
          const fs::path source = p.parent_path() / "source" / "progress.sqlite3";
@@ -271,26 +281,35 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
          ASSERT_TRUE(running.flush());
          copy_while_open(running, p);
          fs::resize_file(p, fs::file_size(p) / 2);
-       }},
+       },
+       10, true},
       {"no prefs table",
-       [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); }, std::nullopt, false},
       {"prefs with an extra column",
        [&](const fs::path& p) {
          database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)");
-       }},
+       },
+       std::nullopt, false},
+      {"prefs with an extra column and rows",
+       [&](const fs::path& p) {
+         database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);"
+                     "INSERT INTO prefs VALUES('level', 5, 'from a later version'), ('score', 40, NULL)");
+       },
+       5},
       {"prefs whose value may be empty",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)"); }, std::nullopt, false},
       {"prefs keyed by the value",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL PRIMARY KEY)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL PRIMARY KEY)"); }, std::nullopt, false},
       {"prefs with other columns",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(name TEXT, amount REAL)"); }},
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(name TEXT, amount REAL)"); }, std::nullopt, false},
       {"fails quick_check",
        [&](const fs::path& p) {
          real_store(p);
          // Pages of a table the schema no longer mentions: every row still reads fine.
          database(p, "CREATE TABLE junk(x); INSERT INTO junk VALUES(randomblob(20000))");
          database(p, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='junk'");
-       }},
+       },
+       9, true},
   };
 
   for (const Case& c : cases) {
@@ -306,8 +325,20 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndReplacedByAFreshSto
     {
       gw::KeyValueStore s(p.string());
       EXPECT_TRUE(s.persistent());
-      EXPECT_FALSE(s.has_key("level"));
-      EXPECT_EQ(s.get_int("level", 1), 1);
+      EXPECT_EQ(s.has_key("level"), c.level.has_value());
+      EXPECT_EQ(s.get_int("level", 1), c.level.value_or(1));
+      int records = 0;
+      for (int i = 0; i < 400; ++i) {
+        const std::string key = "level-record-" + std::to_string(i) + "-padding-padding";
+        if (!s.has_key(key)) continue;
+        ++records;
+        EXPECT_EQ(s.get_int(key, -1), i) << key;
+      }
+      if (c.records) {
+        EXPECT_GE(records, 150) << "the half of the file that is left holds that many";
+      } else {
+        EXPECT_EQ(records, 0);
+      }
 
       const std::vector<fs::path> aside = set_aside_files(p);
       ASSERT_EQ(aside.size(), 1u);
@@ -525,6 +556,186 @@ TEST_F(KeyValueStoreTest, FileDeletedWhileRunningIsWrittenAgainInFull) {
   EXPECT_EQ(store_lines(cap).size(), 1u);
 
   EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 3}, {"score", 10}}));
+
+  // Deleted again with nothing left to save: the game's exit writes it all the same.
+  remove_with_companions(p);
+  EXPECT_EQ(s.save_before_exit(), "");
+  EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 3}, {"score", 10}}));
+}
+
+TEST_F(KeyValueStoreTest, OneBitFlippedCostsAtMostTheKeyItHit) {
+  // The game's eight keys in a store closed cleanly: the table's leaf is page 2.
+  const std::map<std::string, int> progress = {{"level", 12},      {"levelUnlock", 14}, {"score", 300},
+                                               {"rateUs", 5},      {"control", 1},      {"swordSelected", 2},
+                                               {"sword1Unlock", 1}, {"sword2Unlock", 0}};
+  const fs::path original = dir_ / "original.sqlite3";
+  {
+    gw::KeyValueStore s(original.string());
+    for (const auto& [k, v] : progress) s.set_int(k, v);
+    ASSERT_TRUE(s.flush());
+  }
+  const std::string bytes = read_bytes(original);
+  constexpr std::size_t kPage = 4096;
+  ASSERT_GE(bytes.size(), 3 * kPage);
+  // From the page's header to its end: cell pointers, record headers, keys and values.
+  const std::size_t leaf = kPage;
+  ASSERT_EQ(bytes[leaf], '\x0d') << "page 2 is the table's leaf";
+  const std::size_t content = static_cast<unsigned char>(bytes[leaf + 5]) << 8 | static_cast<unsigned char>(bytes[leaf + 6]);
+
+  int set_aside = 0, flips = 0;
+  std::vector<std::size_t> offsets;
+  for (std::size_t at = leaf + 1; at < leaf + 8 + 2 * progress.size(); ++at) offsets.push_back(at);
+  for (std::size_t at = leaf + content; at < leaf + kPage; at += 2) offsets.push_back(at);
+  for (const std::size_t at : offsets) {
+    const int bit = static_cast<int>(at % 8);
+    SCOPED_TRACE("byte " + std::to_string(at - leaf) + " of the leaf, bit " + std::to_string(bit));
+    const fs::path p = dir_ / ("flip-" + std::to_string(at)) / "progress.sqlite3";
+    fs::create_directories(p.parent_path());
+    std::string flipped = bytes;
+    flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+    write_bytes(p, flipped);
+    ++flips;
+
+    gw::log::Capture cap;
+    gw::KeyValueStore s(p.string());
+    EXPECT_TRUE(s.persistent());
+    set_aside += !set_aside_files(p).empty();
+    int intact = 0;
+    for (const auto& [k, v] : progress) intact += s.get_int(k, -1) == v;
+    // A flip in the cell count's high byte or a pointer can cost one cell; anything else, the
+    // one key or value it landed in.
+    EXPECT_GE(intact, static_cast<int>(progress.size()) - 1);
+  }
+  EXPECT_GT(set_aside, flips / 4) << "most flips in a key are caught by the checks";
+}
+
+TEST_F(KeyValueStoreTest, ASecondStoreOnAFileInUseReadsItAndNeverWrites) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  gw::KeyValueStore first(p.string());
+  first.set_int("levelUnlock", 17);
+  ASSERT_TRUE(first.flush());  // in the -wal only while the first store is open
+
+  gw::log::Capture cap;
+  gw::KeyValueStore second(p.string());
+  EXPECT_TRUE(second.read_only());
+  EXPECT_FALSE(second.persistent());
+  EXPECT_EQ(second.get_int("levelUnlock", 1), 17);
+  EXPECT_EQ(cap.count("store: the game is already running on " + p.string() +
+                      "; its saved progress was read, and this copy plays without saving"),
+            1);
+  second.set_int("levelUnlock", 6);
+  EXPECT_FALSE(second.flush());
+  EXPECT_NE(second.save_before_exit(), "");
+  for (const std::string& r : gw::KeyValueStore::recovery_paths(p.string())) EXPECT_FALSE(fs::exists(r)) << r;
+
+  first.set_int("level", 3);
+  EXPECT_TRUE(first.flush());
+  EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 3}, {"levelUnlock", 17}}));
+  EXPECT_EQ(store_lines(cap).size(), 1u);
+}
+
+TEST_F(KeyValueStoreTest, WhatCannotBeSavedAtExitComesBackAtTheNextStart) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  const std::vector<std::string> recovery = gw::KeyValueStore::recovery_paths(p.string());
+  ASSERT_EQ(recovery.size(), 2u);
+  EXPECT_EQ(recovery[0], p.string() + ".unsaved");
+  EXPECT_EQ(recovery[1].rfind((dir_ / "state" / "groundworks" / "unsaved").string() + "/", 0), 0u) << recovery[1];
+  {
+    gw::KeyValueStore s(p.string());
+    s.set_int("level", 4);
+    s.set_int("score", 10);
+    ASSERT_TRUE(s.flush());
+
+    gw::log::Capture cap;
+    RawDb other(p);  // another program holds the file through every retry
+    other.exec("BEGIN IMMEDIATE");
+    s.set_int("level", 5);
+    const std::string told = s.save_before_exit();
+    EXPECT_NE(told.find(recovery[0]), std::string::npos) << told;
+    EXPECT_TRUE(fs::is_regular_file(recovery[0]));
+    EXPECT_EQ(lines_starting(cap, "store: could not save progress to " + p.string()), 1);
+    EXPECT_EQ(s.save_before_exit(), told) << "nothing changed: the same answer, no second try";
+    EXPECT_EQ(lines_starting(cap, "store: could not save progress to " + p.string()), 1);
+    other.exec("ROLLBACK");
+  }
+  EXPECT_EQ(RawDb(p).rows().at("level"), 4);
+
+  gw::log::Capture cap;
+  gw::KeyValueStore again(p.string());
+  EXPECT_EQ(again.get_int("level", 1), 5);
+  EXPECT_EQ(again.get_int("score", 0), 10);
+  EXPECT_EQ(cap.count("store: restored 1 values that a closing game could not save, from " + recovery[0]), 1);
+  EXPECT_EQ(RawDb(p).rows().at("level"), 5) << "saved at once";
+  EXPECT_FALSE(fs::exists(recovery[0]));
+}
+
+TEST_F(KeyValueStoreTest, RecoveryFilesThatDoNotReadAreLeftAlone) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  const std::string recovery = gw::KeyValueStore::recovery_paths(p.string())[0];
+  for (const char* text : {"not json", R"({"values": {"level": "five"}})", R"({"values": {"level": 99999999999}})", "[]"}) {
+    SCOPED_TRACE(text);
+    write_bytes(recovery, text);
+    gw::log::Capture cap;
+    gw::KeyValueStore s(p.string());
+    EXPECT_TRUE(s.persistent());
+    EXPECT_FALSE(s.has_key("level"));
+    EXPECT_EQ(cap.count("store: " + recovery + " does not hold unsaved progress that can be read; left as it is"), 1);
+    EXPECT_EQ(read_bytes(recovery), text);
+  }
+  // One that reads and says the progress was reset: the old keys go.
+  {
+    gw::KeyValueStore s(p.string());
+    s.set_int("score", 3);
+    ASSERT_TRUE(s.flush());
+  }
+  write_bytes(recovery, R"({"reset": true, "values": {"level": 2}})");
+  gw::KeyValueStore s(p.string());
+  EXPECT_FALSE(s.has_key("score"));
+  EXPECT_EQ(s.get_int("level", 1), 2);
+  EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 2}}));
+}
+
+TEST_F(KeyValueStoreTest, OnlyARegularFileIsOpenedAndANameIsNeverAnUri) {
+  // Not files: each gives a store in memory at once, with a line saying why.
+  const fs::path fifo = dir_ / "fifo.sqlite3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directories(dir_ / "folder.sqlite3");
+  struct Case {
+    std::string path, why;
+  };
+  const std::vector<Case> not_files = {{fifo.string(), "it is a FIFO, not a file"},
+                                       {"/dev/null", "it is a device, not a file"},
+                                       {(dir_ / "folder.sqlite3").string(), "it is a directory, not a file"}};
+  for (const Case& c : not_files) {
+    SCOPED_TRACE(c.path);
+    gw::log::Capture cap;
+    gw::KeyValueStore s(c.path);
+    EXPECT_FALSE(s.persistent());
+    s.set_int("level", 2);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.get_int("level", 1), 2);
+    ASSERT_EQ(store_lines(cap).size(), 1u);
+    EXPECT_NE(store_lines(cap)[0].find("cannot open " + c.path + ": " + c.why), std::string::npos) << store_lines(cap)[0];
+  }
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+  // Names SQLite would take for URIs, relative and absolute: files of that name.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  for (const std::string& name : std::vector<std::string>{"file:progress.sqlite3?mode=memory", "file:x?vfs=unix-none&mode=rwc",
+                                 (dir_ / "odd%20name#1?.sqlite3").string()}) {
+    SCOPED_TRACE(name);
+    {
+      gw::KeyValueStore s(name);
+      EXPECT_TRUE(s.persistent());
+      s.set_int("level", 8);
+      EXPECT_TRUE(s.flush());
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::absolute(name)));
+    gw::KeyValueStore again(name);
+    EXPECT_EQ(again.get_int("level", 1), 8);
+  }
+  fs::current_path(cwd);
 }
 
 TEST_F(KeyValueStoreTest, GlobalStoreNeverOpenedRunsFromMemoryAndSaysSoOnce) {

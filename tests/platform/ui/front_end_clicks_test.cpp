@@ -15,6 +15,11 @@
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
 
+// A screen size as the test's name says it: "1280x720".
+namespace glm {
+inline void PrintTo(const vec2& v, std::ostream* os) { *os << int(v.x) << 'x' << int(v.y); }
+}  // namespace glm
+
 namespace {
 
 class Clicks : public gw::test::GameFixture, public testing::WithParamInterface<glm::vec2> {
@@ -142,10 +147,13 @@ struct Screen {
   std::vector<std::pair<const char*, bool>> switches;  // objects turned on or off after the start
   const char* name;
   bool playing = false;  // the play panel is up: nothing may sit under the minimap
+  bool banner = true;    // the AdMob banner is up (not before the privacy policy is agreed)
 };
 
+void PrintTo(const Screen& c, std::ostream* os) { *os << c.name; }
+
 const Screen kScreens[] = {
-    {"career", "Consent", 1, {}, "Consent"},
+    {"career", "Consent", 1, {}, "Consent", false, false},
     {"career", "MainMenu", 1, {}, "MainMenu"},
     {"career", "LevelSelection", 20, {}, "CareerModes"},
     {"career", "LevelSelection", 1, {}, "CareerModesLocked"},
@@ -195,11 +203,13 @@ TEST_P(Controls, AreOnScreenApartAndClearOfTheMinimapAtEveryShape) {
         controls.emplace_back(e.object, e.rect);
         banners += e.object->name() == "Strip" && e.object->parent()->get_component<gw::adnet::TestAdScreen>();
       }
-    EXPECT_EQ(banners, 1) << "the AdMob banner is up";
+    EXPECT_EQ(banners, s.banner ? 1 : 0) << "the AdMob banner is up after the consent only";
     ASSERT_GE(controls.size(), 3u);
     const float scale = std::min(screen.x / 1280.0f, screen.y / 720.0f);
     const gw::UiRect game = gw::UiLayout::game_area(engine, screen);
-    EXPECT_GT(game.min.y, 0.0f) << "the banner keeps the top of the screen";
+    if (s.banner) {
+      EXPECT_GT(game.min.y, 0.0f) << "the banner keeps the top of the screen";
+    }
     const gw::Renderer::Rect m = gw::Renderer::minimap_rect(glm::ivec2(screen), int(std::lround(game.min.y)));
     const gw::UiRect minimap{{float(m.x), float(m.y)}, {float(m.x + m.width), float(m.y + m.height)}};
     auto overlap = [](const gw::UiRect& a, const gw::UiRect& b) {

@@ -21,6 +21,8 @@ struct PlaceCase {
   UiRect want;  // in a 1000x500 parent at (100, 50), scale 2
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
 // The parent spans x 100..1100 and y 50..550; reference pixels count double.
 const PlaceCase kPlaceCases[] = {
     {"CentredBox", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {{500, 250}, {700, 350}}},

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/render/pixel_buffer.hpp"
+#include "test_support.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +24,9 @@ struct Shot {
   std::optional<gw::PixelBuffer> png;
 };
 
-Shot shoot(const std::string& title, const std::string& scene, const std::string& size, const std::string& name,
-           int frames) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("groundworks_ui_shot_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+Shot shoot(const std::string& title, const std::string& scene, const std::string& size, int frames) {
+  const gw::test::TempDir tmp("gw-ui-shot");
+  const fs::path& dir = tmp.path();
   const std::string png = (dir / "shot.png").string(), log = (dir / "out.log").string();
   std::string cmd = std::string("env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '") + GW_GAME_EXE + "' --store '" +
                     (dir / "store.db").string() + "' --title " + title + " --size " + size + " --frames " + std::to_string(frames) + " --screenshot '" +
@@ -38,7 +37,6 @@ Shot shoot(const std::string& title, const std::string& scene, const std::string
   std::ifstream in(log);
   s.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   s.png = gw::PixelBuffer::load_png(png);
-  fs::remove_all(dir);
   return s;
 }
 
@@ -69,14 +67,15 @@ struct SceneCase {
   int frames = 20;  // the menu's: until the splash ad has closed itself, 3 s in
 };
 
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.title << ' ' << c.scene; }
+
 class Screens : public testing::TestWithParam<SceneCase> {};
 
 TEST_P(Screens, DrawnWithTheirUiAndTheSameAtTwoSizes) {
   const SceneCase& c = GetParam();
-  const std::string name = std::string(c.title) + "_" + c.scene;
-  const Shot big = shoot(c.title, c.scene, "1280x720", name + "_big", c.frames);
+  const Shot big = shoot(c.title, c.scene, "1280x720", c.frames);
   if (big.out.find("no window") != std::string::npos) GTEST_SKIP() << "no offscreen OpenGL context: " << big.out;
-  const Shot small = shoot(c.title, c.scene, "960x540", name + "_small", c.frames);
+  const Shot small = shoot(c.title, c.scene, "960x540", c.frames);
   ASSERT_EQ(big.exit_code, 0) << big.out;
   ASSERT_EQ(small.exit_code, 0) << small.out;
   ASSERT_TRUE(big.png && small.png);

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
@@ -139,6 +141,15 @@ TEST_F(Taps, AHotkeyPressesTheTopmostShownButtonThatHasIt) {
   ui.hotkey("Space");
   frame();
   EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(2)"})) << "names match in any case; one button per press";
+}
+
+TEST_F(Taps, AButtonMayHaveSeveralHotkeys) {
+  load(json::array({canvas("C", json::array({button("Resume", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape, Return"}}),
+                                               button("Other", at(100, 0, 50, 50), "pick(2)", {{"hotkey", "Page,Up"}})}))}));
+  for (const char* key : {"Escape", "Return", "return", "Escape, Return", "Page", "Up", "PageUp", ""}) ui.hotkey(key);
+  frame();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(1)", "pick(1)", "pick(2)", "pick(2)"}))
+      << "each name counts on its own; the list itself is no key name";
 }
 
 // ---- On-screen controls ------------------------------------------------------------------------
@@ -283,6 +294,113 @@ TEST_F(Taps, MouseAndFingerEventsBecomePointersButTouchMadeMouseEventsDoNot) {
   ui.handle_event(e);
   frame();
   EXPECT_EQ(gw::Input::axis("Steer"), 0.0f) << "losing the focus lets go: the finger's up may never come";
+}
+
+// ---- Camera gestures on the free screen ----------------------------------------------------------
+
+class Gestures : public Taps {
+protected:
+  void SetUp() override {
+    Taps::SetUp();
+    ui.set_camera_gesture_axes({"Turn", "Raise", "Zoom"});
+    // A hold button at the left, a panel's back (takes taps, no control) at the right.
+    load(json::array({canvas("C", json::array({
+        hold("Arm", at(0, 0, 200, 200), "ExcvatorArm", 1),
+        {{"name", "Back"}, {"components", json::array({at(1080, 0, 200, 200), {{"type", "Image"}}})}}}))}));
+  }
+  // One frame; the camera axes it read are summed as seconds at full deflection (how far a
+  // camera at its full speed goes), each checked to stay within full deflection.
+  void step() {
+    frame();
+    const glm::vec3 v(gw::Input::axis("Turn"), gw::Input::axis("Raise"), gw::Input::axis("Zoom"));
+    for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(v[k]), 1.0f);
+    total += v * static_cast<float>(gw::test::kFrame);
+    resting = v == glm::vec3(0.0f);
+  }
+  // Frames until the axes are back at rest; what they delivered since the last call.
+  glm::vec3 delivered() {
+    for (int i = 0; i < 600; ++i) {
+      step();
+      if (resting) break;
+    }
+    const glm::vec3 got = total;
+    total = glm::vec3(0.0f);
+    return got;
+  }
+  glm::vec3 total{0.0f};
+  bool resting = true;
+};
+
+TEST_F(Gestures, ADragOnTheFreeScreenTurnsAndRaisesTheWholeWayAtMostAtFullDeflection) {
+  // A quick drag, half the screen's height to the right and a quarter down, in four frames:
+  // faster than full deflection, so the rest arrives in the frames after.
+  ui.pointer_down(5, {640, 200});
+  step();
+  for (int i = 1; i <= 4; ++i) {
+    ui.pointer_move(5, {640.0f + 90.0f * float(i), 200.0f + 45.0f * float(i)});
+    step();
+  }
+  ui.pointer_up(5, {1000, 380});
+  const glm::vec3 got = delivered();
+  EXPECT_NEAR(got.x, -0.5f, 0.01f) << "a drag to the right turns the scene right: the turn axis reads negative";
+  EXPECT_NEAR(got.y, 0.25f, 0.01f) << "a drag down raises the view";
+  EXPECT_EQ(got.z, 0.0f);
+}
+
+TEST_F(Gestures, FingersOnControlsOrPanelsAreNoGestureAndADragWorksWhileAButtonIsHeld) {
+  ui.pointer_down(1, {100, 100});   // holds the arm button
+  ui.pointer_down(2, {1180, 100});  // on the panel's back
+  step();
+  ui.pointer_move(1, {400, 300});
+  ui.pointer_move(2, {900, 500});
+  EXPECT_EQ(delivered(), glm::vec3(0.0f)) << "neither finger drags the camera";
+  ui.pointer_down(3, {640, 400});  // a third finger on the free screen, the arm still held
+  step();
+  ui.pointer_move(3, {640, 328});  // up a tenth of the screen
+  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 1.0f);
+  const glm::vec3 got = delivered();
+  EXPECT_NEAR(got.y, -0.1f, 0.01f) << "a drag up lowers the view";
+  EXPECT_EQ(gw::Input::axis("ExcvatorArm"), 1.0f) << "the held button stays held";
+}
+
+TEST_F(Gestures, APinchAndTheWheelZoom) {
+  // Two fingers from `from` apart to `to` apart, about the screen's middle.
+  auto pinch = [&](float from, float to) {
+    ui.pointer_down(1, {640 - from / 2, 400});
+    ui.pointer_down(2, {640 + from / 2, 400});
+    step();
+    ui.pointer_move(1, {640 - to / 2, 400});
+    ui.pointer_move(2, {640 + to / 2, 400});
+    step();
+    ui.pointer_up(1, {640 - to / 2, 400});
+    ui.pointer_up(2, {640 + to / 2, 400});
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    float zoom;  // seconds at full deflection
+  } cases[] = {
+      {"spread to twice the distance", [&] { pinch(100, 200); }, 0.5f},
+      {"pinched to a quarter", [&] { pinch(400, 100); }, -1.0f},
+      {"two wheel notches forward", [&] { ui.wheel(2.0f); }, 0.3f},
+      {"a notch back", [&] { ui.wheel(-1.0f); }, -0.15f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    const glm::vec3 got = delivered();
+    EXPECT_NEAR(got.z, c.zoom, 0.01f);
+    EXPECT_EQ(got.x, 0.0f) << "two fingers do not turn the view";
+  }
+}
+
+TEST_F(Gestures, WithoutAxesNamedAGestureFeedsNothing) {
+  ui.set_camera_gesture_axes({});
+  ui.pointer_down(5, {640, 400});
+  step();
+  ui.pointer_move(5, {900, 500});
+  ui.wheel(3.0f);
+  EXPECT_EQ(delivered(), glm::vec3(0.0f));
 }
 
 }  // namespace
