@@ -123,7 +123,7 @@ def site_pit():
     kids.append(fence("pit", "FenceEast", 46, -18, 46, 50, (0.95, 0.45, 0.1)))
     # A bank of terraced earth along the far side: the pit's edge.
     for i in range(4):
-        kids.append(shape(f"Bank{i}", "box", (10, 0.6 + i * 1.2, 55 + i * 3.5), (80 - i * 6, 1.2 + i * 1.2, 4), shade(rng, earth, 0.03)))
+        kids.append(shape(f"Bank{i}", "box", (10, 0.25 + i * 0.25, 52 + i * 3.5), (80 - i * 6, 0.5 + i * 0.5, 4), shade(rng, earth, 0.03)))
     return {"name": "SitePit", "children": kids}
 
 
