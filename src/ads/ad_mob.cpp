@@ -1,6 +1,8 @@
 #include "ads/ad_mob.hpp"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +14,18 @@ namespace {
 // The shortest plain decimal that reads back as the same number: 10, 2.5, never 1e+20.
 std::string plain_number(double v) {
   char text[400];
+#if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
   return ec == std::errc() ? std::string(text, end) : std::to_string(v);
+#else
+  // A standard library without floating-point to_chars (the browser build's): the fewest
+  // decimals that read back as the same number.
+  for (int digits = 0; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    if (std::strtod(text, nullptr) == v) return text;
+  }
+  return std::to_string(v);
+#endif
 }
 
 void take(const nlohmann::json& j, const char* key, std::string& into) {

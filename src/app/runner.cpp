@@ -24,6 +24,7 @@
 #include "autoplay/random_player.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/app/app.hpp"
+#include "platform/app/frame_loop.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -370,14 +371,16 @@ int run_game(int argc, char** argv) {
       } else if (real_clock) {
         const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
-        while (running()) {
+        gw::run_frame_loop([&] {
+          if (!running()) return false;
           const Uint64 now = SDL_GetPerformanceCounter();
           step(std::min(static_cast<double>(now - last) / ticks_per_second, kLongestFrame));
           last = now;
           const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_per_second;
-          if (!display.window->vsync() && spent < kShortestFrame)
+          if (!gw::frames_driven_by_browser() && !display.window->vsync() && spent < kShortestFrame)
             SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
-        }
+          return true;
+        });
       } else if (want_screenshot) {
         for (int n = 1; n <= o.frames && running(); ++n) {
           // The last frame: the last of --frames, or the one that reaches --seconds.

@@ -22,8 +22,8 @@ constexpr std::array<std::string_view, 10> kAxes = {
 
 // Buttons that leave the game for a browser or end it: the store pages, the privacy page, the
 // maker's other games, and quit.
-constexpr std::array<std::string_view, 5> kOffLimits = {"OnClickQuitButton", "OnClickPrivayButton", "btn_More_Fun",
-                                                        "btn_rate_Now", "goPromoGame"};
+constexpr std::array<std::string_view, 6> kOffLimits = {"OnClickQuitButton", "OnClickPrivayButton", "btn_More_Fun",
+                                                        "btn_rate_Now", "goPromoGame", "btn_Quit"};
 
 constexpr double kShortestHold = 0.2, kLongestHold = 5.0;  // seconds an axis keeps its value
 constexpr double kShortestTapGap = 1.0, kLongestTapGap = 20.0;

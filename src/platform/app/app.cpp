@@ -1,7 +1,9 @@
 #include "platform/app/app.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +13,9 @@
 
 #include "platform/core/log.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 extern char** environ;
+#endif
 
 namespace gw {
 namespace {
@@ -66,6 +70,15 @@ bool App::open_url(const std::string& url) {
     log::write("not opening \"" + url.substr(0, 200) + "\": only http and https addresses are opened");
     return false;
   }
+#if defined(__EMSCRIPTEN__)
+  // In the browser the address opens in a new tab, as a link would.
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    log::write("cannot open " + url + ": " + SDL_GetError());
+    return false;
+  }
+  log::write("opened " + url);
+  return true;
+#else
   // xdg-open gets the address as its one argument: no shell ever sees it.
   const char* opener = std::getenv("GW_URL_OPENER");
   std::string program = opener && *opener ? opener : "xdg-open";
@@ -82,6 +95,7 @@ bool App::open_url(const std::string& url) {
   openers.push_back(pid);
   std::erase_if(openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
   return true;
+#endif
 }
 
 }  // namespace gw

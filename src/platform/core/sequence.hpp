@@ -14,7 +14,21 @@
 // It ends, without running further, when its component's object is turned off or destroyed.
 // Capture nothing by reference that does not outlive the component.
 
+// The browser build's standard library still has coroutines under std::experimental.
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace gw::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace gw::coro
+#else
+#include <experimental/coroutine>
+namespace gw::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace gw::coro
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -35,13 +49,13 @@ class Sequence {
 public:
   struct promise_type {
     WaitState wait;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Sequence get_return_object() { return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle h) : h_(h) {}

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.hpp"
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -21,8 +21,8 @@
 namespace gw {
 namespace {
 
-// Every shader below is written once, in the GLSL ES 3.00 subset; the desktop build puts this
-// line in front of it (the browser's is "#version 300 es").
+// Every shader below is written once, in the GLSL ES 3.00 subset, and compiled with this line in
+// front (gl::shader_source turns it into the browser's "#version 300 es").
 constexpr const char* kVersionLine = "#version 330 core\n";
 
 // The per-object attributes every mesh shader reads: each object's pose and colour come in as
@@ -235,8 +235,9 @@ constexpr float kShadowReach = 120.0f;
 
 unsigned compile(GLenum type, const char* body) {
   const GLuint s = glCreateShader(type);
-  const char* parts[] = {kVersionLine, body};
-  glShaderSource(s, 2, parts, nullptr);
+  const std::string text = gl::shader_source((std::string(kVersionLine) + body).c_str());
+  const char* here = text.c_str();
+  glShaderSource(s, 1, &here, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -28,6 +28,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/store/row_salvage.hpp"
+#include "platform/store/saved_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -199,8 +200,10 @@ FileKind kind_of(const std::string& path, std::string& why) {
 
 // Returns 0 or an errno; EEXIST when `to` is taken. Nothing already on disk is replaced.
 int move_without_replacing(const std::string& from, const std::string& to) {
+#if !defined(__EMSCRIPTEN__)  // the browser's file system has no exclusive rename
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
   // The filesystem cannot rename exclusively; a hard link refuses to replace as well.
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
@@ -462,7 +465,10 @@ bool KeyValueStore::write_changes(std::string& why) {
     for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) rc = upsert(*it, values_.at(*it));
   }
   if (rc == SQLITE_OK) rc = c.commit.run_once();
-  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_OK) {
+    saved_files_committed();
+    return true;
+  }
 
   why = error_text(c.db(), rc);
   // A failed COMMIT may already have rolled back on its own; a failed BEGIN has nothing open.

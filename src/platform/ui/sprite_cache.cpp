@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl.hpp"
 
 #include "platform/core/log.hpp"
 #include "platform/picture/picture_registry.hpp"

@@ -1,7 +1,7 @@
 #include "platform/ui/ui_renderer.hpp"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl.hpp"
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -49,7 +49,7 @@ UiRenderer::UiRenderer(Window& window, UiSystem& ui, const std::string& assets_d
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
   if (!ImGui_ImplSDL2_InitForOpenGL(window.sdl_window(), SDL_GL_GetCurrentContext()) ||
-      !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      !ImGui_ImplOpenGL3_Init(gl::kImGuiGlslVersion)) {
     ImGui::DestroyContext();
     throw std::runtime_error("Dear ImGui's OpenGL 3 backend did not start");
   }

@@ -1,7 +1,7 @@
 #include "platform/window/window.hpp"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl.hpp"
 
 #include "platform/app/app.hpp"
 #include "platform/core/log.hpp"
@@ -27,8 +27,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (init != 0) return fail(sdl_error("cannot start video"));
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kEs ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -51,10 +51,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (!w->context_) return fail(sdl_error("cannot make an OpenGL 3.3 core context"));  // ~Window tidies
   // Without vsync the swap returns at once; some drivers cannot switch it, which is harmless.
   w->vsync_ = SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) == 0 && options.vsync;
+#if !defined(GW_GLES)
   if (epoxy_gl_version() < 33) {
     const std::string why = "the OpenGL driver gives only " + w->gl_version() + "; 3.3 core is needed";
     return fail(why);
   }
+#endif
   return w;
 }
 
