@@ -50,6 +50,7 @@ protected:
     renderer_ = std::make_unique<gw::Renderer>(*window_);
   }
   void TearDown() override {
+    physics_.reset();  // the world goes before its engine
     engine_.reset();
     renderer_.reset();
     Preferences::Forget();
@@ -59,6 +60,8 @@ protected:
 
   // The game scene at `level`, a second into it.
   void play(int level) {
+    physics_.reset();  // the last site's world and engine go first, in that order
+    engine_.reset();
     engine_ = std::make_unique<gw::Engine>();
     physics_ = std::make_unique<gw::PhysicsWorld>(*engine_);
     engine_->set_assets_dir(GW_ASSETS_DIR);
