@@ -24,10 +24,12 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata; 
 
 const std::string& feed() {
   static const std::string text = [] {
-    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<games>\n  <count id=\"" + std::to_string(kGames) + "\"/>\n";
+    std::string x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<games>\n  <count id=\"" + std::to_string(kGames) + "\"/>\n";
     for (int i = 1; i <= kGames; ++i) {
       const std::string n = std::to_string(i);
-      x += "  <game id=\"" + n + "\">\n    <promoText>Machine Game " + n + "</promoText>\n    <thumbURL>bench:pictures/" + n +
+      x += "  <game id=\"" + n + "\">\n    <promoText>Machine Game " + n +
+           "</promoText>\n    <thumbURL>bench:pictures/" + n +
            ".png</thumbURL>\n    <Link>https://store.example/details?id=com.other.game" + n + "</Link>\n  </game>\n";
     }
     return x + "</games>\n";
@@ -90,14 +92,16 @@ void BM_FeedReadWithRotatingPick(benchmark::State& state) {
   id.app_id = "com.groundworks.excavator";
   gw::App::set_identity(id);
   gw::Engine engine;
-  engine.load_scene_json(R"({"objects": [{"name": "Banner", "components": [{"type": "Image"}, {"type": "PromoBanner"}]}]})");
+  engine.load_scene_json(
+      R"({"objects": [{"name": "Banner", "components": [{"type": "Image"}, {"type": "PromoBanner"}]}]})");
   PromoBanner* banner = engine.find_component<PromoBanner>();
   PromoBanner::pickGame = 0;
   const std::string& text = feed();
   for (auto _ : state) {
     gw::XmlDocument doc;
     doc.parse(text, "bench");
-    const bool read = banner->ProcessGamesCount(doc.select("games/count")) && banner->ProcessGames(doc.select("games/game"));
+    const bool read =
+        banner->ProcessGamesCount(doc.select("games/count")) && banner->ProcessGames(doc.select("games/game"));
     benchmark::DoNotOptimize(read);
     state.PauseTiming();
     engine.frame(1.0 / 60.0);  // lets the picture sequences it started end
@@ -129,8 +133,10 @@ public:
   void Finalize() override {
     ConsoleReporter::Finalize();
     ratio("XmlDocument parse + select / pugixml parse + select", "BM_FeedParseAndSelect", "BM_PugixmlParseAndSelect");
-    ratio("reading with the rotating pick / pugixml parse + select", "BM_FeedReadWithRotatingPick", "BM_PugixmlParseAndSelect");
-    ratio("reading with the rotating pick / the same pick on pugixml", "BM_FeedReadWithRotatingPick", "BM_PugixmlPickByHand");
+    ratio("reading with the rotating pick / pugixml parse + select", "BM_FeedReadWithRotatingPick",
+          "BM_PugixmlParseAndSelect");
+    ratio("reading with the rotating pick / the same pick on pugixml", "BM_FeedReadWithRotatingPick",
+          "BM_PugixmlPickByHand");
   }
 
 private:

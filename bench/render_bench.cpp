@@ -34,19 +34,21 @@ std::unique_ptr<gw::Window> open_window(benchmark::State& state) {
 std::string yard(bool minimap) {
   using nlohmann::json;
   json objects = json::array();
-  objects.push_back({{"name", "Ground"},
-                     {"scale", {400, 1, 400}},
-                     {"components", json::array({{{"type", "MeshRenderer"}, {"mesh", "plane"}, {"color", {0.3, 0.55, 0.25}}}})}});
+  objects.push_back(
+      {{"name", "Ground"},
+       {"scale", {400, 1, 400}},
+       {"components", json::array({{{"type", "MeshRenderer"}, {"mesh", "plane"}, {"color", {0.3, 0.55, 0.25}}}})}});
   for (int i = 0; i < 1000; ++i) {
     const int col = i % 40, row = i / 40;
     const float size = 1.0f + 0.25f * static_cast<float>(i % 5);
-    objects.push_back({{"name", "Box" + std::to_string(i)},
-                       {"position", {col * 4.0 - 78.0, size * 0.5, row * 4.0}},
-                       {"rotation", {0, (i * 37) % 90, 0}},
-                       {"scale", {size, size, size}},
-                       {"components", json::array({{{"type", "MeshRenderer"},
-                                                    {"mesh", "box"},
-                                                    {"color", {0.2 + 0.15 * (i % 5), 0.3 + 0.1 * (i % 7), 0.9 - 0.2 * (i % 4)}}}})}});
+    objects.push_back(
+        {{"name", "Box" + std::to_string(i)},
+         {"position", {col * 4.0 - 78.0, size * 0.5, row * 4.0}},
+         {"rotation", {0, (i * 37) % 90, 0}},
+         {"scale", {size, size, size}},
+         {"components", json::array({{{"type", "MeshRenderer"},
+                                      {"mesh", "box"},
+                                      {"color", {0.2 + 0.15 * (i % 5), 0.3 + 0.1 * (i % 7), 0.9 - 0.2 * (i % 4)}}}})}});
   }
   objects.push_back({{"name", "Camera"},
                      {"position", {0, 30, -40}},

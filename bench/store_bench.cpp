@@ -41,7 +41,7 @@ const fs::path& scratch() {
   return dir.path();
 }
 
-constexpr std::array<const char*, 8> kKeys = {"level", "levelUnlock", "score", "rateUs",
+constexpr std::array<const char*, 8> kKeys = {"level",   "levelUnlock",   "score",        "rateUs",
                                               "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 
 // A commit in which all eight keys changed.

@@ -99,8 +99,8 @@ void BM_YardStepBulldozing(benchmark::State& state) {
   for (int i = 0; i < 100; ++i) y.engine.frame(0.02);  // into the field
   const auto steps_before = y.engine.time().physics_steps_done();
   for (auto _ : state) y.engine.frame(0.02);
-  state.counters["steps_per_frame"] =
-      static_cast<double>(y.engine.time().physics_steps_done() - steps_before) / static_cast<double>(state.iterations());
+  state.counters["steps_per_frame"] = static_cast<double>(y.engine.time().physics_steps_done() - steps_before) /
+                                      static_cast<double>(state.iterations());
   counters(state, y);
 }
 BENCHMARK(BM_YardStepBulldozing)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) gw::fuzz::broken("a refused picture without a reason");
     return 0;
   }
-  if (p->width < 1 || p->height < 1 || p->width > gw::PictureDecoder::kMaxSide || p->height > gw::PictureDecoder::kMaxSide ||
+  if (p->width < 1 || p->height < 1 || p->width > gw::PictureDecoder::kMaxSide ||
+      p->height > gw::PictureDecoder::kMaxSide ||
       static_cast<long>(p->width) * p->height > gw::PictureDecoder::kMaxPixels)
     gw::fuzz::broken("a picture outside the pixel budget");
   if (p->pixels.size() != static_cast<std::size_t>(p->width) * static_cast<std::size_t>(p->height) * 4)

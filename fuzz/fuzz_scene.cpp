@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
   fs::create_directories(g_assets + "/prefabs");
   for (const auto& e : fs::directory_iterator(std::string(GW_ASSETS_DIR) + "/prefabs"))
-    fs::copy_file(e.path(), g_assets + "/prefabs/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+    fs::copy_file(e.path(), g_assets + "/prefabs/" + e.path().filename().string(),
+                  fs::copy_options::overwrite_existing);
   static gw::Engine engine;  // paths that leave the new tree are looked up in the engine's scene
   engine.set_assets_dir(g_assets);
   return 0;

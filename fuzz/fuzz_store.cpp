@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kKeys[] = {"level", "levelUnlock", "score", "rateUs", "control",
-                             "swordSelected", "sword1Unlock", "sword2Unlock"};
+const char* const kKeys[] = {"level",   "levelUnlock",   "score",        "rateUs",
+                             "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 
 }  // namespace
 

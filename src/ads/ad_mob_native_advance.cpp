@@ -81,7 +81,8 @@ void AdMobNativeAdvance::AdClicked() {
   gw::log::write("Clicking on native MainImage");
 }
 
-void AdMobNativeAdvance::HandleCustomNativeAdClicked(const gw::adnet::CustomNativeTemplateAd&, const std::string& assetName) {
+void AdMobNativeAdvance::HandleCustomNativeAdClicked(const gw::adnet::CustomNativeTemplateAd&,
+                                                     const std::string& assetName) {
   gw::log::write("Native ad asset with name " + assetName + " was clicked.");
 }
 

@@ -4,4 +4,10 @@
 
 #include <cstdint>
 
-enum class BannerSize : std::int32_t { Banner = 0, MediumRectangle = 1, IABBanner = 2, Leaderboard = 3, SmartBanner = 4 };
+enum class BannerSize : std::int32_t {
+  Banner = 0,
+  MediumRectangle = 1,
+  IABBanner = 2,
+  Leaderboard = 3,
+  SmartBanner = 4
+};

@@ -147,10 +147,12 @@ void OrvexSdk::on_destroy() {
 // Set-up
 
 void OrvexSdk::apply_settings(const json& settings) {
-  const json m = settings.contains("mediation") && settings["mediation"].is_object() ? settings["mediation"] : json::object();
+  const json m =
+      settings.contains("mediation") && settings["mediation"].is_object() ? settings["mediation"] : json::object();
   take_enum(m, "StoreName", {"Google", "Amazon"}, StoreName);
   take_enum(m, "androidStore", {"Google", "Amazon"}, androidStore);
-  take_enum(m, "admobBannerSize", {"Banner", "MediumRectangle", "IABBanner", "Leaderboard", "SmartBanner"}, admobBannerSize);
+  take_enum(m, "admobBannerSize", {"Banner", "MediumRectangle", "IABBanner", "Leaderboard", "SmartBanner"},
+            admobBannerSize);
   take_enum(m, "admobBannerPosition", {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"},
             admobBannerPosition);
   take_enum(m, "StartAppBannerType", {"Automatic", "Standard", "ThreeD"}, StartAppBannerType);
@@ -230,7 +232,8 @@ void OrvexSdk::initAdNetwork(AdNetwork adNetwork) {
 
 void OrvexSdk::initializeAdmobBanner() {
   if (initAdmobBanner) return;
-  if (is_banner_size(admobBannerSize)) adMob->RequestBanner(admobBannerID, network_size(admobBannerSize), admobBannerPosition);
+  if (is_banner_size(admobBannerSize))
+    adMob->RequestBanner(admobBannerID, network_size(admobBannerSize), admobBannerPosition);
   initAdmobBanner = true;  // a size outside the list requests nothing, and is not tried again
 }
 
@@ -294,7 +297,8 @@ void OrvexSdk::ShowFailover(AdNetwork current, AdNetwork failOver) {
   showAdNetwork(failOver);
   const bool r = showAdNetwork(failOver);
   gw::log::write(std::string("fail over result ") + (r ? "True" : "False"));
-  gw::trace::event("ad_failover", {{"failed", ad_network_name(current)}, {"failOver", ad_network_name(failOver)}, {"result", r}});
+  gw::trace::event("ad_failover",
+                   {{"failed", ad_network_name(current)}, {"failOver", ad_network_name(failOver)}, {"result", r}});
   if (!r) showAdNetwork(failOver);
 }
 

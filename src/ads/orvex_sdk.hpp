@@ -39,16 +39,16 @@
 
 class OrvexSdk : public gw::Component {
 public:
-  std::string ProductName;                     // the application's product name, at creation
-  std::string BundleID;                        // the application identifier, at creation
+  std::string ProductName;  // the application's product name, at creation
+  std::string BundleID;     // the application identifier, at creation
   AndroidStore StoreName = AndroidStore::Google;
-  std::vector<AdSequence> adSequences;         // the rotations, numbered from 0
+  std::vector<AdSequence> adSequences;  // the rotations, numbered from 0
   BannerSize admobBannerSize = BannerSize::SmartBanner;
   gw::adnet::AdPosition admobBannerPosition = gw::adnet::AdPosition::Top;
   bool initialized = false;
   gw::adnet::StartApp::BannerType StartAppBannerType = gw::adnet::StartApp::BannerType::Automatic;
   gw::adnet::StartApp::BannerPosition StartAppBannerPosition = gw::adnet::StartApp::BannerPosition::Bottom;
-  std::string bundleIdentifier;                // the application identifier, at creation
+  std::string bundleIdentifier;  // the application identifier, at creation
   AndroidStore androidStore = AndroidStore::Google;
   // The Google Play configuration; initialize() copies it into the working fields below for
   // either store, so an Amazon build differs only in RateUs().
@@ -56,7 +56,7 @@ public:
   std::string gpAdmobBannerID;
   std::string gpAdmobInterstitialID;
   std::string gpAdmobRewardedID;
-  std::string gpCorraAdsID;                    // the game's identifier at the CORRAADS video network
+  std::string gpCorraAdsID;  // the game's identifier at the CORRAADS video network
   std::string gpStartAppApplicationID;
   std::string gpApplovinSdkKey;
   std::string moreFunURL;
@@ -70,8 +70,8 @@ public:
   bool initAdmobInterstitial = false;
   bool initAdmobRewarded = false;
   std::string store;
-  std::string CrossPromo = "cross_promo";      // the cross-promotion prefab (assets/prefabs)
-  gw::Ref<gw::Component> crossPromo;           // the component of the created object that shows it
+  std::string CrossPromo = "cross_promo";  // the cross-promotion prefab (assets/prefabs)
+  gw::Ref<gw::Component> crossPromo;       // the component of the created object that shows it
   std::shared_ptr<AdMob> adMob = std::make_shared<AdMob>();
   // The store hosts of RateUs(), from the ad settings.
   std::string googlePlayHost = "play.google.com";

@@ -88,8 +88,8 @@ struct Options {
   std::string size = "1280x720";
   std::string feed_host;  // this run's feed host, in place of the title's (or GW_FEED_HOST)
   bool autoplay = false;
-  std::string autoplay_by;  // "axes" (plain --autoplay) or "touch"
-  bool touch_through_platform = false;  // the touch autopilot's fingers go out as the platform's touches
+  std::string autoplay_by;                    // "axes" (plain --autoplay) or "touch"
+  bool touch_through_platform = false;        // the touch autopilot's fingers go out as the platform's touches
   std::optional<std::uint64_t> random_input;  // the random player's seed
   std::string quality = "medium";             // the 3D view's: low, medium, high (legacy: the old look)
   std::string record;
@@ -196,7 +196,8 @@ int run_game(int argc, char** argv) {
   CLI::Option* headless =
       cli.add_flag("--headless", o.headless, "run without a window on a simulated clock (deterministic)");
   cli.add_option("--title", o.title, "which game to play")->check(CLI::IsMember({"career", "pipeline"}));
-  cli.add_option("--level", o.level, "store this level as the one to play (opening the levels before it) and start in the game scene");
+  cli.add_option("--level", o.level,
+                 "store this level as the one to play (opening the levels before it) and start in the game scene");
   cli.add_option("--scene", o.scene, "start at this scene of the title");
   cli.add_option("--seconds", o.seconds, "stop after this many seconds of the clock (real time, not game time)")
       ->check(CLI::NonNegativeNumber);
@@ -211,8 +212,9 @@ int run_game(int argc, char** argv) {
   cli.add_option("--frames", o.frames, "with --screenshot: how many frames to run before the picture (default 1)")
       ->needs(screenshot)
       ->check(CLI::PositiveNumber);
-  cli.add_option("--random-input", o.random_input,
-                 "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
+  cli.add_option(
+      "--random-input", o.random_input,
+      "a random player plays from this seed; with --level it keeps to that level and --seconds counts play in it");
   cli.add_option("--size", o.size, "the window's size in screen units, WxH (default 1280x720)");
   cli.add_option("--feed-host", o.feed_host,
                  "fetch the promotion and ad-switch feeds from this http or https host, or file:feeds "
@@ -250,7 +252,8 @@ int run_game(int argc, char** argv) {
     o.title = replaying->start().title;
     o.level = replaying->start().level;
     o.scene = replaying->start().scene;
-    if (o.title != "career" && o.title != "pipeline") return bad_arguments("the recording " + o.replay + " names no title");
+    if (o.title != "career" && o.title != "pipeline")
+      return bad_arguments("the recording " + o.replay + " names no title");
   }
 
   const auto window_size = parse_size(o.size);
@@ -272,7 +275,8 @@ int run_game(int argc, char** argv) {
     start_scene = o.scene;
   }
 
-  if (!o.log_file.empty() && !gw::log::set_file(o.log_file)) return bad_arguments("cannot write the log file " + o.log_file);
+  if (!o.log_file.empty() && !gw::log::set_file(o.log_file))
+    return bad_arguments("cannot write the log file " + o.log_file);
   if (!o.trace_file.empty() && !gw::trace::open(o.trace_file))
     return bad_arguments("cannot write the trace file " + o.trace_file);
 
@@ -292,9 +296,8 @@ int run_game(int argc, char** argv) {
   // Headless runs and screenshots use the fixed clock, so that they come out the same every
   // time; a window on its own runs on the real clock until it is closed or --seconds is up.
   const bool real_clock = !o.headless && !want_screenshot;
-  const double seconds = o.seconds.value_or(o.headless && !replaying
-                                                ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds)
-                                                : std::numeric_limits<double>::infinity());
+  const double seconds = o.seconds.value_or(o.headless && !replaying ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds)
+                                                                     : std::numeric_limits<double>::infinity());
   gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
   Preferences::SetLevelCount(title->levels);
   Preferences::Forget();
@@ -315,8 +318,7 @@ int run_game(int argc, char** argv) {
       recording = gw::InputRecorder::record(o.record, {o.title, o.level, o.scene, o.random_input}, &error);
       if (recording)
         http.on_delivered([&r = *recording](std::uint64_t d, std::uint64_t frames) { r.delivered(d, frames); });
-      else
-        gw::log::write(error + ": the game runs without recording");
+      else gw::log::write(error + ": the game runs without recording");
     }
     if (replaying) http.follow_plan(replaying->delivery_plan());
     gw::Engine engine;
@@ -325,7 +327,7 @@ int run_game(int argc, char** argv) {
     engine.set_assets_dir(o.assets);
     Play play;
     if (display.window) play.start(engine, display, o.assets);
-    std::unique_ptr<Autopilot> autopilot;  // goes before the engine does
+    std::unique_ptr<Autopilot> autopilot;    // goes before the engine does
     std::unique_ptr<gw::UiSystem> touch_ui;  // the touch autopilot's screen when there is no window
     if (o.autoplay) {
       autopilot = std::make_unique<Autopilot>(engine);
@@ -392,10 +394,8 @@ int run_game(int argc, char** argv) {
       if (replaying) {
         // The recorded frames, whatever clock the recording ran on; then the run is over.
         while (running())
-          if (const auto dt = replaying->next_frame())
-            step(*dt);
-          else
-            break;
+          if (const auto dt = replaying->next_frame()) step(*dt);
+          else break;
       } else if (real_clock) {
         const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();

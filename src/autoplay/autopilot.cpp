@@ -39,15 +39,15 @@ constexpr float kArrived = 0.45f;         // m either side of the planned reach
 constexpr float kReached = 0.3f;          // m: a tool pose this close to the aim point will do
 // The tutorial's cards that no machine work closes, by index.
 constexpr int kSwingCard = 1, kBoomCard = 2, kArmCard = 3, kCameraCard = 6, kMapCard = 7, kPauseCard = 8;
-constexpr std::int64_t kAdFinger = 999;         // the finger that closes full-screen ads
+constexpr std::int64_t kAdFinger = 999;          // the finger that closes full-screen ads
 constexpr int kLetGoFrames = 2, kTryFrames = 6;  // trying a control a card teaches
 constexpr double kLongestCardWait = 20.0;        // s of game time the machine waits for the last cards
-constexpr float kMachineRadius = 2.6f;    // m: the machine's footprint, turning included
-constexpr float kCell = 0.5f;             // m: the path grid
-constexpr float kSettle = 1.2f;           // s the tool waits on its target for something to happen
-constexpr float kBetweenDrops = 2.3f;     // s: a heap finishes growing before the next load lands
-constexpr float kStuckAfter = 3.0f;       // s without headway while driving
-constexpr float kBackoff = 1.5f;          // s of reversing out of a jam
+constexpr float kMachineRadius = 2.6f;           // m: the machine's footprint, turning included
+constexpr float kCell = 0.5f;                    // m: the path grid
+constexpr float kSettle = 1.2f;                  // s the tool waits on its target for something to happen
+constexpr float kBetweenDrops = 2.3f;            // s: a heap finishes growing before the next load lands
+constexpr float kStuckAfter = 3.0f;              // s without headway while driving
+constexpr float kBackoff = 1.5f;                 // s of reversing out of a jam
 // Degrees to the right of the machine's heading at which it works: the boom swung out to the
 // camera's side, so the tool is seen at work instead of behind the cab.
 constexpr float kWorkBearing = 40.0f;
@@ -431,8 +431,7 @@ void Autopilot::run(Feed& out) {
     case Phase::Turn: {  // on the spot, so the reach stays as planned
       activity_ = std::string("turn to ") + what + name;
       const gw::Transform& mt = machine_->transform();
-      const float bearing =
-          wrapped(yaw_of(flat(aim_point()) - flat(mt.world_position())) - yaw_of(flat(mt.forward())));
+      const float bearing = wrapped(yaw_of(flat(aim_point()) - flat(mt.world_position())) - yaw_of(flat(mt.forward())));
       const float off = bearing - kWorkBearing;
       hold_joints(out, kCarry);
       if (!tracked() || std::abs(bearing) > kWorkBearing + 20.0f || std::abs(off) < 4.0f || in_phase > 3.0) {
@@ -589,7 +588,8 @@ glm::vec3 Autopilot::tool_in_body(float boom, float arm) const {
   // that edge hangs well below the trigger's centre and reaches pieces lying on the ground.
   const glm::vec3 h = 0.5f * tool_box_->size;
   glm::vec3 low(0.0f, std::numeric_limits<float>::max(), 0.0f);
-  for (const glm::vec3 edge : {glm::vec3(0, -h.y, h.z), glm::vec3(0, -h.y, -h.z), glm::vec3(h.x, -h.y, 0), glm::vec3(-h.x, -h.y, 0)})
+  for (const glm::vec3 edge :
+       {glm::vec3(0, -h.y, h.z), glm::vec3(0, -h.y, -h.z), glm::vec3(h.x, -h.y, 0), glm::vec3(-h.x, -h.y, 0)})
     if (const glm::vec3 q = glm::vec3(m * glm::vec4(c + edge, 1.0f)); q.y < low.y) low = q;
   return low;
 }
@@ -609,7 +609,8 @@ Autopilot::Pose Autopilot::solve(const glm::vec3& world_point) const {
   const Pose c = best;
   for (float b = c.boom - coarse; b <= c.boom + coarse; b += 0.25f)
     for (float a = c.arm - coarse; a <= c.arm + coarse; a += 0.25f)
-      if (b >= control_->minLBow && b <= control_->maxLBow && a >= control_->minArm && a <= control_->maxArm) consider(b, a);
+      if (b >= control_->minLBow && b <= control_->maxLBow && a >= control_->minArm && a <= control_->maxArm)
+        consider(b, a);
   const glm::vec3 q = tool_in_body(best.boom, best.arm);
   best.swing = wrapped(glm::degrees(std::atan2(p.x, p.z) - std::atan2(q.x, q.z)));
   if (best.swing < control_->minBody || best.swing > control_->maxBody) best.error = 1e9f;  // behind: turn the machine
@@ -644,7 +645,8 @@ void Autopilot::hold_joints(Feed& out, const Pose& p, float tolerance_scale) con
   };
   // A frame may hold more than one physics step (a window at a low frame rate): the joint then
   // moves by several increments before the next look, and must not swing round its target.
-  const float steps = std::max(1.0f, std::ceil(engine_.time().delta() / static_cast<float>(gw::GameTime::kPhysicsStep) - 0.01f));
+  const float steps =
+      std::max(1.0f, std::ceil(engine_.time().delta() / static_cast<float>(gw::GameTime::kPhysicsStep) - 0.01f));
   const float swing_tol = std::max(kSwingTolerance, 0.55f * glm::length(control_->bodyvalue) * steps);
   const float joint_tol = std::max(kJointTolerance, 0.55f * glm::length(control_->value) * steps);
   out.swing = toward(control_->body.get(), true, p.swing, swing_tol * tolerance_scale);

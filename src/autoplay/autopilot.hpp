@@ -102,20 +102,19 @@ private:
   bool tracked() const;
 
   void log_activity();
-  void release();              // nothing held any more
+  void release();                // nothing held any more
   void follow_tutorial_cards();  // by touch: the cards that no machine work closes
   bool tutorial_cards_left() const;
   int tutorial_card() const;
   bool close_full_screen_ad();  // by touch: true while one is up
   void try_card_control(Feed& f);
 
-
   gw::Engine& engine_;
   PipelinePilot pipeline_{engine_};
   std::unique_ptr<TouchDriver> touch_;
   gw::UiSystem* touch_ui_ = nullptr;
-  int card_frames_ = 0;      // frames the card of an arm control has been tried
-  double cards_since_ = 0;   // game time the last cards began
+  int card_frames_ = 0;          // frames the card of an arm control has been tried
+  double cards_since_ = 0;       // game time the last cards began
   bool pipeline_scene_ = false;  // the game scene is the pipeline campaign's
   std::string activity_;
   std::string logged_;  // the activity last written to the log
@@ -136,16 +135,16 @@ private:
   Phase phase_ = Phase::Drive;
   gw::Ref<gw::SceneObject> target_;  // the dig spot, tree, drop place or rock chunk
   gw::Ref<gw::SceneObject> rock_;    // the chunk's rock (drilling)
-  glm::vec3 planned_at_{0.0f};      // the aim point the path was planned for
-  float reach_ = 6.5f;              // planned distance from the aim point
-  float reach_shift_ = 0.0f;        // nearer or farther after failed tries
+  glm::vec3 planned_at_{0.0f};       // the aim point the path was planned for
+  float reach_ = 6.5f;               // planned distance from the aim point
+  float reach_shift_ = 0.0f;         // nearer or farther after failed tries
   int attempts_ = 0;
   Pose pose_;
   double phase_started_ = 0;
   double last_drop_ = -100;
   std::vector<glm::vec2> path_;
   std::size_t next_waypoint_ = 0;
-  glm::vec2 progress_at_{0.0f};     // where the machine was when it last made headway
+  glm::vec2 progress_at_{0.0f};  // where the machine was when it last made headway
   double progress_time_ = 0;
   std::vector<std::pair<gw::Ref<gw::SceneObject>, double>> resting_;  // targets left alone a while
 };

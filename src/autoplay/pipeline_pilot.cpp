@@ -119,7 +119,9 @@ bool is_parking(const SceneObject& o) {
          has<MixtureParking>(o);
 }
 
-bool crane_piece(const SceneObject& o) { return has<PipeLoading>(o) || has<PipeUnloading>(o) || has<PipeMechanismL2>(o); }
+bool crane_piece(const SceneObject& o) {
+  return has<PipeLoading>(o) || has<PipeUnloading>(o) || has<PipeMechanismL2>(o);
+}
 bool picker_piece(const SceneObject& o) { return has<HydrantPick>(o) || has<LoaderPipe>(o); }
 
 }  // namespace
@@ -407,7 +409,8 @@ PipelinePilot::Goal PipelinePilot::goal_for(SceneObject& machine) const {
     else {
       float best = std::numeric_limits<float>::max();
       for (SceneObject* p : pieces(machine))
-        if (const float d = glm::distance(flat(at), flat(p->transform().world_position())); d < best) best = d, target = p;
+        if (const float d = glm::distance(flat(at), flat(p->transform().world_position())); d < best)
+          best = d, target = p;
     }
     if (!target) return g;
     const bool dropping = carried(machine) != nullptr;
@@ -418,7 +421,8 @@ PipelinePilot::Goal PipelinePilot::goal_for(SceneObject& machine) const {
     float hang = 0.0f;
     if (SceneObject* piece = carried(machine))
       if (const gw::BoxCollider* pb = piece->get_component<gw::BoxCollider>()) {
-        if (SceneObject* magnet = magnet_of(machine)) hang = magnet->transform().world_position().y - box_centre(*piece, *pb).y;
+        if (SceneObject* magnet = magnet_of(machine))
+          hang = magnet->transform().world_position().y - box_centre(*piece, *pb).y;
       }
     if (!dropping && has<LoaderPipe>(*target) && end_on(machine, *target, g)) return g;
     g.magnet_height = std::max(0.5f, g.point.y - at.y + hang * 0.8f);
@@ -443,7 +447,8 @@ void PipelinePilot::press_buttons() {
   const double now = engine_.time().game_time();
   for (gw::Button* b : engine_.find_components<gw::Button>()) {
     if ((b->on_click != "work" && b->on_click != "Work") || !b->object().active_in_hierarchy()) continue;
-    auto it = std::find_if(presses_.begin(), presses_.end(), [&](const auto& p) { return p.first.get() == &b->object(); });
+    auto it =
+        std::find_if(presses_.begin(), presses_.end(), [&](const auto& p) { return p.first.get() == &b->object(); });
     if (it == presses_.end()) {
       presses_.push_back({gw::Ref<SceneObject>(&b->object()), {-100.0, 0}});
       it = presses_.end() - 1;

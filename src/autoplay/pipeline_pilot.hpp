@@ -62,8 +62,8 @@ public:
 private:
   struct Goal {
     gw::SceneObject* target = nullptr;
-    glm::vec3 point{0.0f};  // where the driven point goes, world
-    float reach = 0.0f;     // m short of it the machine's origin stops (a magnet out in front)
+    glm::vec3 point{0.0f};        // where the driven point goes, world
+    float reach = 0.0f;           // m short of it the machine's origin stops (a magnet out in front)
     float magnet_height = -1.0f;  // picker: the magnet's height above the ground; <0: no arm
     // Picker at a pipe on a machine's bed: the line (unit, flat, toward `point`) along which the
     // picker noses up to the machine's end, `reach` short of `point`; zero: come from anywhere.

@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 10> kAxes = {
 // Buttons that leave the game for a browser or end it: the store pages, the privacy page, the
 // maker's other games, and quit.
 constexpr std::array<std::string_view, 6> kOffLimits = {"OnClickQuitButton", "OnClickPrivayButton", "btn_More_Fun",
-                                                        "btn_rate_Now", "goPromoGame", "btn_Quit"};
+                                                        "btn_rate_Now",      "goPromoGame",         "btn_Quit"};
 
 constexpr double kShortestHold = 0.2, kLongestHold = 5.0;  // seconds an axis keeps its value
 constexpr double kShortestTapGap = 1.0, kLongestTapGap = 20.0;
@@ -85,10 +85,8 @@ void RandomPlayer::move_axes(double now) {
     h.until = now + uniform(kShortestHold, kLongestHold);
     const double pick = uniform(0, 1);
     float value = 0;
-    if (pick >= 0.35 && pick < 0.7)
-      value = (h.low < 0 && uniform(0, 1) < 0.5) ? -1.0f : 1.0f;
-    else if (pick >= 0.7)
-      value = static_cast<float>(uniform(h.low, 1));
+    if (pick >= 0.35 && pick < 0.7) value = (h.low < 0 && uniform(0, 1) < 0.5) ? -1.0f : 1.0f;
+    else if (pick >= 0.7) value = static_cast<float>(uniform(h.low, 1));
     engine_.input().set_axis(kSource, h.axis, value);
     char line[64];
     std::snprintf(line, sizeof line, "%.*s %.3f", static_cast<int>(h.axis.size()), h.axis.data(), value);

@@ -30,7 +30,7 @@ class UiSystem;
 }
 
 class RandomPlayer : public gw::EngineSystem {
- public:
+public:
   static constexpr std::string_view kSource = "random";  // its source of the named axes
   // The speed keys, as key codes: '7' freezes, '8' and '9' slow down, '0' is normal speed.
   static constexpr int kSpeedKeys[] = {'7', '8', '9', '0'};
@@ -56,7 +56,7 @@ class RandomPlayer : public gw::EngineSystem {
 
   void sample_input() override;
 
- private:
+private:
   struct Held {
     std::string_view axis;
     float low = -1.0f;  // the brake only goes one way

@@ -34,9 +34,7 @@ void GameManager::on_start() {
   if (!levelManager) levelManager = gw::Ref<LevelManager>(engine().find_component<LevelManager>(true));
 }
 
-int GameManager::level_count() const {
-  return levelManager ? static_cast<int>(levelManager->Levels.size()) : 0;
-}
+int GameManager::level_count() const { return levelManager ? static_cast<int>(levelManager->Levels.size()) : 0; }
 
 void GameManager::LevelComplete() {
   if (isCompleted) return;

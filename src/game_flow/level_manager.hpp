@@ -13,8 +13,8 @@ class SceneObject;
 
 class LevelManager : public gw::Component {
 public:
-  std::vector<gw::Ref<gw::SceneObject>> Levels;        // one root per level, all inactive in the scene
-  gw::Ref<gw::SceneObject> Player;                      // moved to the level's spawn point; may be absent
+  std::vector<gw::Ref<gw::SceneObject>> Levels;  // one root per level, all inactive in the scene
+  gw::Ref<gw::SceneObject> Player;               // moved to the level's spawn point; may be absent
   bool respawnPlayer = false;
   std::vector<gw::Ref<gw::SceneObject>> playerSpawns;  // level N at index N-1
   int curLevel = 0;

@@ -20,8 +20,8 @@ void LevelSelection::on_start() {
       button->set_enabled(false);
       if (lock)
         if (auto* image = lock->get_component<gw::Image>())
-          image->sprite = multipleLocks ? (k < multipleLockSprite.size() ? multipleLockSprite[k] : std::string())
-                                        : lockSprite;
+          image->sprite =
+              multipleLocks ? (k < multipleLockSprite.size() ? multipleLockSprite[k] : std::string()) : lockSprite;
     } else {
       button->set_enabled(true);
       if (lock) lock->set_active(false);

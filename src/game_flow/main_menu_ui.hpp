@@ -1,6 +1,6 @@
 #pragma once
-// The main menu: play, more games, rate, remove ads, quit (back to the desktop; Escape). Opening it counts a visit (RateUs) and
-// brings time and sound back after a level.
+// The main menu: play, more games, rate, remove ads, quit (back to the desktop; Escape). Opening it counts a visit
+// (RateUs) and brings time and sound back after a level.
 
 #include <string>
 
@@ -14,8 +14,8 @@ class SceneObject;
 
 class MainMenuUI : public gw::Component {
 public:
-  std::string BtnClickClip;               // the menu buttons' click sound
-  gw::Ref<gw::AudioSource> srcBtnClick;   // made on this object when the menu starts
+  std::string BtnClickClip;                   // the menu buttons' click sound
+  gw::Ref<gw::AudioSource> srcBtnClick;       // made on this object when the menu starts
   gw::Ref<gw::SceneObject> TemporaryLoading;  // overlay while the level selection loads
 
   void on_start() override;

@@ -10,7 +10,8 @@ void MissionUI::on_start() {
   gw::set_active(panelMission, true);
   // A level without a briefing keeps the text the scene gives the panel.
   const int index = Preferences::Instance().Level() - 1;
-  if (txtMission && index >= 0 && index < static_cast<int>(missions.size())) txtMission->text = missions[static_cast<std::size_t>(index)];
+  if (txtMission && index >= 0 && index < static_cast<int>(missions.size()))
+    txtMission->text = missions[static_cast<std::size_t>(index)];
   time().set_time_scale(0);
 }
 

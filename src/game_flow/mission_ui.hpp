@@ -16,9 +16,9 @@ class Text;
 
 class MissionUI : public gw::Component {
 public:
-  gw::Ref<gw::Text> txtMission;         // the briefing text
+  gw::Ref<gw::Text> txtMission;  // the briefing text
   gw::Ref<gw::SceneObject> panelMission;
-  std::vector<std::string> missions;    // briefing of level N at index N-1
+  std::vector<std::string> missions;  // briefing of level N at index N-1
 
   void on_start() override;
 

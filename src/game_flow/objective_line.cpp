@@ -100,7 +100,8 @@ Objective ObjectiveLine::gather() const {
       return out;
     }
   const int level = Preferences::Instance().Level();
-  if (level >= 1 && static_cast<std::size_t>(level) <= goals.size()) out.text = goals[static_cast<std::size_t>(level - 1)];
+  if (level >= 1 && static_cast<std::size_t>(level) <= goals.size())
+    out.text = goals[static_cast<std::size_t>(level - 1)];
   return out;
 }
 

@@ -31,9 +31,9 @@ class Text;
 
 // What a task asks of the player now.
 struct Objective {
-  std::string text;                   // empty: the task names only a target
+  std::string text;  // empty: the task names only a target
   int done = 0;
-  int of = -1;                        // below 0: no count fits
+  int of = -1;                              // below 0: no count fits
   const gw::SceneObject* target = nullptr;  // where the player goes next; null: no arrow
 
   // "Loads dumped 2/5": `what` and the count, done held within 0..of.
@@ -54,10 +54,10 @@ protected:
 
 class ObjectiveLine : public gw::Component {
 public:
-  gw::Ref<gw::Text> line;              // the objective's text
-  gw::Ref<gw::Text> arrow;             // the arrow and distance toward the target; optional
-  gw::Ref<gw::SceneObject> popup;      // the instruction pop-up whose last text the line carries
-  std::vector<std::string> goals;      // level N's line at index N-1 until an instruction comes
+  gw::Ref<gw::Text> line;          // the objective's text
+  gw::Ref<gw::Text> arrow;         // the arrow and distance toward the target; optional
+  gw::Ref<gw::SceneObject> popup;  // the instruction pop-up whose last text the line carries
+  std::vector<std::string> goals;  // level N's line at index N-1 until an instruction comes
 
   void on_start() override;
   void on_after_frame() override;

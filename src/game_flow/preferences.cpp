@@ -23,8 +23,8 @@ int Preferences::within_levels(const char* key, int value) {
   const int highest = level_count > 0 ? level_count : std::numeric_limits<int>::max();
   const int kept = std::clamp(value, 1, highest);
   if (kept != value)
-    gw::log::write(std::string("progress: the stored \"") + key + "\" " + std::to_string(value) + " is outside levels 1-" +
-                   std::to_string(highest) + "; using " + std::to_string(kept));
+    gw::log::write(std::string("progress: the stored \"") + key + "\" " + std::to_string(value) +
+                   " is outside levels 1-" + std::to_string(highest) + "; using " + std::to_string(kept));
   return kept;
 }
 

@@ -14,7 +14,7 @@
 namespace gw {
 class Engine;
 class SettingsTable;
-}
+}  // namespace gw
 
 class Settings {
 public:

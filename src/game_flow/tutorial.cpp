@@ -21,12 +21,14 @@ void Tutorial::on_start() {
 }
 
 void Tutorial::show_hint(int index) {
-  if (index >= 0 && index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[static_cast<std::size_t>(index)], true);
+  if (index >= 0 && index < static_cast<int>(tutorials.size()))
+    gw::set_active(tutorials[static_cast<std::size_t>(index)], true);
 }
 
 void Tutorial::close_hint(int index) {
   if (Preferences::Instance().Level() != kTutorialLevel || count != index) return;
-  if (index >= 0 && index < static_cast<int>(tutorials.size())) gw::set_active(tutorials[static_cast<std::size_t>(index)], false);
+  if (index >= 0 && index < static_cast<int>(tutorials.size()))
+    gw::set_active(tutorials[static_cast<std::size_t>(index)], false);
   count = index + 1;
   gw::trace::event("hint", {{"step", count}});  // hints are counted from 1, as the cards are
   start_sequence(next_hint_later(count));
@@ -58,8 +60,8 @@ void Tutorial::Radar() { close_hint(8); }
 
 void Tutorial::check(gw::SceneCheck& out) const {
   if (tutorials.size() != static_cast<std::size_t>(kHints))
-    out.problem(*this, "tutorials needs " + std::to_string(kHints) + " hint panels, has " +
-                           std::to_string(tutorials.size()));
+    out.problem(*this,
+                "tutorials needs " + std::to_string(kHints) + " hint panels, has " + std::to_string(tutorials.size()));
 }
 
 GW_COMPONENT(Tutorial, [](gw::TypeBuilder<Tutorial>& t) {

@@ -12,7 +12,8 @@ void Watch::tell() const {
 
 void Watch::check(gw::SceneCheck& out) const {
   if (method.empty()) out.problem(*this, "method is not set");
-  else if (target && !target->has_handler(method)) out.problem(*this, "no component of target handles \"" + method + "\"");
+  else if (target && !target->has_handler(method))
+    out.problem(*this, "no component of target handles \"" + method + "\"");
 }
 
 bool AxisWatch::moved() const {

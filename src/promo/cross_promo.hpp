@@ -54,6 +54,6 @@ protected:
   double& pick_counter() override { return pickGame; }
 
 private:
-  void set_alpha(float a);  // the interstitial's Image, standing in for a canvas group
+  void set_alpha(float a);          // the interstitial's Image, standing in for a canvas group
   void raise_above_every_canvas();  // its canvas over every other one of the scene
 };

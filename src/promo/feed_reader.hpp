@@ -40,7 +40,7 @@ public:
 
   explicit FeedReader(Feed feed);
 
-  int id = 0;  // kept for the scenes' sake; nothing reads it
+  int id = 0;                           // kept for the scenes' sake; nothing reads it
   std::string crossPromoXMLUrlIOS;      // the feed on iPhones
   std::string crossPromoXMLUrlWeb;      // the feed on every platform but iPhones and Android
   std::string crossPromoXMLUrlAndroid;  // the feed on Android

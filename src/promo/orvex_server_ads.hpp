@@ -18,10 +18,10 @@ class OrvexServerAds : public FeedReader {
 public:
   OrvexServerAds() : FeedReader(Feed::AdSwitch) {}
 
-  bool adsEnabling = true;                  // the result: ads are enabled for this application
+  bool adsEnabling = true;                   // the result: ads are enabled for this application
   static gw::Ref<OrvexServerAds> _instance;  // the one that lives for the run
-  std::string promoText;                    // the bundleId of the last entry compared
-  std::string adsValue;                     // the adsEnabled text of this application's entry
+  std::string promoText;                     // the bundleId of the last entry compared
+  std::string adsValue;                      // the adsEnabled text of this application's entry
 
   static double pickGame;  // the lookup counter; the feed is read once per run
 

@@ -20,10 +20,8 @@ std::string one_line(std::string s) {
 
 bool RotatingFeedReader::ProcessGames(const std::vector<gw::XmlElement>& nodes) {
   double& pickGame = pick_counter();
-  if (pickGame < countAds)
-    pickGame += 1;
-  else
-    pickGame = 1;
+  if (pickGame < countAds) pickGame += 1;
+  else pickGame = 1;
 
   // Of several entries with the picked id the last one wins, so only the one that wins gets its
   // picture downloaded (and its line logged): a feed that repeats the id thousands of times
@@ -70,8 +68,7 @@ bool RotatingFeedReader::ProcessGames(const std::vector<gw::XmlElement>& nodes) 
       if (self) gw::log::write(self_match_line());
       else link.clear();  // not this reader's pick: the other promotion keeps it
       // One pass over the count in a row without another game: the feed has nothing else.
-      if (self_matches() + 1 < std::max(countAds, 1))
-        start_sequence(fetch(self_matches() + 1));
+      if (self_matches() + 1 < std::max(countAds, 1)) start_sequence(fetch(self_matches() + 1));
       else
         gw::log::write(type_name() + (self ? ": every game of the feed is this one; not fetching it again"
                                            : ": every other game of the feed is shown already; not fetching it again"));

@@ -32,7 +32,10 @@ protected:
   virtual double& pick_counter() = 0;  // the class's pickGame
   virtual std::string self_match_line() const = 0;
   // Another promotion on screen has picked the game with this store page.
-  virtual bool shown_elsewhere(const std::string& store_page) const { (void)store_page; return false; }
+  virtual bool shown_elsewhere(const std::string& store_page) const {
+    (void)store_page;
+    return false;
+  }
   // Written before the picture download starts; empty for none.
   virtual std::string thumb_line() const { return {}; }
 };

@@ -17,12 +17,12 @@ class SceneObject;
 
 class BuildozerControl : public gw::Component {
 public:
-  gw::Ref<gw::SceneObject> Piston;       // the lifting arm; local X
-  gw::Ref<gw::SceneObject> hand;         // local X
-  gw::Ref<gw::SceneObject> PistonChild;  // slides along local Y
-  float minPiston = 0, maxPiston = 0;    // degrees, against the raw local X (0..360)
+  gw::Ref<gw::SceneObject> Piston;           // the lifting arm; local X
+  gw::Ref<gw::SceneObject> hand;             // local X
+  gw::Ref<gw::SceneObject> PistonChild;      // slides along local Y
+  float minPiston = 0, maxPiston = 0;        // degrees, against the raw local X (0..360)
   float minPistonPos = 0, maxPistonPos = 0;  // units, against the rod's local Y
-  float minHand = 0, maxHand = 0;        // degrees, against the wrapped local X
+  float minHand = 0, maxHand = 0;            // degrees, against the wrapped local X
   int StatePiston = 0, StateHand = 0, StatePistonMov = 0;
   std::string bodyClip;
   gw::Ref<gw::AudioSource> audBody;

@@ -12,7 +12,8 @@ void ExcavatorControl::on_physics_step() {
   joint::step(body.get(), StateBody, joint::Measure::EulerYWrapped, minBody, maxBody, bodyvalue, angle);
   joint::step(lBow.get(), StateLBow, joint::Measure::EulerXWrapped, minLBow, maxLBow, value, angle);
   joint::step(arm.get(), StateArm, joint::Measure::EulerXWrapped, minArm, maxArm, value, angle);
-  if (turns_hand()) joint::step(hand.get(), StateHand, joint::Measure::EulerXWrapped, minHand, maxHand, handvalue, angle);
+  if (turns_hand())
+    joint::step(hand.get(), StateHand, joint::Measure::EulerXWrapped, minHand, maxHand, handvalue, angle);
 }
 
 GW_COMPONENT(ExcavatorControl, [](gw::TypeBuilder<ExcavatorControl>& t) {

@@ -22,10 +22,10 @@ class SceneObject;
 
 class ExcavatorControl : public gw::Component {
 public:
-  gw::Ref<gw::SceneObject> body;  // swings about local Y
-  gw::Ref<gw::SceneObject> lBow;  // the boom; pitches about local X
-  gw::Ref<gw::SceneObject> arm;   // pitches about local X
-  gw::Ref<gw::SceneObject> hand;  // the bucket; follows the arm
+  gw::Ref<gw::SceneObject> body;   // swings about local Y
+  gw::Ref<gw::SceneObject> lBow;   // the boom; pitches about local X
+  gw::Ref<gw::SceneObject> arm;    // pitches about local X
+  gw::Ref<gw::SceneObject> hand;   // the bucket; follows the arm
   float minBody = 0, maxBody = 0;  // degrees, against the wrapped local Y of body
   float minLBow = 0, maxLBow = 0;  // degrees, against the wrapped local X of lBow
   float minArm = 0, maxArm = 0;    // degrees, against the wrapped local X of arm
@@ -33,10 +33,10 @@ public:
   int StateBody = 0, StateLBow = 0, StateArm = 0, StateHand = 0;
   std::string bodyClip;
   gw::Ref<gw::AudioSource> audBody;
-  float angle = 0;          // the angle most recently sampled for a limit test
-  glm::vec3 value{0};       // boom and arm increment per physics step, degrees
-  glm::vec3 bodyvalue{0};   // swing increment per physics step, degrees
-  glm::vec3 handvalue{0};   // bucket increment per physics step, degrees; zero: it does not turn
+  float angle = 0;         // the angle most recently sampled for a limit test
+  glm::vec3 value{0};      // boom and arm increment per physics step, degrees
+  glm::vec3 bodyvalue{0};  // swing increment per physics step, degrees
+  glm::vec3 handvalue{0};  // bucket increment per physics step, degrees; zero: it does not turn
 
   bool turns_hand() const { return hand && handvalue != glm::vec3(0.0f); }
 

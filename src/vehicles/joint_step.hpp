@@ -12,7 +12,7 @@
 namespace gw {
 class Component;
 class SceneObject;
-}
+}  // namespace gw
 
 namespace joint {
 

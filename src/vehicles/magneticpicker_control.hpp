@@ -16,7 +16,7 @@ public:
   gw::Ref<gw::SceneObject> Piston;     // the magnet arm; local X
   float minPiston = 0, maxPiston = 0;  // degrees, against the raw local X (0..360)
   float angle = 0;
-  glm::vec3 value{0};                  // degrees per physics step
+  glm::vec3 value{0};  // degrees per physics step
 
   void on_physics_step() override;
 };

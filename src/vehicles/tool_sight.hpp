@@ -22,9 +22,9 @@ class ToolSight : public gw::Component {
 public:
   std::vector<gw::Ref<gw::SceneObject>> tools;   // the machines' tools
   std::vector<gw::Ref<gw::SceneObject>> panels;  // UI branches with a CanvasGroup
-  float reach = 30.0f;        // m below the tool the ground is looked for
-  float lift = 0.04f;         // m the mark lies above the ground
-  float see_through = 0.3f;   // a panel's alpha while the tool is behind it
+  float reach = 30.0f;                           // m below the tool the ground is looked for
+  float lift = 0.04f;                            // m the mark lies above the ground
+  float see_through = 0.3f;                      // a panel's alpha while the tool is behind it
 
   void on_frame() override;
   void check(gw::SceneCheck& out) const override;

@@ -8,7 +8,7 @@ class WheelMover : public gw::Component {
 public:
   float turnSpeed = 10;  // degrees per frame
   bool X = false, Y = false, Z = false;
-  float direction = 1;   // -1 reverses
+  float direction = 1;  // -1 reverses
 
   void on_frame() override;
 };

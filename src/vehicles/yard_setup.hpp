@@ -23,9 +23,9 @@ class SceneObject;
 class YardSetup : public gw::Component {
 public:
   std::vector<gw::Ref<gw::SceneObject>> machines;  // in the order N steps through them
-  gw::Ref<gw::SceneObject> map;                     // carries the Minimap
-  std::string machine;                              // driven first, by name; empty: the first
-  int current = -1;                                 // index of the machine driven now
+  gw::Ref<gw::SceneObject> map;                    // carries the Minimap
+  std::string machine;                             // driven first, by name; empty: the first
+  int current = -1;                                // index of the machine driven now
 
   static constexpr const char* kMachineVariable = "GW_YARD_MACHINE";
   static constexpr int kNextKey = 'n';

@@ -33,7 +33,7 @@ TEST_F(NativeAdvanceTest, TheTemplatesDrawnAreOneAndTwoEachOnce) {
   struct Case {
     const char* template_id;  // the test ad comes back as this; empty: as asked (2)
     std::string logged_id;
-    const char* displayed;    // the line, or null when the template is not drawn
+    const char* displayed;  // the line, or null when the template is not drawn
   } cases[] = {{"", "10085730", "template 2 displayed"},
                {"10063170", "10063170", "template 1 displayed"},
                {"12345", "12345", nullptr}};

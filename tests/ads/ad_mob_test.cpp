@@ -136,9 +136,9 @@ TEST_F(AdMobTest, BannerEventsAreLoggedAndAFailedLoadSaysSo) {
   log.clear();
   admob->bannerView->screen()->Click();
   frame();
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"HandleAdOpened event received",
-                                                   "HandleAdLeftApplication event received",
-                                                   "HandleAdClosed event received"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"HandleAdOpened event received", "HandleAdLeftApplication event received",
+                                      "HandleAdClosed event received"}));
   admob->HideAdmobBanner();
   EXPECT_FALSE(admob->bannerView->IsShowing());
   admob->ShowAdmobBanner();

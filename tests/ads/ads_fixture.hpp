@@ -28,18 +28,17 @@ protected:
 
   // Writes the mediation's settings, loads a scene holding the ad service, runs a frame.
   OrvexSdk* start(nlohmann::json mediation, nlohmann::json extra = nlohmann::json::object()) {
-    nlohmann::json m = {{"gpAdmobBannerID", "live-banner"},
-                        {"gpAdmobInterstitialID", "live-interstitial"},
-                        {"gpAdmobRewardedID", "live-rewarded"},
-                        {"gpCorraAdsID", "game-1"},
-                        {"gpApplovinSdkKey", "key-1"},
-                        {"gpMoreFunURL", "https://groundworks.example/games"}};
+    nlohmann::json m = {{"gpAdmobBannerID", "live-banner"},     {"gpAdmobInterstitialID", "live-interstitial"},
+                        {"gpAdmobRewardedID", "live-rewarded"}, {"gpCorraAdsID", "game-1"},
+                        {"gpApplovinSdkKey", "key-1"},          {"gpMoreFunURL", "https://groundworks.example/games"}};
     m.merge_patch(mediation);
     nlohmann::json all = {{"mediation", m},
-                          {"admob", {{"testUnits", {{"banner", "test-banner"},
-                                                    {"nativeExpress", "test-native-express"},
-                                                    {"interstitial", "test-interstitial"},
-                                                    {"rewarded", "test-rewarded"}}}}}};
+                          {"admob",
+                           {{"testUnits",
+                             {{"banner", "test-banner"},
+                              {"nativeExpress", "test-native-express"},
+                              {"interstitial", "test-interstitial"},
+                              {"rewarded", "test-rewarded"}}}}}};
     all.merge_patch(extra);
     write_settings(all);
     if (!engine.load_scene_json(kScene, "Ads")) return nullptr;

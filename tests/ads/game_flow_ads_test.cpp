@@ -85,7 +85,8 @@ protected:
     if (fs::exists(root)) return root.string();
     fs::create_directories(root);
     for (const auto& entry : fs::directory_iterator(GW_ASSETS_DIR))
-      if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+      if (entry.path().filename() != "scenes")
+        fs::create_directory_symlink(entry.path(), root / entry.path().filename());
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(GW_ASSETS_DIR) / "scenes")) {
       const fs::path to = root / fs::relative(entry.path(), GW_ASSETS_DIR);
       if (entry.is_directory()) {
@@ -195,10 +196,11 @@ protected:
 };
 
 TEST_F(GameWithAds, TheGameFlowIsTheSameWhateverTheAdsDo) {
-  const json quick = {{"testMode", {{"admob", {{"load_seconds", 0.5}, {"show_seconds", 2}}},
-                                    {"applovin", {{"load_seconds", 0.5}}},
-                                    {"corra", {{"load_seconds", 0.5}, {"show_seconds", 2}}},
-                                    {"startapp", {{"load_seconds", 0.5}, {"show_seconds", 1}}}}}};
+  const json quick = {{"testMode",
+                       {{"admob", {{"load_seconds", 0.5}, {"show_seconds", 2}}},
+                        {"applovin", {{"load_seconds", 0.5}}},
+                        {"corra", {{"load_seconds", 0.5}, {"show_seconds", 2}}},
+                        {"startapp", {{"load_seconds", 0.5}, {"show_seconds", 1}}}}}};
   json failing = quick;
   for (const char* n : {"admob", "applovin", "corra", "startapp"}) failing["testMode"][n]["fail_message"] = "No fill";
 

@@ -17,8 +17,8 @@ using nlohmann::json;
 
 // The lines the mediation itself writes, in order (the networks' own lines left out).
 std::vector<std::string> mediation_lines(const gw::log::Capture& log) {
-  static const std::set<std::string> names = {"EMPTY", "ADMOBINTERSTITIAL", "ORVEXINTERSTITIAL",
-                                              "ADMOBREWARDEDVIDEO", "APPLOVIN", "CORRAADS"};
+  static const std::set<std::string> names = {
+      "EMPTY", "ADMOBINTERSTITIAL", "ORVEXINTERSTITIAL", "ADMOBREWARDEDVIDEO", "APPLOVIN", "CORRAADS"};
   std::vector<std::string> out;
   for (const std::string& l : log.lines()) {
     const bool number = !l.empty() && l.find_first_not_of("-0123456789") == std::string::npos;
@@ -37,7 +37,9 @@ class OrvexSdkTest : public gw::test::AdsFixture {};
 // Rotations
 
 TEST_F(OrvexSdkTest, TheExampleRotationTakesTurnsAfterItsSkippedFirstRequest) {
-  OrvexSdk* sdk = start({{"adSequences", json::array({rotation({"ADMOBINTERSTITIAL", "ORVEXINTERSTITIAL", "APPLOVIN"}, "EMPTY", true)})}});
+  OrvexSdk* sdk =
+      start({{"adSequences",
+              json::array({rotation({"ADMOBINTERSTITIAL", "ORVEXINTERSTITIAL", "APPLOVIN"}, "EMPTY", true)})}});
   ASSERT_TRUE(sdk);
   ASSERT_TRUE(probe());
   probe()->network = probe()->pictureReady = true;
@@ -115,41 +117,45 @@ TEST_P(OrvexSdkRotationEdges, ShowWhatTheRotationRulesAllow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrvexSdkRotationEdges,
-    ::testing::Values(
-        EdgeCase{"NumbersPastTheLastOrBelowZero",
-                 json::array({AdsFixture::rotation({"EMPTY"}, "EMPTY", false), AdsFixture::rotation({"EMPTY"}, "EMPTY", false),
-                              AdsFixture::rotation({"EMPTY"}, "EMPTY", false)}),
-                 {3, -1, 40},
-                 {}},
-        EdgeCase{"TwoRotationsHaveNoThird",
-                 json::array({AdsFixture::rotation({"EMPTY"}, "EMPTY", false), AdsFixture::rotation({"EMPTY"}, "EMPTY", false)}),
-                 {2},
-                 {}},
-        EdgeCase{"NoRotationsAtAll", json::array(), {0, 1, 2}, {}},
-        EdgeCase{"OneEntryWithSkipFirst",
-                 json::array({AdsFixture::rotation({"ORVEXINTERSTITIAL"}, "EMPTY", true)}),
-                 {0, 0, 0},
-                 {"0", "ORVEXINTERSTITIAL", "0", "ORVEXINTERSTITIAL"}},
-        EdgeCase{"EachRotationSkipsItsOwnFirst",
-                 json::array({AdsFixture::rotation({"ORVEXINTERSTITIAL"}, "EMPTY", true), AdsFixture::rotation({"EMPTY"}, "EMPTY", true)}),
-                 {0, 1, 0, 1},
-                 {"0", "ORVEXINTERSTITIAL", "0", "EMPTY"}},
-        EdgeCase{"WithoutSkipFirstTheFirstShows",
-                 json::array({AdsFixture::rotation({"ORVEXINTERSTITIAL", "EMPTY"}, "EMPTY", false)}),
-                 {0, 0, 0},
-                 {"1", "ORVEXINTERSTITIAL", "0", "EMPTY", "1", "ORVEXINTERSTITIAL"}},
-        EdgeCase{"EmptyEntriesNeverFailOver",
-                 json::array({AdsFixture::rotation({"EMPTY", "EMPTY"}, "ADMOBREWARDEDVIDEO", false)}),
-                 {0, 0, 0},
-                 {"1", "EMPTY", "0", "EMPTY", "1", "EMPTY"}},
-        EdgeCase{"ASourceOutsideTheListCountsAsShown",
-                 json::array({json{{"adSequence", json::array({7})}, {"failOver", "ADMOBREWARDEDVIDEO"}, {"skipFirst", false}}}),
-                 {0},
-                 {"0", "7"}},
-        EdgeCase{"ARotationWithoutSourcesShowsNothing",
-                 json::array({AdsFixture::rotation({}, "ADMOBREWARDEDVIDEO", false)}),
-                 {0, 0},
-                 {}}),
+    ::testing::Values(EdgeCase{"NumbersPastTheLastOrBelowZero",
+                               json::array({AdsFixture::rotation({"EMPTY"}, "EMPTY", false),
+                                            AdsFixture::rotation({"EMPTY"}, "EMPTY", false),
+                                            AdsFixture::rotation({"EMPTY"}, "EMPTY", false)}),
+                               {3, -1, 40},
+                               {}},
+                      EdgeCase{"TwoRotationsHaveNoThird",
+                               json::array({AdsFixture::rotation({"EMPTY"}, "EMPTY", false),
+                                            AdsFixture::rotation({"EMPTY"}, "EMPTY", false)}),
+                               {2},
+                               {}},
+                      EdgeCase{"NoRotationsAtAll", json::array(), {0, 1, 2}, {}},
+                      EdgeCase{"OneEntryWithSkipFirst",
+                               json::array({AdsFixture::rotation({"ORVEXINTERSTITIAL"}, "EMPTY", true)}),
+                               {0, 0, 0},
+                               {"0", "ORVEXINTERSTITIAL", "0", "ORVEXINTERSTITIAL"}},
+                      EdgeCase{"EachRotationSkipsItsOwnFirst",
+                               json::array({AdsFixture::rotation({"ORVEXINTERSTITIAL"}, "EMPTY", true),
+                                            AdsFixture::rotation({"EMPTY"}, "EMPTY", true)}),
+                               {0, 1, 0, 1},
+                               {"0", "ORVEXINTERSTITIAL", "0", "EMPTY"}},
+                      EdgeCase{"WithoutSkipFirstTheFirstShows",
+                               json::array({AdsFixture::rotation({"ORVEXINTERSTITIAL", "EMPTY"}, "EMPTY", false)}),
+                               {0, 0, 0},
+                               {"1", "ORVEXINTERSTITIAL", "0", "EMPTY", "1", "ORVEXINTERSTITIAL"}},
+                      EdgeCase{"EmptyEntriesNeverFailOver",
+                               json::array({AdsFixture::rotation({"EMPTY", "EMPTY"}, "ADMOBREWARDEDVIDEO", false)}),
+                               {0, 0, 0},
+                               {"1", "EMPTY", "0", "EMPTY", "1", "EMPTY"}},
+                      EdgeCase{"ASourceOutsideTheListCountsAsShown",
+                               json::array({json{{"adSequence", json::array({7})},
+                                                 {"failOver", "ADMOBREWARDEDVIDEO"},
+                                                 {"skipFirst", false}}}),
+                               {0},
+                               {"0", "7"}},
+                      EdgeCase{"ARotationWithoutSourcesShowsNothing",
+                               json::array({AdsFixture::rotation({}, "ADMOBREWARDEDVIDEO", false)}),
+                               {0, 0},
+                               {}}),
     [](const ::testing::TestParamInfo<EdgeCase>& i) { return i.param.name; });
 
 // ---------------------------------------------------------------------------------------------
@@ -173,7 +179,8 @@ TEST_P(OrvexSdkFailOver, AsksTheFailOverSourceTwiceAndAThirdTimeAfterAFalse) {
   const FailOverCase& c = GetParam();
   json mode = {{"admob.interstitial", {{"fail_message", "No fill"}}}};
   mode.merge_patch(c.test_mode);
-  OrvexSdk* sdk = start({{"adSequences", json::array({rotation({"ADMOBINTERSTITIAL"}, c.fail_over, false)})}}, {{"testMode", mode}});
+  OrvexSdk* sdk = start({{"adSequences", json::array({rotation({"ADMOBINTERSTITIAL"}, c.fail_over, false)})}},
+                        {{"testMode", mode}});
   ASSERT_TRUE(sdk);
   probe()->network = probe()->pictureReady = true;
   run(1);
@@ -194,17 +201,32 @@ const Lines kCorraAsks = {"Failed: ADMOBINTERSTITIAL", "Please use admob mediati
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrvexSdkFailOver,
     ::testing::Values(
-        FailOverCase{"TheSameSourceIsNotTried", "ADMOBINTERSTITIAL", json::object(), {"Failed: ADMOBINTERSTITIAL"}, "", 0},
-        FailOverCase{"EmptyCountsAsShown", "EMPTY", json::object(), {"Failed: ADMOBINTERSTITIAL", "fail over result True"}, "", 0},
-        FailOverCase{"TheCrossPromotionIsAskedTwice", "ORVEXINTERSTITIAL", json::object(),
-                     {"Failed: ADMOBINTERSTITIAL", "fail over result True"}, "", 0, 2},
-        FailOverCase{"ALoadedRewardedVideoShowsOnceThenItsReloadIsNotDone", "ADMOBREWARDEDVIDEO", json::object(),
-                     {"Failed: ADMOBINTERSTITIAL", "fail over result False"}, "AdMob", 1},
+        FailOverCase{
+            "TheSameSourceIsNotTried", "ADMOBINTERSTITIAL", json::object(), {"Failed: ADMOBINTERSTITIAL"}, "", 0},
+        FailOverCase{
+            "EmptyCountsAsShown", "EMPTY", json::object(), {"Failed: ADMOBINTERSTITIAL", "fail over result True"}, "", 0},
+        FailOverCase{"TheCrossPromotionIsAskedTwice",
+                     "ORVEXINTERSTITIAL",
+                     json::object(),
+                     {"Failed: ADMOBINTERSTITIAL", "fail over result True"},
+                     "",
+                     0,
+                     2},
+        FailOverCase{"ALoadedRewardedVideoShowsOnceThenItsReloadIsNotDone",
+                     "ADMOBREWARDEDVIDEO",
+                     json::object(),
+                     {"Failed: ADMOBINTERSTITIAL", "fail over result False"},
+                     "AdMob",
+                     1},
         FailOverCase{"AReadyVendorVideoShowsOnceInThreeAsks", "CORRAADS", json::object(), kCorraAsks, "CorraAds", 1},
         FailOverCase{"AVendorVideoThatNeverLoadsIsAskedThreeTimes", "CORRAADS",
                      json{{"corra", {{"fail_message", "No fill"}}}}, kCorraAsks, "CorraAds", 0},
-        FailOverCase{"AppLovinsFirstPreloadIsNotReadyInTime", "APPLOVIN", json::object(),
-                     {"Failed: ADMOBINTERSTITIAL", "fail over result False"}, "AppLovin", 0}),
+        FailOverCase{"AppLovinsFirstPreloadIsNotReadyInTime",
+                     "APPLOVIN",
+                     json::object(),
+                     {"Failed: ADMOBINTERSTITIAL", "fail over result False"},
+                     "AppLovin",
+                     0}),
     [](const ::testing::TestParamInfo<FailOverCase>& i) { return i.param.name; });
 
 // ---------------------------------------------------------------------------------------------
@@ -254,9 +276,9 @@ TEST_F(OrvexSdkTest, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThems
 }
 
 TEST_F(OrvexSdkTest, CreationCopiesTheIdentityAndPreparesEachNamedNetwork) {
-  OrvexSdk* sdk = start({{"adSequences",
-                          json::array({rotation({"ADMOBINTERSTITIAL", "APPLOVIN", "CORRAADS"}, "ADMOBINTERSTITIAL", true),
-                                       rotation({"APPLOVIN", "CORRAADS", "EMPTY"}, "APPLOVIN", true)})}});
+  OrvexSdk* sdk = start(
+      {{"adSequences", json::array({rotation({"ADMOBINTERSTITIAL", "APPLOVIN", "CORRAADS"}, "ADMOBINTERSTITIAL", true),
+                                    rotation({"APPLOVIN", "CORRAADS", "EMPTY"}, "APPLOVIN", true)})}});
   ASSERT_TRUE(sdk);
   EXPECT_EQ(sdk->BundleID, "com.example.game");
   EXPECT_EQ(sdk->bundleIdentifier, "com.example.game");
@@ -319,7 +341,7 @@ TEST_F(OrvexSdkTest, StorePagesFollowTheStore) {
   ASSERT_TRUE(sdk);
   struct Case {
     AndroidStore store;
-    std::string rate_us;   // the address opened, or empty for none
+    std::string rate_us;  // the address opened, or empty for none
     bool more_fun;
   } cases[] = {
       {AndroidStore::Google, "https://play.google.com/store/apps/details?id=com.example.game", true},
@@ -356,16 +378,18 @@ TEST_F(OrvexSdkTest, TheCrossPromotionCountsAsShownBeforeAndAfterItsFeed) {
   sdk->ShowSequence(0);  // feed read, picture still on its way
   p->pictureReady = true;
   sdk->ShowSequence(0);
-  EXPECT_EQ(mediation_lines(log), (Lines{"0", "ORVEXINTERSTITIAL", "0", "ORVEXINTERSTITIAL", "no ads available", "0",
-                                         "ORVEXINTERSTITIAL"}));
+  EXPECT_EQ(mediation_lines(log),
+            (Lines{"0", "ORVEXINTERSTITIAL", "0", "ORVEXINTERSTITIAL", "no ads available", "0", "ORVEXINTERSTITIAL"}));
   EXPECT_EQ(p->asks, 3);
   EXPECT_EQ(p->shows, 1);
   EXPECT_TRUE(screens("AdMob", "rewarded video").empty()) << "never a fail-over";
 }
 
 TEST_F(OrvexSdkTest, WithoutItsPrefabTheCrossPromotionIsSkippedSilently) {
-  write_settings({{"mediation", {{"adSequences", json::array({rotation({"ORVEXINTERSTITIAL"}, "ADMOBREWARDEDVIDEO", false)})}}}});
-  ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"name": "Ads", "components": [{"type": "OrvexSdk", "CrossPromo": "not_there"}]}]})"));
+  write_settings(
+      {{"mediation", {{"adSequences", json::array({rotation({"ORVEXINTERSTITIAL"}, "ADMOBREWARDEDVIDEO", false)})}}}});
+  ASSERT_TRUE(engine.load_scene_json(
+      R"({"objects": [{"name": "Ads", "components": [{"type": "OrvexSdk", "CrossPromo": "not_there"}]}]})"));
   frame();
   OrvexSdk* sdk = OrvexSdk::Instance();
   ASSERT_TRUE(sdk);

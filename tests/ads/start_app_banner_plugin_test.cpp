@@ -12,7 +12,8 @@ using gw::adnet::StartApp;
 class BannerWatcherTest : public gw::test::AdsFixture {
 protected:
   StartAppBannerPlugin* start_scene() {
-    if (!engine.load_scene_json(R"({"objects": [{"name": "Watcher", "components": [{"type": "StartAppBannerPlugin"}]}]})"))
+    if (!engine.load_scene_json(
+            R"({"objects": [{"name": "Watcher", "components": [{"type": "StartAppBannerPlugin"}]}]})"))
       return nullptr;
     frame();
     return engine.find_component<StartAppBannerPlugin>();
@@ -27,7 +28,8 @@ TEST_F(BannerWatcherTest, ATurnReAddsEachShownBannerOnceForTheNewShape) {
   EXPECT_EQ(w->currentOrientation, "Portrait");
   run(0.6);
   ASSERT_TRUE(StartApp::banner_screen(StartApp::BannerPosition::Bottom));
-  EXPECT_NE(StartApp::banner_screen(StartApp::BannerPosition::Bottom)->look().detail.find("Portrait"), std::string::npos);
+  EXPECT_NE(StartApp::banner_screen(StartApp::BannerPosition::Bottom)->look().detail.find("Portrait"),
+            std::string::npos);
 
   window_ = {1280, 720};
   frame();
@@ -39,8 +41,9 @@ TEST_F(BannerWatcherTest, ATurnReAddsEachShownBannerOnceForTheNewShape) {
   run(1);
   EXPECT_EQ(StartApp::banners_added(), 2) << "no reload while it stays landscape";
   ASSERT_TRUE(StartApp::banner_screen(StartApp::BannerPosition::Bottom));
-  EXPECT_NE(StartApp::banner_screen(StartApp::BannerPosition::Bottom)->look().detail.find("automatic bottom for Landscape"),
-            std::string::npos);
+  EXPECT_NE(
+      StartApp::banner_screen(StartApp::BannerPosition::Bottom)->look().detail.find("automatic bottom for Landscape"),
+      std::string::npos);
   EXPECT_EQ(screens("StartApp", "banner").size(), 1u) << "the old strip went";
 }
 
@@ -85,13 +88,15 @@ TEST_F(BannerWatcherTest, TheAdServiceWatchesTheBannersForTheWholeRun) {
   StartApp::AddBanner(StartApp::BannerType::Automatic, StartApp::BannerPosition::Bottom);
   run(0.6);
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"name": "NextScene"}]})")) << "the service outlives the load";
-  for (const auto& [size, shape] : {std::pair{glm::ivec2{720, 1280}, "Portrait"}, std::pair{glm::ivec2{1280, 720}, "Landscape"}}) {
+  for (const auto& [size, shape] :
+       {std::pair{glm::ivec2{720, 1280}, "Portrait"}, std::pair{glm::ivec2{1280, 720}, "Landscape"}}) {
     log.clear();
     window_ = size;
     run(0.6);
     ASSERT_TRUE(StartApp::banner_screen(StartApp::BannerPosition::Bottom)) << shape;
-    EXPECT_NE(StartApp::banner_screen(StartApp::BannerPosition::Bottom)->look().detail.find(std::string("for ") + shape),
-              std::string::npos)
+    EXPECT_NE(
+        StartApp::banner_screen(StartApp::BannerPosition::Bottom)->look().detail.find(std::string("for ") + shape),
+        std::string::npos)
         << shape;
     EXPECT_TRUE(log.contains("test ad shown: StartApp banner")) << shape;
   }

@@ -68,24 +68,30 @@ protected:
 
 TEST_F(Runner, ALevelStoredFromTheCommandLineIsPlayedAndKept) {
   const std::string store = at("S"), log = at("L");
-  ASSERT_EQ(run_game({"--headless", "--title", "career", "--level", "12", "--seconds", "1", "--store", store, "--log", log}), 0);
+  ASSERT_EQ(
+      run_game({"--headless", "--title", "career", "--level", "12", "--seconds", "1", "--store", store, "--log", log}),
+      0);
   EXPECT_TRUE(has_line(log, "level 12"));
   {
     gw::KeyValueStore s(store);
-    for (const char* k : {"level", "levelUnlock", "score", "rateUs", "control", "swordSelected", "sword1Unlock", "sword2Unlock"})
+    for (const char* k :
+         {"level", "levelUnlock", "score", "rateUs", "control", "swordSelected", "sword1Unlock", "sword2Unlock"})
       EXPECT_TRUE(s.has_key(k)) << k;
     EXPECT_EQ(s.get_int("level", 0), 12);
     EXPECT_EQ(s.get_int("levelUnlock", 0), 12) << "the levels before count as done";
   }
   const std::string log2 = at("L2");
-  ASSERT_EQ(run_game({"--headless", "--title", "career", "--scene", "Game", "--seconds", "1", "--store", store, "--log", log2}), 0);
+  ASSERT_EQ(run_game({"--headless", "--title", "career", "--scene", "Game", "--seconds", "1", "--store", store, "--log",
+                      log2}),
+            0);
   EXPECT_TRUE(has_line(log2, "level 12"));
 }
 
 TEST_F(Runner, ThePipelineTraceShowsTheFirstInstruction) {
   const std::string trace = at("T"), log = at("L");
   ASSERT_EQ(run_game({"--headless", "--title", "pipeline", "--level", "2", "--seconds", "5", "--store", at("S"),
-                      "--log", log, "--trace", trace}), 0);
+                      "--log", log, "--trace", trace}),
+            0);
   EXPECT_TRUE(has_line(log, "level 2"));
   std::ifstream in(trace);
   std::vector<nlohmann::json> popups;
@@ -94,7 +100,8 @@ TEST_F(Runner, ThePipelineTraceShowsTheFirstInstruction) {
     const auto e = nlohmann::json::parse(l);
     ASSERT_TRUE(e.contains("t")) << l;
     if (e["event"] == "popup") popups.push_back(e);
-    if (e["event"] == "popup_hidden") hidden_at_four = std::abs(e["real"].get<double>() - popups.at(0)["real"].get<double>() - 4.0) < 0.02;
+    if (e["event"] == "popup_hidden")
+      hidden_at_four = std::abs(e["real"].get<double>() - popups.at(0)["real"].get<double>() - 4.0) < 0.02;
   }
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0]["text"], "Drive the magnet excavator to the site");
@@ -117,14 +124,26 @@ TEST_F(Runner, ACorruptStoreIsSetAsideAndProgressIsSavedAfresh) {
 
 TEST_F(Runner, BadArgumentsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--level", "0"},       {"--level", "21"},         {"--title", "pipeline", "--level", "11"},
-      {"--title", "nope"},    {"--scene", "NoSuchScene"}, {"--seconds", "-1"},
-      {"--bogus"},            {"--level", "many"},        {"--random-input", "x"},
+      {"--level", "0"},
+      {"--level", "21"},
+      {"--title", "pipeline", "--level", "11"},
+      {"--title", "nope"},
+      {"--scene", "NoSuchScene"},
+      {"--seconds", "-1"},
+      {"--bogus"},
+      {"--level", "many"},
+      {"--random-input", "x"},
       // A feed host is the bundled feeds or an http(s) address, nothing a reader could be
       // pointed at on the disk or in another scheme.
-      {"--feed-host", "file:/etc"}, {"--feed-host", "ftp://127.0.0.1"}, {"--feed-host", "http://"},
-      {"--feed-host", "127.0.0.1:8080"}, {"--feed-host", "http://a b"}, {"--feed-host", "https://me@host"},
-      {"--quality", "ultra"}, {"--quality", "Medium"},    {"--quality", ""},
+      {"--feed-host", "file:/etc"},
+      {"--feed-host", "ftp://127.0.0.1"},
+      {"--feed-host", "http://"},
+      {"--feed-host", "127.0.0.1:8080"},
+      {"--feed-host", "http://a b"},
+      {"--feed-host", "https://me@host"},
+      {"--quality", "ultra"},
+      {"--quality", "Medium"},
+      {"--quality", ""},
   };
   for (auto c : cases) {
     std::string shown;
@@ -141,14 +160,16 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
 TEST_F(Runner, TheFeedHostOfARunIsWhereTheMainMenuFetchesItsFeeds) {
   gw::test::TestHttpServer flag_server, env_server;
   for (auto* s : {&flag_server, &env_server}) {
-    s->route("/Int_Kivo_Google.xml", gw::test::TestHttpServer::Route::answer(
-        "<games><count id=\"1\"/><game id=\"1\"><promoText>Test Game</promoText>"
-        "<thumbURL>http://" + s->host() + "/p.png</thumbURL><Link>https://example.org/test</Link></game></games>"));
+    s->route("/Int_Kivo_Google.xml",
+             gw::test::TestHttpServer::Route::answer(
+                 "<games><count id=\"1\"/><game id=\"1\"><promoText>Test Game</promoText>"
+                 "<thumbURL>http://" +
+                 s->host() + "/p.png</thumbURL><Link>https://example.org/test</Link></game></games>"));
     s->route("/Ads_iOS.xml", gw::test::TestHttpServer::Route::answer("<games><count id=\"0\"/></games>"));
   }
   auto menu = [&](std::vector<std::string> extra, const std::string& tag) {
-    std::vector<std::string> args = {"--headless", "--scene", "MainMenu", "--seconds", "3", "--store", at("S" + tag),
-                                     "--log", at("L" + tag)};
+    std::vector<std::string> args = {"--headless", "--scene",     "MainMenu", "--seconds",  "3",
+                                     "--store",    at("S" + tag), "--log",    at("L" + tag)};
     args.insert(args.end(), extra.begin(), extra.end());
     return run_game(args);
   };
@@ -218,25 +239,28 @@ TEST_P(PipelineAutoplayRunner, TheAutopilotWinsTheLevelWithItsInstructionsInOrde
 const std::string kUnloadMud = "Unload the mud on highlighted place";
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineAutoplayRunner,
-    ::testing::Values(
-        PipelineAutoplay{1,
-                         {"Drive the excavator to the site and dig the defected place", kUnloadMud,
-                          "Park the excavator on highlighted place", "Go near the buldozer hand and stand in it's hand"}},
-        PipelineAutoplay{2,
-                         {"Drive the magnet excavator to the site", "Pick the Pipe and place it on it's place",
-                          "Park the excavator on highlighted place", "Go near the buldozer hand and stand in it's hand"}},
-        PipelineAutoplay{3, {"Drive the Van to the colonial house", "Take the pipe from van"}},
-        PipelineAutoplay{4,
-                         {"Drive the Loader to the colonial house",
-                          "Pick the pipe from loader using magnet and place it between buildings"}},
-        PipelineAutoplay{5, {"Pick the hydrant and drive to the place"}},
-        PipelineAutoplay{6, std::vector<std::string>(5, kUnloadMud)}, PipelineAutoplay{7, {}}, PipelineAutoplay{8, {}},
-        PipelineAutoplay{9, {}}, PipelineAutoplay{10, {}}),
+    ::testing::Values(PipelineAutoplay{1,
+                                       {"Drive the excavator to the site and dig the defected place", kUnloadMud,
+                                        "Park the excavator on highlighted place",
+                                        "Go near the buldozer hand and stand in it's hand"}},
+                      PipelineAutoplay{
+                          2,
+                          {"Drive the magnet excavator to the site", "Pick the Pipe and place it on it's place",
+                           "Park the excavator on highlighted place",
+                           "Go near the buldozer hand and stand in it's hand"}},
+                      PipelineAutoplay{3, {"Drive the Van to the colonial house", "Take the pipe from van"}},
+                      PipelineAutoplay{4,
+                                       {"Drive the Loader to the colonial house",
+                                        "Pick the pipe from loader using magnet and place it between buildings"}},
+                      PipelineAutoplay{5, {"Pick the hydrant and drive to the place"}},
+                      PipelineAutoplay{6, std::vector<std::string>(5, kUnloadMud)}, PipelineAutoplay{7, {}},
+                      PipelineAutoplay{8, {}}, PipelineAutoplay{9, {}}, PipelineAutoplay{10, {}}),
     [](const auto& test) { return "Level" + std::to_string(test.param.level); });
 
 TEST_F(Runner, AnAutoplayRunOutOfTimeExitsWithThreeAndSaysSo) {
   const std::string store = at("S"), log = at("L");
-  ASSERT_EQ(run_game({"--headless", "--level", "15", "--autoplay", "--seconds", "5", "--store", store, "--log", log}), 3);
+  ASSERT_EQ(run_game({"--headless", "--level", "15", "--autoplay", "--seconds", "5", "--store", store, "--log", log}),
+            3);
   EXPECT_FALSE(has_line(log, "Level Complete"));
   EXPECT_NE(read_file(log).find("autoplay level 15: not complete, game time 5.00 s"), std::string::npos);
   gw::KeyValueStore s(store);
@@ -255,8 +279,9 @@ std::vector<std::string> lines_of(const fs::path& p) {
 
 TEST_F(Runner, TheRandomPlayerKeepsToItsLevelAndOneSeedPlaysTheSameGameAgain) {
   auto play = [&](const std::string& name, const std::string& seed) {
-    EXPECT_EQ(run_game({"--headless", "--level", "3", "--random-input", seed, "--seconds", "150", "--store", at(name + "S"),
-                        "--log", at(name + "L"), "--trace", at(name + "T")}), 0);
+    EXPECT_EQ(run_game({"--headless", "--level", "3", "--random-input", seed, "--seconds", "150", "--store",
+                        at(name + "S"), "--log", at(name + "L"), "--trace", at(name + "T")}),
+              0);
     return read_file(at(name + "T"));
   };
   // A seed whose player leaves the level a few times in 150 s (the game's own changes can move
@@ -283,7 +308,9 @@ TEST_F(Runner, TheRandomPlayerKeepsToItsLevelAndOneSeedPlaysTheSameGameAgain) {
 TEST_F(Runner, TheRandomPlayerNeverQuitsNorOpensABrowser) {
   ::setenv("GW_URL_OPENER", "true", 1);  // were one opened after all, nothing would come up
   const std::string log = at("L"), trace = at("T");
-  ASSERT_EQ(run_game({"--headless", "--random-input", "4", "--seconds", "600", "--store", at("S"), "--log", log, "--trace", trace}), 0);
+  ASSERT_EQ(run_game({"--headless", "--random-input", "4", "--seconds", "600", "--store", at("S"), "--log", log,
+                      "--trace", trace}),
+            0);
   EXPECT_TRUE(has_line(log, "random input: 600.0 s played")) << "it played to the end";
   for (const auto& l : lines_of(log)) EXPECT_NE(l.rfind("opened ", 0), 0u) << l;
   std::set<std::string> scenes;

@@ -40,7 +40,8 @@ TEST_F(AutopilotOnSite, FindsItsWayRoundAWallAcrossThePath) {
   const nlohmann::json wall = {
       {"name", "TestWall"},
       {"position", {0, 0.75, 4.5}},
-      {"components", {{{"type", "BoxCollider"}, {"size", {18, 1.5, 0.6}}}, {{"type", "MeshRenderer"}, {"mesh", "box"}}}}};
+      {"components",
+       {{{"type", "BoxCollider"}, {"size", {18, 1.5, 0.6}}}, {{"type", "MeshRenderer"}, {"mesh", "box"}}}}};
   ASSERT_TRUE(load_with(1, wall));
   engine.frame(gw::test::kFrame);
   engine.frame(gw::test::kFrame);

@@ -21,7 +21,7 @@ using gw::test::canvas;
 using gw::test::json;
 
 class RandomPlayerTest : public gw::test::GameFixture {
- protected:
+protected:
   void SetUp() override {
     GameFixture::SetUp();
     engine.input().reset();

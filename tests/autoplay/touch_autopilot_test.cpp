@@ -52,15 +52,23 @@ TEST_F(Touch, TheDriversFingersHoldTheControlsTheValuesAskFor) {
     float steer;
   };
   const Case cases[] = {
-      {"gas, swing right, boom up", {1.0f, 0.0f, 0.0f, 1, -1, 0}, {"/VehicleCtrl/Gas", "/ExcCtrl/SwingRight", "/ExcCtrl/Boom/Plus"}, 0.0f},
-      {"reverse, arm in, steering half left", {-1.0f, 0.0f, -0.5f, 0, 0, 1}, {"/VehicleCtrl/Reverse", "/ExcCtrl/Arm/Minus"}, -0.5f},
-      {"brake, swing left, boom down, arm out", {0.0f, 1.0f, 0.0f, -1, 1, -1},
-       {"/VehicleCtrl/Brake", "/ExcCtrl/SwingLeft", "/ExcCtrl/Boom/Minus", "/ExcCtrl/Arm/Plus"}, 0.0f},
+      {"gas, swing right, boom up",
+       {1.0f, 0.0f, 0.0f, 1, -1, 0},
+       {"/VehicleCtrl/Gas", "/ExcCtrl/SwingRight", "/ExcCtrl/Boom/Plus"},
+       0.0f},
+      {"reverse, arm in, steering half left",
+       {-1.0f, 0.0f, -0.5f, 0, 0, 1},
+       {"/VehicleCtrl/Reverse", "/ExcCtrl/Arm/Minus"},
+       -0.5f},
+      {"brake, swing left, boom down, arm out",
+       {0.0f, 1.0f, 0.0f, -1, 1, -1},
+       {"/VehicleCtrl/Brake", "/ExcCtrl/SwingLeft", "/ExcCtrl/Boom/Minus", "/ExcCtrl/Arm/Plus"},
+       0.0f},
       {"nothing", {0.0f, 0.0f, 0.0f, 0, 0, 0}, {}, 0.0f},
   };
-  const std::vector<std::string> all = {"/VehicleCtrl/Gas", "/VehicleCtrl/Reverse", "/VehicleCtrl/Brake",
-                                        "/ExcCtrl/SwingLeft", "/ExcCtrl/SwingRight", "/ExcCtrl/Boom/Plus",
-                                        "/ExcCtrl/Boom/Minus", "/ExcCtrl/Arm/Plus",   "/ExcCtrl/Arm/Minus"};
+  const std::vector<std::string> all = {"/VehicleCtrl/Gas",    "/VehicleCtrl/Reverse", "/VehicleCtrl/Brake",
+                                        "/ExcCtrl/SwingLeft",  "/ExcCtrl/SwingRight",  "/ExcCtrl/Boom/Plus",
+                                        "/ExcCtrl/Boom/Minus", "/ExcCtrl/Arm/Plus",    "/ExcCtrl/Arm/Minus"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int i = 0; i < 2; ++i) {  // the second frame: held fingers stay where they are

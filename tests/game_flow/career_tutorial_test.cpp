@@ -27,8 +27,8 @@ const char* const kTrack = "/Machines/Excavator/Undercarriage/Frame/TrackL";
 const std::string kPlay = "/Canvas/pnGamePlay";
 const std::string kArmPanel = kPlay + "/ExcCtrl";
 const std::string kDrivePanel = kPlay + "/VehicleCtrl";
-const char* const kHints[] = {"Hint1 Drive", "Hint2 Swing", "Hint3 Boom", "Hint4 Arm", "Hint5 Dig",
-                              "Hint6 Dump",  "Hint7 Camera", "Hint8 Map", "Hint9 Pause"};
+const char* const kHints[] = {"Hint1 Drive", "Hint2 Swing",  "Hint3 Boom", "Hint4 Arm",  "Hint5 Dig",
+                              "Hint6 Dump",  "Hint7 Camera", "Hint8 Map",  "Hint9 Pause"};
 constexpr int kCount = 9;
 const char* const kPad = "pad 0";  // the first gamepad, as its feeder names it
 
@@ -170,14 +170,16 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
       {"J held", [&] { key(SDLK_j, true); }},
       {"the right stick up", [&] { engine.input().set_axis(kPad, "ExcvatorArm", 1.0f); }},
       {"ARM out held on screen", [&] { hold(kArmPanel + "/Arm/Plus"); }},
-      {"the bucket on a dig spot", [&] {
+      {"the bucket on a dig spot",
+       [&] {
          touch(kTrack, "/Levels/Level 1/DigSpot1");  // the tracks driving over a spot dig nothing
          frames(1);
          EXPECT_EQ(hints(), shown_only(4)) << "only the bucket counts";
          touch(kBucket, "/Levels/Level 1/DigSpot3");
        }},
       {"the bucket over the dump place", [&] { touch(kBucket, "/Levels/Level 1/DumpPlace"); }},
-      {"a drag on the free screen", [&] {
+      {"a drag on the free screen",
+       [&] {
          const glm::vec2 from = ui.screen_size() * glm::vec2(0.5f, 0.3f);
          ASSERT_TRUE(ui.free_at(from));
          ui.pointer_down(3, from);
@@ -279,7 +281,8 @@ struct Card {
 
 TEST_F(CareerTutorial, CardsAreReadableOnScreenAndPointAtTheirControlsWithoutCoveringAny) {
   const std::vector<Card> cards = {
-      {"Hint1 Drive", {kDrivePanel + "/Steering", kDrivePanel + "/Brake", kDrivePanel + "/Gas", kDrivePanel + "/Reverse"}},
+      {"Hint1 Drive",
+       {kDrivePanel + "/Steering", kDrivePanel + "/Brake", kDrivePanel + "/Gas", kDrivePanel + "/Reverse"}},
       {"Hint2 Swing", {kArmPanel + "/SwingLeft", kArmPanel + "/SwingRight"}},
       {"Hint3 Boom", {kArmPanel + "/Boom/Plus", kArmPanel + "/Boom/Minus"}},
       {"Hint4 Arm", {kArmPanel + "/Arm/Plus", kArmPanel + "/Arm/Minus"}},
@@ -295,7 +298,8 @@ TEST_F(CareerTutorial, CardsAreReadableOnScreenAndPointAtTheirControlsWithoutCov
     const float scale = screen.y / 720.0f;
     ui.set_screen_size(screen);
     for (const Card& card : cards) {
-      SCOPED_TRACE(std::string(card.hint) + " at " + std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+      SCOPED_TRACE(std::string(card.hint) + " at " + std::to_string(int(screen.x)) + "x" +
+                   std::to_string(int(screen.y)));
       for (const char* h : kHints) obj(kTutorial + "/" + h).set_active(std::string(h) == card.hint);
       const gw::SceneObject& shown = obj(kTutorial + "/" + card.hint);
       std::vector<gw::UiLayout::Element> mine, controls;
@@ -314,7 +318,8 @@ TEST_F(CareerTutorial, CardsAreReadableOnScreenAndPointAtTheirControlsWithoutCov
       for (const auto& e : mine) {
         const gw::UiRect& r = e.rect;
         EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y) << e.object->path();
-        for (const auto& c : controls) EXPECT_FALSE(overlap(r, c.rect)) << e.object->path() << " covers " << c.object->path();
+        for (const auto& c : controls)
+          EXPECT_FALSE(overlap(r, c.rect)) << e.object->path() << " covers " << c.object->path();
         EXPECT_FALSE(overlap(r, map)) << e.object->path() << " covers the map";
         EXPECT_FALSE(overlap(r, popup)) << e.object->path() << " lies under the instruction pop-up";
         EXPECT_FALSE(e.tap_target()) << e.object->path() << " would swallow taps";

@@ -29,7 +29,8 @@ std::string tutorial_scene() {
     list += std::string(i ? ", " : "") + "\"/Hints/Hint" + n + "\"";
   }
   return R"({"name": "Hints", "children": [)" + hints + R"(]},
-    {"name": "Tutorial", "components": [{"type": "Tutorial", "tutorials": [)" + list + R"(]}]},
+    {"name": "Tutorial", "components": [{"type": "Tutorial", "tutorials": [)" +
+         list + R"(]}]},
     {"name": "Enemy", "tag": "Soldier"},
     {"name": "Mission", "components": [{"type": "MissionAI", "mission": "Mission6"}]})";
 }
@@ -92,12 +93,12 @@ TEST_F(Hud, TutorialStepsOnlyCountInOrderAndOnLevelOne) {
     int shown_after;  // the hint up a second later
   };
   const Case cases[] = {
-      {2, {"CharacterMove"}, 0, 0},                            // hint 0 stays up on other levels
+      {2, {"CharacterMove"}, 0, 0},  // hint 0 stays up on other levels
       {2, {"CharacterMove", "CharacterRotate", "Radar"}, 0, 0},
-      {1, {"PickUpCar"}, 0, 0},                                // out of order: nothing
-      {1, {"CharacterMove", "CharacterMove"}, 1, 1},           // a step taken twice counts once
+      {1, {"PickUpCar"}, 0, 0},                       // out of order: nothing
+      {1, {"CharacterMove", "CharacterMove"}, 1, 1},  // a step taken twice counts once
       {1, {"CharacterMove", "PickUpCar"}, 1, 1},
-      {1, {"CharacterMove", "CharacterRotate"}, 2, 2},         // quick hands skip a hint's wait
+      {1, {"CharacterMove", "CharacterRotate"}, 2, 2},  // quick hands skip a hint's wait
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.pressed.size() << " presses");
@@ -108,8 +109,7 @@ TEST_F(Hud, TutorialStepsOnlyCountInOrderAndOnLevelOne) {
     EXPECT_EQ(tutorial().count, c.count_after);
     to(1.1);
     EXPECT_EQ(hints(), shown_only(c.shown_after));
-    EXPECT_EQ(log.contains("First Click" + std::to_string(c.level)),
-              std::string(c.pressed.front()) == "CharacterMove")
+    EXPECT_EQ(log.contains("First Click" + std::to_string(c.level)), std::string(c.pressed.front()) == "CharacterMove")
         << "the first step logs the level whatever happens next";
   }
 }

@@ -49,7 +49,8 @@ TEST_F(KeyboardNavigation, TheMenuAndTheLevelChoice) {
   engine.frame(gw::test::kFrame);
   const Step steps[] = {
       {"Return", [&] { return engine.scene_name() == "LevelSelection"; }, "Play"},
-      {"Return", [&] { return shown("/Canvas/Mode2Levels") && !shown("/Canvas/ModeSelection"); }, "the newest open mode"},
+      {"Return", [&] { return shown("/Canvas/Mode2Levels") && !shown("/Canvas/ModeSelection"); },
+       "the newest open mode"},
       {"Escape", [&] { return shown("/Canvas/ModeSelection") && !shown("/Canvas/Mode2Levels"); }, "back to the modes"},
       {"Return", [&] { return shown("/Canvas/Mode2Levels"); }, "the mode again"},
       {"Return", [&] { return Preferences::Instance().Level() == 7; }, "the newest open level of the mode"},

@@ -17,7 +17,9 @@ protected:
     engine.frame(gw::test::kFrame);
   }
   gw::Button& button(const std::string& path) { return *obj(path).get_component<gw::Button>(); }
-  std::string level(int n) { return "/Canvas/Mode" + std::to_string((n - 1) / 5 + 1) + "Levels/Level" + std::to_string(n); }
+  std::string level(int n) {
+    return "/Canvas/Mode" + std::to_string((n - 1) / 5 + 1) + "Levels/Level" + std::to_string(n);
+  }
   bool on(const std::string& path) { return obj(path).active_self(); }
 };
 

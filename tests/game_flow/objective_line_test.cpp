@@ -153,8 +153,8 @@ TEST_F(Objectives, APipelineLevelWithoutAnOpeningInstructionShowsItsGoal) {
     const char* text;
     std::string target;
   };
-  for (const Case& c : {Case{8, "Drive the Loader to the site", root(8) + "/Lev8Place"},
-                        Case{6, "Layers dumped 0/5", ""}}) {
+  for (const Case& c :
+       {Case{8, "Drive the Loader to the site", root(8) + "/Lev8Place"}, Case{6, "Layers dumped 0/5", ""}}) {
     SCOPED_TRACE(c.level);
     start_real_level("pipeline", c.level);
     EXPECT_EQ(shown_text(), c.text);

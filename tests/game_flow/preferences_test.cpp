@@ -15,7 +15,8 @@ void restart(const std::string& path) {
   gw::KeyValueStore::close_global();
   gw::KeyValueStore::open_global(path);
 }
-const char* const kKeys[] = {"level", "levelUnlock", "score", "rateUs", "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
+const char* const kKeys[] = {"level",   "levelUnlock",   "score",        "rateUs",
+                             "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 }  // namespace
 
 TEST_F(Progress, FreshInstallReadsTheDefaults) {
@@ -100,7 +101,8 @@ TEST_F(Progress, ASaveNeverLowersTheUnlockedLevelInTheFileButAResetDoes) {
   // An older copy of the game, or any other program, raised it in the file meanwhile.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(store_path_.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 17 WHERE key = 'levelUnlock'", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 17 WHERE key = 'levelUnlock'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   const auto in_file = [&] {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = 'levelUnlock'", -1, &s, nullptr);
@@ -118,7 +120,8 @@ TEST_F(Progress, ASaveNeverLowersTheUnlockedLevelInTheFileButAResetDoes) {
   EXPECT_EQ(in_file(), 17);
 
   // Values above the title's levels are no level: the save brings them down.
-  ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 99 WHERE key = 'levelUnlock'", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 99 WHERE key = 'levelUnlock'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   p.Score(1);
   EXPECT_EQ(in_file(), 20);
 

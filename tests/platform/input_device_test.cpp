@@ -108,7 +108,8 @@ TEST_F(Devices, TheReadmeAndThePausePanelNameEveryBoundKey) {
   const std::size_t keys = text.find("## Keys");
   ASSERT_NE(keys, std::string::npos) << "README.md has a Keys section";
   std::string missing;
-  EXPECT_TRUE(names_every_key(text.substr(keys, text.find("\n## ", keys + 1) - keys), &missing)) << "README lacks " << missing;
+  EXPECT_TRUE(names_every_key(text.substr(keys, text.find("\n## ", keys + 1) - keys), &missing))
+      << "README lacks " << missing;
   for (const char* title : {"career", "pipeline"}) {
     SCOPED_TRACE(title);
     ASSERT_NO_FATAL_FAILURE(load(title));
@@ -148,7 +149,8 @@ protected:
     Devices::SetUp();
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                       SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index_, 0) << SDL_GetError();
     // The feeder opens its own handle; this one is for setting the virtual pad's state.
     stick_ = SDL_JoystickOpen(index_);
@@ -200,9 +202,14 @@ TEST_F(Gamepad, SticksTriggersAndButtonsReachFullDeflection) {
       {"HalfWayIsPartial", {{SDL_CONTROLLER_AXIS_LEFTX, 18022}}, {}, {{"Steer", 0.5f}}},
       {"Shoulders", {}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {{"ExcvatorHand", -1}}},
       {"BothShouldersCancel", {}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}, {}},
-      {"Triggers", {{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kEnd}, {SDL_CONTROLLER_AXIS_TRIGGERLEFT, kEnd}}, {}, {{"Throttle", 1}, {"Brake", 1}}},
+      {"Triggers",
+       {{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kEnd}, {SDL_CONTROLLER_AXIS_TRIGGERLEFT, kEnd}},
+       {},
+       {{"Throttle", 1}, {"Brake", 1}}},
       {"BReverses", {}, {SDL_CONTROLLER_BUTTON_B}, {{"Throttle", -1}}},
-      {"DpadAndFaceButtonsForTheCamera", {}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_Y},
+      {"DpadAndFaceButtonsForTheCamera",
+       {},
+       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_Y},
        {{"Horizontal", -1}, {"Vertical", 1}, {"Fire1", 1}}},
   };
   for (const Case& c : cases) {
@@ -258,9 +265,10 @@ TEST_F(Devices, TheArmPanelsHoldButtonsGiveFullDeflectionForEachArmAxis) {
       const char* button;
       const char* axis;
       float value;
-    } cases[] = {{"SwingLeft", "ExcvatorBody", -1}, {"SwingRight", "ExcvatorBody", 1}, {"Boom/Plus", "ExcvatorArm", -1},
-                 {"Boom/Minus", "ExcvatorArm", 1}, {"Arm/Plus", "ExcvatorForeArm", -1}, {"Arm/Minus", "ExcvatorForeArm", 1},
-                 {"Bucket/Plus", "ExcvatorHand", 1}, {"Bucket/Minus", "ExcvatorHand", -1}};
+    } cases[] = {{"SwingLeft", "ExcvatorBody", -1},   {"SwingRight", "ExcvatorBody", 1},
+                 {"Boom/Plus", "ExcvatorArm", -1},    {"Boom/Minus", "ExcvatorArm", 1},
+                 {"Arm/Plus", "ExcvatorForeArm", -1}, {"Arm/Minus", "ExcvatorForeArm", 1},
+                 {"Bucket/Plus", "ExcvatorHand", 1},  {"Bucket/Minus", "ExcvatorHand", -1}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.button);
       const auto r = ui.rect_of(obj(std::string("/Canvas/pnGamePlay/ExcCtrl/") + c.button));

@@ -44,7 +44,8 @@ protected:
       if (banner->get_component<gw::Image>()->alpha != 1.0f) return "";
       return banner->find_child("Title")->get_component<gw::Text>()->text;
     };
-    gw::test::run_until(engine, [&] { return !shown().empty(); }, 2.0);
+    gw::test::run_until(
+        engine, [&] { return !shown().empty(); }, 2.0);
     return shown();
   }
 
@@ -61,7 +62,8 @@ TEST_F(BundledFeed, EachTitlePromotesTheOthersInTurnAndNeverItself) {
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"career", {"Road Paver", "Harbour Crane", "Groundworks: Pipeline", "Tunnel Borer", "Quarry Dumper", "Road Paver"}},
+      {"career",
+       {"Road Paver", "Harbour Crane", "Groundworks: Pipeline", "Tunnel Borer", "Quarry Dumper", "Road Paver"}},
       {"pipeline",
        {"Road Paver", "Harbour Crane", "Tunnel Borer", "Groundworks: Excavator Career", "Quarry Dumper", "Road Paver"}},
   };
@@ -83,8 +85,10 @@ TEST_F(BundledFeed, TheInterstitialAndTheAdSwitchWorkFromTheFiles) {
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"prefab": "cross_promo"},
       {"name": "AdSwitch", "components": [{"type": "OrvexServerAds"}]}]})"));
   CrossPromo* promo = engine.find_component<CrossPromo>();
-  ASSERT_TRUE(gw::test::run_until(engine, [&] { return promo->www && promo->www->done(); }, 2.0));
-  ASSERT_TRUE(gw::test::run_until(engine, [&] { return log.contains("Bundle Identifier matched"); }, 2.0));
+  ASSERT_TRUE(gw::test::run_until(
+      engine, [&] { return promo->www && promo->www->done(); }, 2.0));
+  ASSERT_TRUE(gw::test::run_until(
+      engine, [&] { return log.contains("Bundle Identifier matched"); }, 2.0));
   promo->showVelkaAds();
   EXPECT_EQ(promo->object().get_component<gw::Image>()->alpha, 1.0f);
   EXPECT_TRUE(gw::PictureRegistry::find("promo:file:feeds/pictures/road_paver.png"));

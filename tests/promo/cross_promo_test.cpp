@@ -22,7 +22,8 @@ protected:
   // The prefab beside another canvas of the given order.
   void load(int other_canvas_order = 3) {
     ASSERT_TRUE(engine.load_scene_json(R"({"objects": [
-        {"name": "Menu", "components": [{"type": "PromoCanvas", "sortingOrder": )" + std::to_string(other_canvas_order) + R"(}]},
+        {"name": "Menu", "components": [{"type": "PromoCanvas", "sortingOrder": )" +
+                                       std::to_string(other_canvas_order) + R"(}]},
         {"prefab": "cross_promo", "name": "Ads"}]})"));
     promo = engine.find_component<CrossPromo>();
     ASSERT_TRUE(promo);
@@ -39,7 +40,9 @@ protected:
     return found == 2;
   }
   std::string title() const { return engine.find_path("/Ads/CrossPromo/_t8t_title")->get_component<gw::Text>()->text; }
-  std::string sprite() const { return engine.find_path("/Ads/CrossPromo/_promo512")->get_component<gw::Image>()->sprite; }
+  std::string sprite() const {
+    return engine.find_path("/Ads/CrossPromo/_promo512")->get_component<gw::Image>()->sprite;
+  }
 
   CrossPromo* promo = nullptr;
 };
@@ -62,7 +65,8 @@ TEST_F(Interstitial, BeforeAnyFeedHasBeenReadItShowsNothingAndSaysNothing) {
   log.clear();
   promo->showVelkaAds();
   EXPECT_TRUE(log.lines().empty());
-  ASSERT_TRUE(gw::test::run_until(engine, [&] { return log.contains("Velka Interstitial ERROR: HTTP 404 from the server"); }));
+  ASSERT_TRUE(
+      gw::test::run_until(engine, [&] { return log.contains("Velka Interstitial ERROR: HTTP 404 from the server"); }));
   log.clear();
   promo->showVelkaAds();
   EXPECT_TRUE(log.lines().empty());
@@ -90,9 +94,11 @@ TEST_F(Interstitial, ShownThenClosedItPromotesTheNextGame) {
   promo->showVelkaAds();  // before the new fetch has picked a game: the same one again
   EXPECT_TRUE(visible());
   EXPECT_EQ(title(), "Road Paver");
-  ASSERT_TRUE(gw::test::run_until(engine, [&] { return feed_hits() == hits + 1 && picture_ready() && title() == "Harbour Crane"; }));
+  ASSERT_TRUE(gw::test::run_until(
+      engine, [&] { return feed_hits() == hits + 1 && picture_ready() && title() == "Harbour Crane"; }));
   promo->closePromoGame();
-  ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready() && title() == "Road Paver"; })) << "two games: back to the first";
+  ASSERT_TRUE(gw::test::run_until(engine, [&] { return picture_ready() && title() == "Road Paver"; }))
+      << "two games: back to the first";
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return feed_hits() == hits + 2; }));
 }
 

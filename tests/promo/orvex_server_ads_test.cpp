@@ -17,7 +17,8 @@ protected:
   }
   void serve(const std::string& body) { server.route("/Ads_iOS.xml", Route::answer(body)); }
   bool load_switch(const std::string& name = "AdSwitch") {
-    return engine.load_scene_json(R"({"objects": [{"name": ")" + name + R"(", "components": [{"type": "OrvexServerAds"}]}]})");
+    return engine.load_scene_json(R"({"objects": [{"name": ")" + name +
+                                  R"(", "components": [{"type": "OrvexServerAds"}]}]})");
   }
   // The lookup's own lines, in order.
   std::vector<std::string> lookup_lines() const {
@@ -34,15 +35,16 @@ protected:
 }  // namespace
 
 TEST_F(AdSwitch, TheApplicationsOwnEntrySaysFalseSoAdsGoOff) {
-  serve("<games><count id=\"2\"/>" + entry("1", "com.other.paver", "false") + entry("2", kThisApp, "false") + "</games>");
+  serve("<games><count id=\"2\"/>" + entry("1", "com.other.paver", "false") + entry("2", kThisApp, "false") +
+        "</games>");
   ASSERT_TRUE(load_switch());
   OrvexServerAds* ads = OrvexServerAds::Instance();
   ASSERT_TRUE(ads);
   EXPECT_TRUE(ads->adsEnabling) << "true from creation";
   ASSERT_TRUE(gw::test::run_until(engine, [&] { return log.contains("Bundle Identifier matched"); }));
-  EXPECT_EQ(lookup_lines(), (std::vector<std::string>{"id : 1", "finding next game id",
-                                                      "game not found so enablind default ads true", "id : 2",
-                                                      "Bundle Identifier matched"}));
+  EXPECT_EQ(lookup_lines(),
+            (std::vector<std::string>{"id : 1", "finding next game id", "game not found so enablind default ads true",
+                                      "id : 2", "Bundle Identifier matched"}));
   EXPECT_FALSE(ads->adsEnabling);
   EXPECT_EQ(ads->adsValue, "false");
   EXPECT_EQ(ads->promoText, kThisApp);
@@ -81,20 +83,37 @@ TEST_F(AdSwitch, WhereTheLookupComparesAndWhereItStops) {
   };
   const Case cases[] = {
       {"listed third while the count says 2: compared with 2, never found",
-       other + entry("2", "com.other.crane", "false") + entry("3", kThisApp, "false"), 2, true,
-       {"id : 1", "finding next game id", "game not found so enablind default ads true", "id : 2", "finding next game id",
-        "game not found so enablind default ads true", "id : 2"},
+       other + entry("2", "com.other.crane", "false") + entry("3", kThisApp, "false"),
+       2,
+       true,
+       {"id : 1", "finding next game id", "game not found so enablind default ads true", "id : 2",
+        "finding next game id", "game not found so enablind default ads true", "id : 2"},
        true},
-      {"not listed: the not-found lines for every entry compared", other + entry("2", "com.other.crane", "true"), 3, true,
-       {"id : 1", "finding next game id", "game not found so enablind default ads true", "id : 2", "finding next game id",
-        "game not found so enablind default ads true"},
+      {"not listed: the not-found lines for every entry compared",
+       other + entry("2", "com.other.crane", "true"),
+       3,
+       true,
+       {"id : 1", "finding next game id", "game not found so enablind default ads true", "id : 2",
+        "finding next game id", "game not found so enablind default ads true"},
        true},
       {"an id that is no number before the entry stops the lookup",
-       "<game id=\"one\"><bundleId>x</bundleId></game>" + entry("2", kThisApp, "false"), 3, false, {"id : 1"}, false},
-      {"a compared entry without bundleId stops it", "<game id=\"1\"><adsEnabled>false</adsEnabled></game>", 3, false,
-       {"id : 1"}, false},
-      {"the application's entry without adsEnabled stops it", "<game id=\"1\"><bundleId>" + std::string(kThisApp) +
-       "</bundleId></game>", 3, false, {"id : 1", "Bundle Identifier matched"}, false},
+       "<game id=\"one\"><bundleId>x</bundleId></game>" + entry("2", kThisApp, "false"),
+       3,
+       false,
+       {"id : 1"},
+       false},
+      {"a compared entry without bundleId stops it",
+       "<game id=\"1\"><adsEnabled>false</adsEnabled></game>",
+       3,
+       false,
+       {"id : 1"},
+       false},
+      {"the application's entry without adsEnabled stops it",
+       "<game id=\"1\"><bundleId>" + std::string(kThisApp) + "</bundleId></game>",
+       3,
+       false,
+       {"id : 1", "Bundle Identifier matched"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

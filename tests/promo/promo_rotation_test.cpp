@@ -16,8 +16,9 @@ using gw::test::Route;
 
 class Rotation : public gw::test::PromoFixture {};
 
-const std::vector<FeedGame> kThreeOthers = {
-    {"1", "Road Paver", "com.other.paver"}, {"2", "Harbour Crane", "com.other.crane"}, {"3", "Tunnel Borer", "com.other.borer"}};
+const std::vector<FeedGame> kThreeOthers = {{"1", "Road Paver", "com.other.paver"},
+                                            {"2", "Harbour Crane", "com.other.crane"},
+                                            {"3", "Tunnel Borer", "com.other.borer"}};
 
 }  // namespace
 
@@ -44,7 +45,8 @@ TEST_F(Rotation, ABannerAndAnIconKeepTheirOwnRotationButNeverShowOneGameTogether
     return at == feed.end() ? std::string("?") : feed[static_cast<std::size_t>(at - feed.begin() + 1) % feed.size()];
   };
   ASSERT_TRUE(load_elements("Both"));
-  ASSERT_TRUE(gw::test::run_until(engine, [&] { return !shown("PromoBanner").empty() && !shown("PromoIcon").empty(); }));
+  ASSERT_TRUE(
+      gw::test::run_until(engine, [&] { return !shown("PromoBanner").empty() && !shown("PromoIcon").empty(); }));
   const std::string banner = shown("PromoBanner"), icon = shown("PromoIcon");
   EXPECT_NE(banner, icon) << "one screen promotes a game once";
   EXPECT_TRUE((banner == feed[0] && icon == feed[1]) || (banner == feed[1] && icon == feed[0]))
@@ -100,8 +102,10 @@ TEST_F(Rotation, AFeedOfOnlyThisTitleStopsAfterOnePassOverTheCount) {
 }
 
 TEST_F(Rotation, EveryFailureLeavesTheReaderAsItWas) {
-  const std::vector<FeedGame> four = {{"1", "Road Paver", "com.other.paver"}, {"2", "Harbour Crane", "com.other.crane"},
-                                      {"3", "Tunnel Borer", "com.other.borer"}, {"4", "Quarry Dumper", "com.other.dumper"}};
+  const std::vector<FeedGame> four = {{"1", "Road Paver", "com.other.paver"},
+                                      {"2", "Harbour Crane", "com.other.crane"},
+                                      {"3", "Tunnel Borer", "com.other.borer"},
+                                      {"4", "Quarry Dumper", "com.other.dumper"}};
   serve_promo_feed(four, "4");
   server.route("/missing.xml", Route::answer("<html>no</html>", 404));
   server.route("/error.xml", Route::answer("<html>down</html>", 500));
@@ -190,7 +194,8 @@ protected:
     gw::XmlDocument doc;
     EXPECT_TRUE(doc.parse(xml, "test"));
     log.clear();
-    const bool w = banner->ProcessGamesCount(doc.select("games/count")) && banner->ProcessGames(doc.select("games/game"));
+    const bool w =
+        banner->ProcessGamesCount(doc.select("games/count")) && banner->ProcessGames(doc.select("games/game"));
     if (whole) *whole = w;
     std::vector<std::string> started;
     for (const std::string& l : lines_starting("starting thumb setting : ")) started.push_back(l.substr(25));
@@ -201,8 +206,8 @@ protected:
     std::string x = "<games>";
     for (const auto& c : counts) x += "<count id=\"" + c + "\"/>";
     for (std::size_t k = 0; k < ids.size(); ++k)
-      x += "<game id=\"" + ids[k] + "\"><promoText>g" + std::to_string(k) + "</promoText><thumbURL>t" + std::to_string(k) +
-           "</thumbURL><Link>https://store.example/x" + std::to_string(k) + "</Link></game>";
+      x += "<game id=\"" + ids[k] + "\"><promoText>g" + std::to_string(k) + "</promoText><thumbURL>t" +
+           std::to_string(k) + "</thumbURL><Link>https://store.example/x" + std::to_string(k) + "</Link></game>";
     return x + "</games>";
   }
   PromoBanner* banner = nullptr;
@@ -220,8 +225,11 @@ TEST_F(Reading, TheCountDecidesTheRotation) {
     int count_after;
   };
   const Case cases[] = {
-      {"a count above the entries: two fetches pick nothing", {"5"}, {"1", "2", "3"},
-       {{"t0"}, {"t1"}, {"t2"}, {}, {}, {"t0"}}, 5},
+      {"a count above the entries: two fetches pick nothing",
+       {"5"},
+       {"1", "2", "3"},
+       {{"t0"}, {"t1"}, {"t2"}, {}, {}, {"t0"}},
+       5},
       {"a count of 0 always picks entry 1", {"0"}, {"1", "2"}, {{"t0"}, {"t0"}, {"t0"}}, 0},
       {"a count below 0 always picks entry 1", {"-2"}, {"1", "2"}, {{"t0"}, {"t0"}}, -2},
       {"no count keeps 3", {}, {"1", "2", "3", "4"}, {{"t0"}, {"t1"}, {"t2"}, {"t0"}}, 3},
@@ -255,11 +263,17 @@ TEST_F(Reading, ThousandsOfEntriesWithThePickedIdCostOnePictureAndOneLine) {
   const Case cases[] = {
       {"all good: the last one wins", "", {"t7999"}, "g7999", true},
       {"then this game: the one before it started, then a fetch of the next",
-       "<game id=\"1\"><promoText>us</promoText><thumbURL>t-us</thumbURL><Link>" + std::string(kThisApp) + "</Link></game>"
-       "<game id=\"1\"><promoText>never</promoText><thumbURL>t-never</thumbURL><Link>l</Link></game>",
-       {"t7999"}, "us", true},
+       "<game id=\"1\"><promoText>us</promoText><thumbURL>t-us</thumbURL><Link>" + std::string(kThisApp) +
+           "</Link></game>"
+           "<game id=\"1\"><promoText>never</promoText><thumbURL>t-never</thumbURL><Link>l</Link></game>",
+       {"t7999"},
+       "us",
+       true},
       {"then one without its picture: the one before it started, its title read",
-       "<game id=\"1\"><promoText>half</promoText><Link>l</Link></game>", {"t7999"}, "half", false},
+       "<game id=\"1\"><promoText>half</promoText><Link>l</Link></game>",
+       {"t7999"},
+       "half",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -285,12 +299,14 @@ TEST_F(Reading, ABadElementStopsTheReadingThereAndWhatCameBeforeStays) {
   };
   const std::string entry1 = "<game id=\"1\"><promoText>new</promoText><thumbURL>t-new</thumbURL><Link>l</Link></game>";
   const Case cases[] = {
-      {"a count without a number", "<games><count id=\"4\"/><count id=\"many\"/>" + entry1 + "</games>", 4, 0, "old", "t-old"},
+      {"a count without a number", "<games><count id=\"4\"/><count id=\"many\"/>" + entry1 + "</games>", 4, 0, "old",
+       "t-old"},
       {"a count out of range", "<games><count id=\"40000\"/>" + entry1 + "</games>", 3, 0, "old", "t-old"},
-      {"a game without an id before the pick", "<games><count id=\"2\"/><game/>" + entry1 + "</games>", 2, 1, "old", "t-old"},
+      {"a game without an id before the pick", "<games><count id=\"2\"/><game/>" + entry1 + "</games>", 2, 1, "old",
+       "t-old"},
       {"a game id that is not whole", "<games><game id=\"1.0\"/>" + entry1 + "</games>", 3, 1, "old", "t-old"},
-      {"the picked game without its picture", "<games><game id=\"1\"><promoText>new</promoText><Link>l</Link></game></games>",
-       3, 1, "new", "t-old"},
+      {"the picked game without its picture",
+       "<games><game id=\"1\"><promoText>new</promoText><Link>l</Link></game></games>", 3, 1, "new", "t-old"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,9 +34,9 @@ constexpr const char* kThisApp = "com.groundworks.excavator";
 class PromoFixture : public ::testing::Test {
 public:
   struct FeedGame {
-    std::string id;     // as written in the feed
+    std::string id;  // as written in the feed
     std::string title;
-    std::string app;    // the application the entry links to
+    std::string app;  // the application the entry links to
   };
 
 protected:
@@ -115,7 +115,8 @@ protected:
   // Enters the element's scene and waits until it shows a game; "" if it never does.
   std::string enter_and_wait(const std::string& type) {
     if (!load_elements(type)) return "(scene did not load)";
-    run_until(engine, [&] { return !shown(type).empty(); }, 3.0);
+    run_until(
+        engine, [&] { return !shown(type).empty(); }, 3.0);
     return shown(type);
   }
 

@@ -13,7 +13,8 @@
 class AdTestModeLimits : public gw::test::AdnetFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(AdTestModeLimits, AVideoOfAbsurdLengthCountsDownFromADay) {
-  std::ofstream(settings_path()) << R"({"testMode": {"admob": {"load_seconds": 0.1, "show_seconds": )" << GetParam() << "}}}";
+  std::ofstream(settings_path()) << R"({"testMode": {"admob": {"load_seconds": 0.1, "show_seconds": )" << GetParam()
+                                 << "}}}";
   auto v = gw::adnet::RewardBasedVideoAd::Instance();
   v->LoadAd({}, "unit");
   run(0.2);

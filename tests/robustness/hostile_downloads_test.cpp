@@ -70,8 +70,8 @@ public:
              "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"}) != 0)
       return;
     port_ = gw::test::unused_loopback_port();
-    pid_ = spawn({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port_), "-cert", cert, "-key",
-                  key, "-www", "-quiet"});
+    pid_ = spawn({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port_), "-cert", cert,
+                  "-key", key, "-www", "-quiet"});
     // Ready once it takes connections; at most 5 s.
     for (int i = 0; i < 500 && !accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!accepts()) stop();
@@ -167,8 +167,7 @@ TEST(HostileDownloads, EveryDownloadEndsInTimeAndSaysWhatHappened) {
   };
   if (untrusted.running())
     cases.push_back({"a certificate nobody signed", untrusted.url("/feed.xml"), "SSL certificate problem"});
-  else
-    std::printf("hostile downloads: no openssl program, the untrusted certificate case is left out\n");
+  else std::printf("hostile downloads: no openssl program, the untrusted certificate case is left out\n");
 
   gw::Engine engine;
   gw::HttpClient client(hostile_limits());
@@ -190,7 +189,9 @@ TEST(HostileDownloads, EveryDownloadEndsInTimeAndSaysWhatHappened) {
 
   // Frames as the game runs them, with the wall clock bounding the wait.
   const auto t0 = std::chrono::steady_clock::now();
-  const auto seconds_since = [](auto t) { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(); };
+  const auto seconds_since = [](auto t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  };
   std::vector<double> frame_ms, frame_cpu_ms;
   while (!all_done() && seconds_since(t0) < 60.0) {
     const auto f0 = std::chrono::steady_clock::now();
@@ -231,9 +232,10 @@ TEST(HostileDownloads, EveryDownloadEndsInTimeAndSaysWhatHappened) {
   // The limits hold back the endless body (8 MiB for a picture, 1 MiB for a feed).
   const std::size_t grown = peak_resident_bytes() > resident_before ? peak_resident_bytes() - resident_before : 0;
   EXPECT_LT(double(grown), 96.0 * kSlack * (1 << 20));
-  std::printf("hostile downloads: %zu downloads of %zu cases over %.2f s, %zu frames; wall median %.2f ms, 99th "
-              "percentile %.2f ms, slowest %.2f ms; CPU 99th percentile %.2f ms, slowest %.2f ms; peak memory %.1f MiB "
-              "above the start\n",
-              started.size(), cases.size(), took, frame_ms.size(), median, p99, slowest, p99_cpu, slowest_cpu,
-              double(grown) / (1 << 20));
+  std::printf(
+      "hostile downloads: %zu downloads of %zu cases over %.2f s, %zu frames; wall median %.2f ms, 99th "
+      "percentile %.2f ms, slowest %.2f ms; CPU 99th percentile %.2f ms, slowest %.2f ms; peak memory %.1f MiB "
+      "above the start\n",
+      started.size(), cases.size(), took, frame_ms.size(), median, p99, slowest, p99_cpu, slowest_cpu,
+      double(grown) / (1 << 20));
 }

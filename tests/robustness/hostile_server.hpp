@@ -89,7 +89,7 @@ private:
       send_all(fd, "HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n");
     } else if (path == "/close-mid-body" || path == "/reset-mid-body") {
       if (send_all(fd, ok + "Content-Length: 10000\r\n\r\n" + half) && path == "/reset-mid-body") {
-        pause(50);  // the first half arrives before the reset throws away what is unread
+        pause(50);       // the first half arrives before the reset throws away what is unread
         linger l{1, 0};  // close with RST instead of FIN
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
       }

@@ -53,7 +53,9 @@ GW_COMPONENT(Counter, [](gw::TypeBuilder<Counter>& t) { t.field("count", &Counte
 class LoaderLimits : public ::testing::Test {
 protected:
   void SetUp() override { engine.set_assets_dir(assets.path().string()); }
-  void prefab(const std::string& name, const std::string& text) { gw::test::write_file(assets / ("prefabs/" + name + ".json"), text); }
+  void prefab(const std::string& name, const std::string& text) {
+    gw::test::write_file(assets / ("prefabs/" + name + ".json"), text);
+  }
 
   gw::test::TempDir assets;
   gw::Engine engine;
@@ -70,18 +72,21 @@ TEST_F(LoaderLimits, DeepOrSelfMultiplyingFilesAreCutShortWithALogLine) {
   struct Case {
     const char* name;
     std::string scene;
-    bool loads;              // false: the whole file is refused
-    std::string logged;      // part of the one log line that says why
+    bool loads;          // false: the whole file is refused
+    std::string logged;  // part of the one log line that says why
     std::size_t max_objects;
     std::size_t max_depth;
   };
   const Case cases[] = {
-      {"objects 5000 deep", R"({"objects": [)" + nested_objects(5000) + "]}", false, "nested deeper than 256 levels", 0, 0},
+      {"objects 5000 deep", R"({"objects": [)" + nested_objects(5000) + "]}", false, "nested deeper than 256 levels", 0,
+       0},
       {"a prefab that places itself four times", R"({"objects": [{"prefab": "four_of_itself"}]})", true,
        "more than 100000 objects", 100000, 17},
-      {"a 100-deep prefab placed 100 deep", R"({"objects": [)" + nested_objects(99).insert(nested_objects(99).find(']'), R"({"prefab": "chain"})") + "]}",
+      {"a 100-deep prefab placed 100 deep",
+       R"({"objects": [)" + nested_objects(99).insert(nested_objects(99).find(']'), R"({"prefab": "chain"})") + "]}",
        true, "objects nested deeper than 128 levels", 200, 128},
-      {"a prefab nested 100000 deep", R"({"objects": [{"prefab": "deep"}]})", true, "nested deeper than 256 levels", 0, 0},
+      {"a prefab nested 100000 deep", R"({"objects": [{"prefab": "deep"}]})", true, "nested deeper than 256 levels", 0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,8 +148,9 @@ TEST_F(LoaderLimits, NestingIsCountedOnValuesNotOnBracketsInStrings) {
 
 TEST_F(LoaderLimits, ScenesOfNormalSizeStillLoadWhole) {
   prefab("chain", nested_objects(60));
-  const auto roots = gw::SceneFile::parse(R"({"objects": [)" + nested_objects(60) + R"(, {"prefab": "chain"}, {"prefab": "chain"}]})",
-                                          "limits", assets.path().string());
+  const auto roots =
+      gw::SceneFile::parse(R"({"objects": [)" + nested_objects(60) + R"(, {"prefab": "chain"}, {"prefab": "chain"}]})",
+                           "limits", assets.path().string());
   ASSERT_TRUE(roots);
   ASSERT_EQ(roots->size(), 3u);
   for (const auto& r : *roots) EXPECT_EQ(depth_of(*r), 60u);
@@ -157,8 +163,8 @@ TEST_F(LoaderLimits, AnIntFieldOutsideTheIntRangeIsRefusedAndKeepsItsDefault) {
     const char* value;
     int count;
     bool refused;
-  } cases[] = {{"1e20", 5, true}, {"-1e20", 5, true}, {"2147483648.0", 5, true}, {"7.9", 7, false}, {"-3", -3, false},
-               {"2147483647", 2147483647, false}};
+  } cases[] = {{"1e20", 5, true}, {"-1e20", 5, true}, {"2147483648.0", 5, true},
+               {"7.9", 7, false}, {"-3", -3, false},  {"2147483647", 2147483647, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     log.clear();
@@ -172,12 +178,14 @@ TEST_F(LoaderLimits, AnIntFieldOutsideTheIntRangeIsRefusedAndKeepsItsDefault) {
 }
 
 TEST_F(LoaderLimits, ATitleWhoseLevelsAreNoWholeNumberIsRefused) {
-  const std::string head = R"({"app_id": "com.example.t", "product_name": "T", "build_list": [{"name": "Game", "file": "g.json"}], "levels": )";
+  const std::string head =
+      R"({"app_id": "com.example.t", "product_name": "T", "build_list": [{"name": "Game", "file": "g.json"}], "levels": )";
   const struct {
     const char* levels;
     bool loads;
-  } cases[] = {{"20", true}, {"1e20", false}, {"20.5", false}, {"0", false}, {"-4294967295", false},
-               {"18446744073709551615", false}, {"2147483647", true}};
+  } cases[] = {{"20", true},        {"1e20", false},        {"20.5", false},
+               {"0", false},        {"-4294967295", false}, {"18446744073709551615", false},
+               {"2147483647", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
     gw::test::write_file(assets / "titles/t.json", head + c.levels + "}");
@@ -194,7 +202,8 @@ TEST_F(LoaderLimits, AdSettingsNestedTooDeepAreReadAsEmptyWithALogLine) {
   gw::AppIdentity id;
   id.settings[gw::adnet::AdSettings::kBuildSetting] = path;
   gw::App::set_identity(id);
-  gw::test::write_file(path, R"({"nativeAdvance": {"a": )" + std::string(100000, '[') + std::string(100000, ']') + "}}");
+  gw::test::write_file(path,
+                       R"({"nativeAdvance": {"a": )" + std::string(100000, '[') + std::string(100000, ']') + "}}");
   EXPECT_EQ(gw::adnet::AdSettings::read(), nlohmann::json::object());
   EXPECT_TRUE(log.contains("ad settings: " + path + " is nested deeper than 64 levels"));
   gw::test::write_file(path, R"({"nativeAdvance": {"appId": "x"}})");

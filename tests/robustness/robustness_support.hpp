@@ -33,6 +33,8 @@ inline std::size_t resident_bytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-inline std::string fixture(const std::string& name) { return std::string(GW_TEST_DIR) + "/robustness/fixtures/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string(GW_TEST_DIR) + "/robustness/fixtures/" + name;
+}
 
 }  // namespace gw::test

@@ -27,7 +27,7 @@ namespace {
 constexpr int kKills = 300;
 constexpr int kMaxDelayUs = 20'000;  // a child lives 0..20 ms: from before it opened the store to dozens of saves
 
-constexpr std::array<const char*, 8> kKeys = {"level", "levelUnlock", "score", "rateUs",
+constexpr std::array<const char*, 8> kKeys = {"level",   "levelUnlock",   "score",        "rateUs",
                                               "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 using Setter = void (Preferences::*)(int);
 const std::array<Setter, 8> kSetters = {
@@ -67,7 +67,8 @@ TEST(StoreCrash, ProgressSurvivesSigkillAtRandomMoments) {
     Preferences::Forget();
     Preferences::Instance().Save();
     const Preferences& p = Preferences::Instance();
-    model = {p.Level(), p.LevelUnlock(), p.Score(), p.RateUs(), p.Control(), p.SwordSelected(), p.Sword1Unlock(), p.Sword2Unlock()};
+    model = {p.Level(),   p.LevelUnlock(),   p.Score(),        p.RateUs(),
+             p.Control(), p.SwordSelected(), p.Sword1Unlock(), p.Sword2Unlock()};
     Preferences::Forget();
     gw::KeyValueStore::close_global();
   }
@@ -129,7 +130,8 @@ TEST(StoreCrash, ProgressSurvivesSigkillAtRandomMoments) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << "nothing was set aside: " << e.path();
   EXPECT_GE(done, kKills / 2) << "the children saved progress between the kills";
-  std::printf("store crash test: %d kills, %d consistent, %ld saves in all, %d kills after a save landed unreported, "
-              "%d before a child's first save (seed %u)\n",
-              kKills, consistent, done, landed_unreported, before_any_write, seed);
+  std::printf(
+      "store crash test: %d kills, %d consistent, %ld saves in all, %d kills after a save landed unreported, "
+      "%d before a child's first save (seed %u)\n",
+      kKills, consistent, done, landed_unreported, before_any_write, seed);
 }

@@ -23,6 +23,7 @@ TEST(StoreFiles, ABrokenIndexIsSetAsideAndTheNextSaveReadsBack) {
   EXPECT_EQ(again.get_int("level", -1), 42);
   int aside = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    if (e.path().filename().string().rfind("progress.sqlite3.bad-", 0) == 0 && gw::test::read_file(e.path()) == bytes) ++aside;
+    if (e.path().filename().string().rfind("progress.sqlite3.bad-", 0) == 0 && gw::test::read_file(e.path()) == bytes)
+      ++aside;
   EXPECT_EQ(aside, 1) << "the broken file is kept, byte for byte";
 }

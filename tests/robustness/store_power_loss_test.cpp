@@ -237,7 +237,8 @@ private:
       // The store asks for synchronous=FULL: taken here and dropped, so the connection
       // keeps the OFF it was given when it opened.
       char** words = static_cast<char**>(arg);
-      if (words[1] && sqlite3_stricmp(words[1], "synchronous") == 0 && words[2] && sqlite3_stricmp(words[2], "OFF") != 0)
+      if (words[1] && sqlite3_stricmp(words[1], "synchronous") == 0 && words[2] &&
+          sqlite3_stricmp(words[2], "OFF") != 0)
         return SQLITE_OK;
     }
     return f.real->pMethods->xFileControl(f.real, op, arg);
@@ -269,9 +270,9 @@ private:
 
   // Version 2: shared memory for the WAL, no memory-mapped reads that would bypass read().
   static constexpr sqlite3_io_methods kMethods = {
-      2,           &close,           &read,           &write,        &truncate,        &sync,           &file_size,
-      &lock,       &unlock,          &check_reserved, &file_control, &sector_size,     &characteristics, &shm_map,
-      &shm_lock,   &shm_barrier,     &shm_unmap,      nullptr,       nullptr};
+      2,          &close,          &read,         &write,       &truncate,        &sync,    &file_size, &lock,
+      &unlock,    &check_reserved, &file_control, &sector_size, &characteristics, &shm_map, &shm_lock,  &shm_barrier,
+      &shm_unmap, nullptr,         nullptr};
 
   sqlite3_vfs* real_ = nullptr;
   sqlite3_vfs vfs_{};
@@ -282,7 +283,7 @@ private:
   std::vector<std::string> shm_files_;
 };
 
-constexpr std::array<const char*, 8> kKeys = {"level", "levelUnlock", "score", "rateUs",
+constexpr std::array<const char*, 8> kKeys = {"level",   "levelUnlock",   "score",        "rateUs",
                                               "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 using Values = std::array<int, 8>;
 
@@ -333,7 +334,7 @@ TEST_P(StorePowerLoss, EverySaveReportedDoneSurvivesEachCut) {
   const bool synchronous_off = mode.synchronous_off || (forced && std::string(forced) == "OFF");
   gw::log::set_stderr(false);
   PowerCutVfs vfs(synchronous_off);
-  std::optional<Values> saved;     // the last save flush() reported done
+  std::optional<Values> saved;      // the last save flush() reported done
   std::optional<Values> under_way;  // the save the cut interrupted
   int lost = 0, cuts_mid_save = 0;
   std::vector<std::string> failures;
@@ -348,15 +349,17 @@ TEST_P(StorePowerLoss, EverySaveReportedDoneSurvivesEachCut) {
       gw::KeyValueStore s(path);
       const std::optional<Values> found = values_in(s);
       bool set_aside = false;
-      for (const std::string& l : log.lines()) set_aside = set_aside || l.find("not a readable progress store") != std::string::npos;
-      const bool ok = s.persistent() && !set_aside && integrity == "ok" &&
-                      (found == saved || (under_way && found == under_way));
+      for (const std::string& l : log.lines())
+        set_aside = set_aside || l.find("not a readable progress store") != std::string::npos;
+      const bool ok =
+          s.persistent() && !set_aside && integrity == "ok" && (found == saved || (under_way && found == under_way));
       if (!ok) {
         ++lost;
         if (failures.size() < 5)
-          failures.push_back("cut " + std::to_string(cut) + ": integrity " + integrity + (set_aside ? ", set aside" : "") +
-                             (s.persistent() ? "" : ", not opened") +
-                             (found == saved || (under_way && found == under_way) ? "" : ", a save reported done is missing"));
+          failures.push_back(
+              "cut " + std::to_string(cut) + ": integrity " + integrity + (set_aside ? ", set aside" : "") +
+              (s.persistent() ? "" : ", not opened") +
+              (found == saved || (under_way && found == under_way) ? "" : ", a save reported done is missing"));
       }
       saved = found;  // judged once; the next cut is measured from what is there now
       under_way.reset();

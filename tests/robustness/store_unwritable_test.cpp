@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<const char*, 8> kKeys = {"level", "levelUnlock", "score", "rateUs",
+constexpr std::array<const char*, 8> kKeys = {"level",   "levelUnlock",   "score",        "rateUs",
                                               "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 
 // A tmpfs of `bytes` on a folder of its own, unmounted at the end.
@@ -82,7 +82,8 @@ std::array<int, 8> on_disk(const std::string& path) {
 }
 
 std::array<int, 8> in_memory(const Preferences& p) {
-  return {p.Level(), p.LevelUnlock(), p.Score(), p.RateUs(), p.Control(), p.SwordSelected(), p.Sword1Unlock(), p.Sword2Unlock()};
+  return {p.Level(),   p.LevelUnlock(),   p.Score(),        p.RateUs(),
+          p.Control(), p.SwordSelected(), p.Sword1Unlock(), p.Sword2Unlock()};
 }
 
 class StoreUnwritable : public ::testing::Test {
@@ -236,15 +237,18 @@ TEST(StoreUnwritableGame, TheGameRunsOnAFullDiskAndKeepsItsProgressForTheNextSta
   EXPECT_NE(lines[0].find("progress is kept in memory"), std::string::npos) << lines[0];
   const std::vector<std::string> recovery = gw::KeyValueStore::recovery_paths(store);
   ASSERT_FALSE(recovery.empty());
-  EXPECT_NE(lines[1].find("the unsaved values are kept in " + state + "/groundworks/unsaved/"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("the unsaved values are kept in " + state + "/groundworks/unsaved/"), std::string::npos)
+      << lines[1];
   EXPECT_FALSE(fs::exists(recovery[0])) << "the full disk took no recovery file";
 
   disk.free_space();
   const std::string log2 = logs / "again.log";
-  EXPECT_EQ(run_game({"--headless", "--scene", "MainMenu", "--seconds", "0", "--store", store, "--log", log2}, state), 0);
+  EXPECT_EQ(run_game({"--headless", "--scene", "MainMenu", "--seconds", "0", "--store", store, "--log", log2}, state),
+            0);
   const std::vector<std::string> again = store_lines_of(log2);
   ASSERT_EQ(again.size(), 1u);
-  EXPECT_NE(again[0].find("store: restored 8 values that a closing game could not save, from " + state), std::string::npos)
+  EXPECT_NE(again[0].find("store: restored 8 values that a closing game could not save, from " + state),
+            std::string::npos)
       << again[0];
   const std::array<int, 8> saved = on_disk(store);
   EXPECT_EQ(saved[0], 2);
@@ -258,8 +262,8 @@ TEST(StoreUnwritableGame, TheGameRunsOnAFullDiskAndKeepsItsProgressForTheNextSta
 TEST(StoreUnwritableGame, AFileSizeLimitIsAFailedWriteNotTheEndOfTheGame) {
   gw::test::TempDir dir;
   const std::string store = dir / "progress.sqlite3", log_path = dir / "game.log";
-  EXPECT_EQ(run_game({"--headless", "--level", "3", "--seconds", "1", "--store", store, "--log", log_path}, dir / "state",
-                     8 * 1024),
+  EXPECT_EQ(run_game({"--headless", "--level", "3", "--seconds", "1", "--store", store, "--log", log_path},
+                     dir / "state", 8 * 1024),
             0);
   const std::vector<std::string> lines = store_lines_of(log_path);
   std::string all;
@@ -280,8 +284,8 @@ TEST(StoreUnwritableGame, AFileSizeLimitIsAFailedWriteNotTheEndOfTheGame) {
 TEST(StoreUnwritableGame, ASecondCopyOnTheSameStorePlaysWithoutSaving) {
   gw::test::TempDir dir;
   const std::string store = dir / "progress.sqlite3", first_log = dir / "first.log", second_log = dir / "second.log";
-  const pid_t first = start_game({"--headless", "--level", "17", "--seconds", "100000", "--store", store, "--log", first_log},
-                                 dir / "state");
+  const pid_t first = start_game(
+      {"--headless", "--level", "17", "--seconds", "100000", "--store", store, "--log", first_log}, dir / "state");
   ASSERT_GT(first, 0);
   // The first copy holds the store once it has saved its level.
   bool playing = false;
@@ -292,7 +296,9 @@ TEST(StoreUnwritableGame, ASecondCopyOnTheSameStorePlaysWithoutSaving) {
   }
   ASSERT_TRUE(playing) << "the first copy never started its level";
 
-  EXPECT_EQ(run_game({"--headless", "--level", "6", "--seconds", "1", "--store", store, "--log", second_log}, dir / "state"), 0);
+  EXPECT_EQ(
+      run_game({"--headless", "--level", "6", "--seconds", "1", "--store", store, "--log", second_log}, dir / "state"),
+      0);
   ::kill(first, SIGTERM);
   EXPECT_EQ(finish_game(first), 0);
 

@@ -35,9 +35,10 @@ TEST_F(Reach, EveryCareerToolComesDownToTheGroundAheadOfItsMachine) {
     const char* machine;
     const char* tool;
   };
-  for (const Case& c : {Case{1, "/Machines/Excavator", "Body/Boom/Arm/Bucket"}, Case{6, "/Machines/Jaws", "Body/Boom/Arm/Jaw"},
-                        Case{11, "/Machines/Planner", "Body/Boom/Arm/PlannerHead"},
-                        Case{16, "/Machines/Driller", "Body/Boom/Arm/Drill"}}) {
+  for (const Case& c :
+       {Case{1, "/Machines/Excavator", "Body/Boom/Arm/Bucket"}, Case{6, "/Machines/Jaws", "Body/Boom/Arm/Jaw"},
+        Case{11, "/Machines/Planner", "Body/Boom/Arm/PlannerHead"},
+        Case{16, "/Machines/Driller", "Body/Boom/Arm/Drill"}}) {
     SCOPED_TRACE(c.machine);
     store_progress(c.level, c.level);
     ASSERT_NO_FATAL_FAILURE(load("career"));

@@ -193,38 +193,38 @@ TEST_F(CareerLevels, EachLevelIsPlayedToCompletionWithItsOwnTargetsAndDropPlace)
 TEST_F(CareerLevels, EachSiteCanBeReachedAndEachContactTouchesOneThing) {
   std::set<std::vector<std::pair<int, int>>> layouts;
   for (const Mode& mode : kModes)
-  for (int level = mode.first; level <= mode.last; ++level) {
-    SCOPED_TRACE(testing::Message() << "level " << level);
-    ASSERT_NO_FATAL_FAILURE(start(level));
-    std::vector<gw::SceneObject*> targets = tagged(level, mode.pick_tag);
-    const auto places = tagged(level, "GravelPlace");
-    targets.insert(targets.end(), places.begin(), places.end());
-    std::vector<std::pair<int, int>> layout;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      const Footprint a = footprint(*targets[i]);
-      layout.emplace_back(static_cast<int>(std::lround(a.centre.x)), static_cast<int>(std::lround(a.centre.y)));
-      // A bucket lowered to the ground meets it; nothing floats out of reach or lies buried.
-      EXPECT_LE(a.bottom, 0.3f) << targets[i]->path();
-      EXPECT_GE(a.top, 0.8f) << targets[i]->path();
-      // Two targets overlapping would take one load twice or dump while digging.
-      for (std::size_t j = i + 1; j < targets.size(); ++j) {
-        const Footprint b = footprint(*targets[j]);
-        EXPECT_GT(glm::distance(a.centre, b.centre), a.radius + b.radius)
-            << targets[i]->path() << " overlaps " << targets[j]->path();
+    for (int level = mode.first; level <= mode.last; ++level) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      ASSERT_NO_FATAL_FAILURE(start(level));
+      std::vector<gw::SceneObject*> targets = tagged(level, mode.pick_tag);
+      const auto places = tagged(level, "GravelPlace");
+      targets.insert(targets.end(), places.begin(), places.end());
+      std::vector<std::pair<int, int>> layout;
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Footprint a = footprint(*targets[i]);
+        layout.emplace_back(static_cast<int>(std::lround(a.centre.x)), static_cast<int>(std::lround(a.centre.y)));
+        // A bucket lowered to the ground meets it; nothing floats out of reach or lies buried.
+        EXPECT_LE(a.bottom, 0.3f) << targets[i]->path();
+        EXPECT_GE(a.top, 0.8f) << targets[i]->path();
+        // Two targets overlapping would take one load twice or dump while digging.
+        for (std::size_t j = i + 1; j < targets.size(); ++j) {
+          const Footprint b = footprint(*targets[j]);
+          EXPECT_GT(glm::distance(a.centre, b.centre), a.radius + b.radius)
+              << targets[i]->path() << " overlaps " << targets[j]->path();
+        }
+        // Nothing solid stands on a target: the machine's tool could not get in.
+        for (gw::SceneObject* o : obstacles(level)) {
+          const glm::vec3 p = o->transform().world_position();
+          EXPECT_GT(glm::distance(a.centre, glm::vec2(p.x, p.z)), a.radius)
+              << o->path() << " stands on " << targets[i]->path();
+        }
+        // Far enough from the machine's start that the excavator is not parked on it.
+        const glm::vec3 start_at = obj(mode.machine).transform().world_position();
+        EXPECT_GT(glm::distance(a.centre, glm::vec2(start_at.x, start_at.z)), a.radius + 2.5f) << targets[i]->path();
       }
-      // Nothing solid stands on a target: the machine's tool could not get in.
-      for (gw::SceneObject* o : obstacles(level)) {
-        const glm::vec3 p = o->transform().world_position();
-        EXPECT_GT(glm::distance(a.centre, glm::vec2(p.x, p.z)), a.radius)
-            << o->path() << " stands on " << targets[i]->path();
-      }
-      // Far enough from the machine's start that the excavator is not parked on it.
-      const glm::vec3 start_at = obj(mode.machine).transform().world_position();
-      EXPECT_GT(glm::distance(a.centre, glm::vec2(start_at.x, start_at.z)), a.radius + 2.5f) << targets[i]->path();
+      std::sort(layout.begin(), layout.end());
+      EXPECT_TRUE(layouts.insert(layout).second) << "the site repeats an earlier level's layout";
     }
-    std::sort(layout.begin(), layout.end());
-    EXPECT_TRUE(layouts.insert(layout).second) << "the site repeats an earlier level's layout";
-  }
 }
 
 TEST_F(CareerLevels, TheMachinesStandOnTheGround) {
@@ -279,7 +279,8 @@ TEST_F(CareerLevels, EachDrillingSiteCanBeReachedAndItsMarkersGoWhenTheDrillerAr
       EXPECT_GT(glm::distance(f.centre, glm::vec2(start_at.x, start_at.z)), f.radius + 2.5f) << rock->path();
       for (gw::SceneObject* o : obstacles(level)) {
         const glm::vec3 p = o->transform().world_position();
-        EXPECT_GT(glm::distance(f.centre, glm::vec2(p.x, p.z)), f.radius + 1.0f) << o->path() << " blocks " << rock->path();
+        EXPECT_GT(glm::distance(f.centre, glm::vec2(p.x, p.z)), f.radius + 1.0f)
+            << o->path() << " blocks " << rock->path();
       }
     }
     std::sort(layout.begin(), layout.end());

@@ -29,7 +29,8 @@ protected:
       for (const auto& c : o.children()) walk(*c);
     };
     for (const auto& r : engine.roots())
-      if (r->name() != "Levels" && !r->persistent() && r->name() != "OrvexSdk" && r->name() != "OrvexServerAds") walk(*r);
+      if (r->name() != "Levels" && !r->persistent() && r->name() != "OrvexSdk" && r->name() != "OrvexServerAds")
+        walk(*r);
     return s;
   }
 };
@@ -51,8 +52,9 @@ TEST_F(Setup, CareerModesPickTheirMachine) {
     const char* machine;
     const char* camera;
   };
-  const Case cases[] = {{1, "Excavator", "ExcavatorCam"}, {5, "Excavator", "ExcavatorCam"}, {6, "Jaws", "JawsCam"},
-                        {12, "Planner", "PlannerCam"}, {15, "Planner", "PlannerCam"}, {16, "Driller", "DrillerCam"},
+  const Case cases[] = {{1, "Excavator", "ExcavatorCam"}, {5, "Excavator", "ExcavatorCam"},
+                        {6, "Jaws", "JawsCam"},           {12, "Planner", "PlannerCam"},
+                        {15, "Planner", "PlannerCam"},    {16, "Driller", "DrillerCam"},
                         {20, "Driller", "DrillerCam"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -64,7 +66,8 @@ TEST_F(Setup, CareerModesPickTheirMachine) {
     for (const char* cam : {"ExcavatorCam", "JawsCam", "PlannerCam", "DrillerCam"})
       EXPECT_EQ(on(std::string("/Cameras/") + cam), std::string(cam) == c.camera) << cam;
     EXPECT_TRUE(on("/Canvas/pnGamePlay/ExcCtrl"));
-    EXPECT_TRUE(on("/Canvas/pnGamePlay/VehicleCtrl")) << "the career set-up leaves the driving panel as the scene has it: up";
+    EXPECT_TRUE(on("/Canvas/pnGamePlay/VehicleCtrl"))
+        << "the career set-up leaves the driving panel as the scene has it: up";
     EXPECT_EQ(map_target(), &obj(std::string("/Machines/") + c.machine));
     EXPECT_TRUE(trace.of("popup").empty());
   }
@@ -119,7 +122,12 @@ TEST_F(Setup, PipelineLevelsDriveTheirMachineAndShowTheirPanels) {
     int seconds;
   };
   const std::vector<Case> cases = {
-      {1, "Excavator", "ExcavatorCam", {"ExcCtrl", "VehicleCtrl"}, "Drive the excavator to the site and dig the defected place", 8},
+      {1,
+       "Excavator",
+       "ExcavatorCam",
+       {"ExcCtrl", "VehicleCtrl"},
+       "Drive the excavator to the site and dig the defected place",
+       8},
       {3, "Van", "VanCam", {"VehicleCtrl"}, "Drive the Van to the colonial house", 4},
       {4, "Loader", "LoaderCam", {"VehicleCtrl"}, "Drive the Loader to the colonial house", 4},
       {5, "MagnetPicker", "MagnetPickerCam", {"VehicleCtrl", "PickerCtrl"}, "Pick the hydrant and drive to the place", 6},
@@ -137,7 +145,8 @@ TEST_F(Setup, PipelineLevelsDriveTheirMachineAndShowTheirPanels) {
       EXPECT_EQ(driven(std::string("/Machines/") + m), std::string(m) == c.machine) << m;
     EXPECT_TRUE(on(std::string("/Cameras/") + c.camera));
     for (const char* p : {"ExcCtrl", "VehicleCtrl", "PickerCtrl"}) {
-      const bool want = std::find_if(c.panels.begin(), c.panels.end(), [&](const char* x) { return std::string(x) == p; }) != c.panels.end();
+      const bool want = std::find_if(c.panels.begin(), c.panels.end(),
+                                     [&](const char* x) { return std::string(x) == p; }) != c.panels.end();
       EXPECT_EQ(on(std::string("/Canvas/pnGamePlay/") + p), want) << p;
     }
     EXPECT_EQ(map_target(), &obj(std::string("/Machines/") + c.machine));

@@ -33,9 +33,9 @@ const char* const kMixerHull = "/Machines/Mixture/Chassis/Hull";
 const char* const kRollerDrum = "/Machines/Roller/Chassis/DrumTrigger";
 const char* const kWorker = "/Machines/Worker";
 
-const char* const kMachines[] = {"/Machines/Excavator", "/Machines/Buldozer", "/Machines/MobileMagnetCrane",
-                                 "/Machines/MagnetPicker", "/Machines/Van", "/Machines/Loader",
-                                 "/Machines/Mixture", "/Machines/Roller"};
+const char* const kMachines[] = {"/Machines/Excavator",    "/Machines/Buldozer", "/Machines/MobileMagnetCrane",
+                                 "/Machines/MagnetPicker", "/Machines/Van",      "/Machines/Loader",
+                                 "/Machines/Mixture",      "/Machines/Roller"};
 
 std::string root(int level) { return "/Levels/Level " + std::to_string(level); }
 
@@ -48,7 +48,8 @@ struct Footprint {
   float bottom, top;
   glm::vec2 low, high;
   bool overlaps(const Footprint& o, float margin = 0.0f) const {
-    return low.x - margin < o.high.x && o.low.x < high.x + margin && low.y - margin < o.high.y && o.low.y < high.y + margin;
+    return low.x - margin < o.high.x && o.low.x < high.x + margin && low.y - margin < o.high.y &&
+           o.low.y < high.y + margin;
   }
   bool covers(glm::vec2 p, float margin) const {
     return p.x > low.x - margin && p.x < high.x + margin && p.y > low.y - margin && p.y < high.y + margin;
@@ -123,7 +124,8 @@ protected:
       if (!o.active_in_hierarchy()) return;
       if (o.get_component<gw::Rigidbody>()) return;  // a loose piece, not a wall
       for (gw::Collider* c : o.get_components<gw::Collider>())
-        if (auto* box = dynamic_cast<gw::BoxCollider*>(c); box && !c->is_trigger && !c->ground) out.emplace_back(&o, box);
+        if (auto* box = dynamic_cast<gw::BoxCollider*>(c); box && !c->is_trigger && !c->ground)
+          out.emplace_back(&o, box);
       for (const auto& ch : o.children()) walk(*ch);
     };
     walk(obj("/Town"));
@@ -310,7 +312,8 @@ TEST_F(PipelineLevels, Levels7And9LoadAndUnloadThePipeChain) {
       gw::SceneObject& pipe = *chain[static_cast<std::size_t>(k - 1)];
       ASSERT_TRUE(pipe.get_component<gw::BoxCollider>()->enabled()) << "the chain's next pipe is pickable";
       if (k < 3) {
-        EXPECT_FALSE(chain[static_cast<std::size_t>(k)]->get_component<gw::BoxCollider>()->enabled()) << "only in chain order";
+        EXPECT_FALSE(chain[static_cast<std::size_t>(k)]->get_component<gw::BoxCollider>()->enabled())
+            << "only in chain order";
       }
       contact(kCraneMagnet, pipe);
       run(1.1);
@@ -373,20 +376,39 @@ TEST_F(PipelineLevels, EachPlaceLiesOnTheGroundClearOfBuildings) {
     std::vector<Place> places;
   };
   const Level levels[] = {
-      {1, {{root(1) + "/DigSpot", kTool}, {root(1) + "/DumpPlace", kTool}, {root(1) + "/ExcavatorParking", kTool},
-           {kHand, kWalker}, {root(1) + "/BuldozerParking", kTool}}},
-      {2, {{root(2) + "/SiteEntry", kTool}, {"/Props/Lev2Pipe", kTool}, {root(2) + "/Trench2/Bed/PipePlace", kTool},
-           {root(2) + "/CraneParking", kTool}, {kHand, kWalker}, {root(2) + "/BuldozerParking", kTool}}},
+      {1,
+       {{root(1) + "/DigSpot", kTool},
+        {root(1) + "/DumpPlace", kTool},
+        {root(1) + "/ExcavatorParking", kTool},
+        {kHand, kWalker},
+        {root(1) + "/BuldozerParking", kTool}}},
+      {2,
+       {{root(2) + "/SiteEntry", kTool},
+        {"/Props/Lev2Pipe", kTool},
+        {root(2) + "/Trench2/Bed/PipePlace", kTool},
+        {root(2) + "/CraneParking", kTool},
+        {kHand, kWalker},
+        {root(2) + "/BuldozerParking", kTool}}},
       {3, {{root(3) + "/VanPlace", kTool}, {root(3) + "/Pit3/NewPipePlace", kWalker}}},
       {4, {{root(4) + "/LoaderPlace4", kTool}, {root(4) + "/Gap/PipePlace", kTool}}},
       {5, {{root(5) + "/Hydrant", kTool}, {root(5) + "/HydrantPlace", kTool}}},
       {6, {{root(6) + "/DigSite/Layer1", kTool}, {root(6) + "/DumpPlace", kTool}}},
-      {7, {{root(7) + "/PipeRack/Pipe1", kTool}, {root(7) + "/PipeRack/Pipe2", kTool}, {root(7) + "/PipeRack/Pipe3", kTool}}},
+      {7,
+       {{root(7) + "/PipeRack/Pipe1", kTool},
+        {root(7) + "/PipeRack/Pipe2", kTool},
+        {root(7) + "/PipeRack/Pipe3", kTool}}},
       {8, {{root(8) + "/Lev8Place", kTool}}},
-      {9, {{root(9) + "/Trench9/Place1", kTool}, {root(9) + "/Trench9/Place2", kTool}, {root(9) + "/Trench9/Place3", kTool}}},
-      {10, {{root(10) + "/Pours/Place1", kTool}, {root(10) + "/Pours/Place2", kTool}, {root(10) + "/Pours/Place3", kTool},
-            {root(10) + "/RollerPiles/Pile1", kTool}, {root(10) + "/RollerPiles/Pile2", kTool},
-            {root(10) + "/RollerPiles/Pile3", kTool}}},
+      {9,
+       {{root(9) + "/Trench9/Place1", kTool},
+        {root(9) + "/Trench9/Place2", kTool},
+        {root(9) + "/Trench9/Place3", kTool}}},
+      {10,
+       {{root(10) + "/Pours/Place1", kTool},
+        {root(10) + "/Pours/Place2", kTool},
+        {root(10) + "/Pours/Place3", kTool},
+        {root(10) + "/RollerPiles/Pile1", kTool},
+        {root(10) + "/RollerPiles/Pile2", kTool},
+        {root(10) + "/RollerPiles/Pile3", kTool}}},
   };
   for (const Level& l : levels) {
     SCOPED_TRACE(testing::Message() << "level " << l.level);
@@ -402,8 +424,7 @@ TEST_F(PipelineLevels, EachPlaceLiesOnTheGroundClearOfBuildings) {
       const float ground = floor_under(f.centre);
       EXPECT_LE(f.bottom, ground + place.reach) << "out of reach above the ground at " << ground;
       EXPECT_GE(f.top, ground + 0.75f) << "buried at " << ground;
-      for (const auto& [other_path, other] : prints)
-        EXPECT_FALSE(f.overlaps(other)) << "overlaps " << other_path;
+      for (const auto& [other_path, other] : prints) EXPECT_FALSE(f.overlaps(other)) << "overlaps " << other_path;
       prints.emplace_back(place.path, f);
       for (const auto& [solid, solid_box] : solids)
         EXPECT_FALSE(f.overlaps(footprint(*solid, *solid_box), 0.5f)) << solid->path() << " stands on it";
@@ -425,7 +446,8 @@ TEST_F(PipelineLevels, TheCraneMagnetComesDownIntoThePipesItLifts) {
     int level;
     std::string pipe;
   };
-  for (const Case& c : {Case{2, "/Props/Lev2Pipe"}, Case{7, root(7) + "/PipeRack/Pipe1"}, Case{7, root(7) + "/PipeRack/Pipe3"}}) {
+  for (const Case& c :
+       {Case{2, "/Props/Lev2Pipe"}, Case{7, root(7) + "/PipeRack/Pipe1"}, Case{7, root(7) + "/PipeRack/Pipe3"}}) {
     SCOPED_TRACE(c.pipe);
     ASSERT_NO_FATAL_FAILURE(start(c.level));
     gw::SceneObject& pipe = obj(c.pipe);
@@ -445,7 +467,8 @@ TEST_F(PipelineLevels, TheCraneMagnetComesDownIntoThePipesItLifts) {
         boom.transform().set_local_euler({b, 0, 0});
         jib.transform().set_local_euler({a, 0, 0});
         const Footprint m = footprint(magnet, *magnet.get_component<gw::BoxCollider>());
-        if (glm::distance(m.centre, glm::vec2(pivot.x, pivot.z)) > 3.0f) best_low = std::min(best_low, m.bottom - ground);
+        if (glm::distance(m.centre, glm::vec2(pivot.x, pivot.z)) > 3.0f)
+          best_low = std::min(best_low, m.bottom - ground);
       }
     EXPECT_LT(best_low, pipe_top - kInto) << "the magnet stops above a pipe whose top is " << pipe_top << " m up";
   }
@@ -463,7 +486,8 @@ TEST_F(PipelineLevels, TheMachinesAndTheWorkerStandOnTheGround) {
     for (std::size_t i = 0; i < std::size(kMachines); ++i) {
       const glm::vec3 after = obj(kMachines[i]).transform().world_position();
       EXPECT_NEAR(after.y, before[i].y, 0.06f) << kMachines[i] << " fell or was thrown";
-      EXPECT_LT(glm::distance(glm::vec2(after.x, after.z), glm::vec2(before[i].x, before[i].z)), 0.1f) << kMachines[i] << " slid";
+      EXPECT_LT(glm::distance(glm::vec2(after.x, after.z), glm::vec2(before[i].x, before[i].z)), 0.1f)
+          << kMachines[i] << " slid";
       EXPECT_NEAR(after.y, floor_under({after.x, after.z}), 0.05f) << kMachines[i] << " is not on the ground under it";
     }
   }

@@ -47,7 +47,7 @@ struct Control {
 };
 
 const std::vector<Control> kArmControls = {
-    {"SwingLeft", SDLK_j, Way::Left}, {"SwingRight", SDLK_l, Way::Right}, {"Boom/Plus", SDLK_i, Way::Up},
+    {"SwingLeft", SDLK_j, Way::Left},  {"SwingRight", SDLK_l, Way::Right}, {"Boom/Plus", SDLK_i, Way::Up},
     {"Boom/Minus", SDLK_k, Way::Down}, {"Arm/Plus", SDLK_o, Way::Out},     {"Arm/Minus", SDLK_u, Way::In},
 };
 const std::vector<Control> kPickerControls = {{"Up", SDLK_i, Way::Up}, {"Down", SDLK_k, Way::Down}};
@@ -91,13 +91,12 @@ protected:
   void run_frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(gw::test::kFrame);
   }
-  glm::vec3 tool(const Machine& m) {
-    return obj(std::string(m.root) + "/" + m.tool).transform().world_position();
-  }
+  glm::vec3 tool(const Machine& m) { return obj(std::string(m.root) + "/" + m.tool).transform().world_position(); }
   // Every part's pose under the machine, to start each hold from the level's start.
   void snapshot(gw::SceneObject& o) {
     for (const auto& c : o.children()) {
-      poses_.push_back({gw::Ref<gw::SceneObject>(c.get()), c->transform().local_position(), c->transform().local_euler()});
+      poses_.push_back(
+          {gw::Ref<gw::SceneObject>(c.get()), c->transform().local_position(), c->transform().local_euler()});
       snapshot(*c);
     }
   }
@@ -211,7 +210,8 @@ TEST_F(ControlDirections, AParkedMachineKeepsItsPoseWhileTheDrivenOneAnswers) {
     keys.handle_event(key_event(k, false));
   }
   run_frames(1);
-  EXPECT_NE(obj("/Machines/Excavator/Body/Boom").transform().local_euler(), boom_before) << "the driven machine answers";
+  EXPECT_NE(obj("/Machines/Excavator/Body/Boom").transform().local_euler(), boom_before)
+      << "the driven machine answers";
   for (std::size_t i = 0; i < dozer_before.size(); ++i)
     EXPECT_EQ(obj(dozer_parts[i]).transform().local_matrix(), dozer_before[i]) << dozer_parts[i];
 }

@@ -74,8 +74,8 @@ TEST_F(Joints, TheSwingComparesTheWrappedAngle) {
     float expect;
   };
   // A swing reading 350 is -10: within -30..60, so it moves both ways; 180 stays 180 (above 60).
-  for (const Case c : {Case{350, -1, 348}, Case{350, 1, 352}, Case{180, 1, 180}, Case{180, -1, 178},
-                       Case{331, -1, 329}, Case{329, -1, 329}}) {
+  for (const Case c : {Case{350, -1, 348}, Case{350, 1, 352}, Case{180, 1, 180}, Case{180, -1, 178}, Case{331, -1, 329},
+                       Case{329, -1, 329}}) {
     SCOPED_TRACE(c.start);
     t("/Excavator/Body").set_local_euler({0, c.start, 0});
     hold("ExcvatorBody", static_cast<float>(c.input), 1);

@@ -30,8 +30,8 @@ constexpr float kPlatformTop = 3.0f;
 constexpr float kPlatformStart = 34.11f;
 constexpr float kRampSlope = 12.0f;
 
-const char* kMachines[] = {"Excavator", "Jaws", "Planner", "Driller", "Buldozer", "MobileMagnetCrane",
-                           "MagnetPicker", "Van", "Loader", "Mixture", "Roller", "Worker"};
+const char* kMachines[] = {"Excavator",    "Jaws", "Planner", "Driller", "Buldozer", "MobileMagnetCrane",
+                           "MagnetPicker", "Van",  "Loader",  "Mixture", "Roller",   "Worker"};
 
 class MachineDriving : public ::testing::TestWithParam<const char*> {
 protected:
@@ -140,11 +140,17 @@ struct ParkingRule {
   const char* tag;
   int levels;
 };
-const ParkingRule kParkingRules[] = {
-    {"Excavator", "Excavator", 3}, {"Jaws", "Excavator", 3}, {"Planner", "Excavator", 3},
-    {"Driller", "Excavator", 3},   {"MobileMagnetCrane", "Excavator", 3}, {"Buldozer", "Buldozer", 2},
-    {"Van", "Van", 2},             {"Loader", "Loader", 2}, {"Mixture", "Mixture", 2}};
-const char* kParked[] = {"Excavator", "Jaws", "Planner", "Driller", "MobileMagnetCrane", "Buldozer", "Van", "Loader", "Mixture"};
+const ParkingRule kParkingRules[] = {{"Excavator", "Excavator", 3},
+                                     {"Jaws", "Excavator", 3},
+                                     {"Planner", "Excavator", 3},
+                                     {"Driller", "Excavator", 3},
+                                     {"MobileMagnetCrane", "Excavator", 3},
+                                     {"Buldozer", "Buldozer", 2},
+                                     {"Van", "Van", 2},
+                                     {"Loader", "Loader", 2},
+                                     {"Mixture", "Mixture", 2}};
+const char* kParked[] = {"Excavator", "Jaws", "Planner", "Driller", "MobileMagnetCrane",
+                         "Buldozer",  "Van",  "Loader",  "Mixture"};
 
 class MachineParking : public MachineDriving {};
 

@@ -29,8 +29,8 @@ namespace {
 
 struct Machine {
   const char* prefab;
-  const char* tag;       // carried by its solid colliders ("" for none)
-  int depth;             // levels below the root a parking place walks up from them (0: no rule)
+  const char* tag;  // carried by its solid colliders ("" for none)
+  int depth;        // levels below the root a parking place walks up from them (0: no rule)
   bool tracked;
   const char* tool;      // the working tool, which carries a trigger box
   const char* tool_tag;  // what the level scripts know the tool by ("" for nothing)

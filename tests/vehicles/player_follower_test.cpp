@@ -18,7 +18,8 @@
 namespace {
 
 // Ground with its top at y = 0, and a block whose top is y = 5 over x, z in -5..5.
-const char* kGround = R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400], "ground": true}]},
+const char* kGround =
+    R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400], "ground": true}]},
     {"name": "Block", "position": [0, 2.5, 0], "components": [{"type": "BoxCollider", "size": [10, 5, 10], "ground": true}]})";
 
 std::string follower(const std::string& fields) {
@@ -27,7 +28,8 @@ std::string follower(const std::string& fields) {
       {"type": "ClipPlayer"},
       {"type": "AnimationClip", "name": "Idle", "times": [0, 1], "targets": ["."], "channels": ["scale"], "values": [[1, 1, 1], [1, 1, 1]]},
       {"type": "AnimationClip", "name": "Walk", "times": [0, 1], "targets": ["."], "channels": ["scale"], "values": [[1, 1, 1], [1, 1, 1]]},
-      {"type": "PlayerFollower", "Idle": "Idle", "Walk": "Walk", "targetPlayer": "/Target")" + fields + "}]}";
+      {"type": "PlayerFollower", "Idle": "Idle", "Walk": "Walk", "targetPlayer": "/Target")" +
+         fields + "}]}";
 }
 
 class Follower : public ::testing::Test {

@@ -79,10 +79,10 @@ TEST_F(ToolSightTest, APanelGoesSeeThroughWhileTheToolIsDrawnBehindIt) {
     glm::vec3 tool;
     float alpha;
   } cases[] = {
-      {{0, 3, 6}, 0.3f},     // straight ahead of the camera: the middle of the screen
-      {{1, 4, 6}, 0.3f},     // a little off the middle, still behind the panel
-      {{8, 3, 6}, 1.0f},     // well to the right: clear of it
-      {{0, 3, -20}, 1.0f},   // behind the camera: not drawn at all
+      {{0, 3, 6}, 0.3f},    // straight ahead of the camera: the middle of the screen
+      {{1, 4, 6}, 0.3f},    // a little off the middle, still behind the panel
+      {{8, 3, 6}, 1.0f},    // well to the right: clear of it
+      {{0, 3, -20}, 1.0f},  // behind the camera: not drawn at all
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool.x);

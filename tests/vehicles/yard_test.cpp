@@ -122,7 +122,8 @@ TEST_F(Yard, TheEnvironmentPicksTheMachineDrivenFirst) {
     int log_lines;
   };
   gw::test::start_ads_first(engine, "career");
-  for (const Case& c : {Case{"van", "Van", 0}, Case{"MobileMagnetCrane", "MobileMagnetCrane", 0}, Case{"Tractor", "Excavator", 1}}) {
+  for (const Case& c :
+       {Case{"van", "Van", 0}, Case{"MobileMagnetCrane", "MobileMagnetCrane", 0}, Case{"Tractor", "Excavator", 1}}) {
     SCOPED_TRACE(c.variable);
     setenv(YardSetup::kMachineVariable, c.variable, 1);
     gw::log::Capture log;

@@ -50,9 +50,8 @@ void AdNetworks::on_frame() {
       ++it;
     }
   }
-  std::sort(due.begin(), due.end(), [](const Posted& a, const Posted& b) {
-    return a.due != b.due ? a.due < b.due : a.order < b.order;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Posted& a, const Posted& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   // What these post goes to the list and waits for a later frame.
   for (Posted& p : due) p.fn();
 }

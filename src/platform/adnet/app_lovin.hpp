@@ -11,12 +11,12 @@ namespace gw::adnet {
 class AppLovin {
 public:
   static void SetSdkKey(const std::string& key);
-  static void InitializeSdk();                 // without a key: a log line, stays uninitialised
+  static void InitializeSdk();  // without a key: a log line, stays uninitialised
   static bool IsInitialized();
-  static void PreloadInterstitial();           // ignored while one is loading or preloaded
+  static void PreloadInterstitial();  // ignored while one is loading or preloaded
   static bool HasPreloadedInterstitial();
-  static void ShowPreloadedInterstitial();     // nothing unless one is preloaded
-  static int initializations();                // InitializeSdk calls that found a key
+  static void ShowPreloadedInterstitial();  // nothing unless one is preloaded
+  static int initializations();             // InitializeSdk calls that found a key
 
 private:
   enum class Load { Idle, Loading, Ready };

@@ -17,7 +17,7 @@ public:
   static bool IsInitialized();
   static void Initialize(const std::string& game_id);  // once; later calls change nothing
   static bool IsReady(const std::string& placement);
-  static void Show(const std::string& placement);      // nothing unless the placement is ready
+  static void Show(const std::string& placement);  // nothing unless the placement is ready
   static std::string game_id();
 
 private:

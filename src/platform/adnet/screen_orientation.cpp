@@ -23,7 +23,9 @@ glm::ivec2 game_window_size() {
 
 }  // namespace
 
-void ScreenOrientation::set_window_size_source(std::function<glm::ivec2()> source) { g_size_source = std::move(source); }
+void ScreenOrientation::set_window_size_source(std::function<glm::ivec2()> source) {
+  g_size_source = std::move(source);
+}
 void ScreenOrientation::set_device_source(std::function<Device()> source) { g_device_source = std::move(source); }
 
 glm::ivec2 ScreenOrientation::window_size() { return g_size_source ? g_size_source() : game_window_size(); }

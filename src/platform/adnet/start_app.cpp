@@ -70,11 +70,10 @@ void StartApp::AddBanner(BannerType type, BannerPosition position) {
     }
     // Laid out for the window as it is now: across the whole width at its edge.
     const glm::ivec2 window = ScreenOrientation::window_size();
-    TestAdScreen::Look look{"StartApp", "banner",
-                            std::string(type_name(it->second.type)) + " " +
-                                (position == BannerPosition::Top ? "top" : "bottom") + " for " +
-                                ScreenOrientation::name() + " " + std::to_string(window.x) + "x" +
-                                std::to_string(window.y)};
+    TestAdScreen::Look look{
+        "StartApp", "banner",
+        std::string(type_name(it->second.type)) + " " + (position == BannerPosition::Top ? "top" : "bottom") + " for " +
+            ScreenOrientation::name() + " " + std::to_string(window.x) + "x" + std::to_string(window.y)};
     look.banner_position = position == BannerPosition::Top ? AdPosition::Top : AdPosition::Bottom;
     look.banner_size = {0, kBannerHeight};
     it->second.screen = Ref<TestAdScreen>(&TestAdScreen::open(TestAdScreen::Kind::Banner, look));

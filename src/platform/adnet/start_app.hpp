@@ -32,8 +32,8 @@ public:
 private:
   struct Banner {
     BannerType type = BannerType::Automatic;
-    std::uint64_t id = 0;       // a banner added later at the same edge makes this one's load moot
-    Ref<TestAdScreen> screen;   // once loaded
+    std::uint64_t id = 0;      // a banner added later at the same edge makes this one's load moot
+    Ref<TestAdScreen> screen;  // once loaded
   };
   bool splash_asked_ = false;
   bool splash_shown_ = false;

@@ -126,7 +126,9 @@ void TestAdScreen::build_banner() {
 
 void TestAdScreen::set_visible(bool on) { object().set_active(on); }
 
-bool TestAdScreen::can_close() const { return kind_ == Kind::FullScreen && close_button_ && close_button_->active_self(); }
+bool TestAdScreen::can_close() const {
+  return kind_ == Kind::FullScreen && close_button_ && close_button_->active_self();
+}
 
 double TestAdScreen::seconds_left() const {
   if (look_.countdown_seconds <= 0 || played_) return 0;

@@ -39,11 +39,11 @@ public:
   enum class Kind { FullScreen, Banner };
 
   struct Look {
-    std::string network;             // "AdMob"
-    std::string format;              // "interstitial"
-    std::string detail;              // the ad unit, or what else tells this ad apart
-    double countdown_seconds = 0;    // videos: how long they play before they can be closed
-    double auto_close_seconds = 0;   // splash: closes itself after this long; 0: stays
+    std::string network;                           // "AdMob"
+    std::string format;                            // "interstitial"
+    std::string detail;                            // the ad unit, or what else tells this ad apart
+    double countdown_seconds = 0;                  // videos: how long they play before they can be closed
+    double auto_close_seconds = 0;                 // splash: closes itself after this long; 0: stays
     AdPosition banner_position = AdPosition::Top;  // banners: the edge or corner the strip hangs from
     glm::vec2 banner_size{0, 50};                  // reference px; 0 wide: the whole width
   };
@@ -62,11 +62,11 @@ public:
 
   Kind kind() const { return kind_; }
   const Look& look() const { return look_; }
-  std::string label() const;            // "TEST AD · AdMob interstitial"
+  std::string label() const;  // "TEST AD · AdMob interstitial"
   bool closing() const { return closing_; }
-  bool can_close() const;               // the Close button is up
-  double seconds_left() const;          // of the countdown; 0 when none is running
-  void set_visible(bool on);            // banners that are hidden stay built
+  bool can_close() const;       // the Close button is up
+  double seconds_left() const;  // of the countdown; 0 when none is running
+  void set_visible(bool on);    // banners that are hidden stay built
 
 private:
   void build_full_screen();

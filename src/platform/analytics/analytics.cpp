@@ -58,7 +58,8 @@ bool Analytics::write(nlohmann::json line) {
 }
 
 bool Analytics::custom_event(const std::string& name, const nlohmann::json& params) {
-  return write({{"event", "custom"}, {"name", name}, {"params", params.is_object() ? params : nlohmann::json::object()}});
+  return write(
+      {{"event", "custom"}, {"name", name}, {"params", params.is_object() ? params : nlohmann::json::object()}});
 }
 
 bool Analytics::set_user_gender(Gender g) { return write({{"event", "user_gender"}, {"gender", gender_name(g)}}); }

@@ -26,10 +26,10 @@ class SceneObject;
 class AnimationClip : public Component {
 public:
   std::string name;
-  std::vector<float> times;                // seconds from the clip's start, ascending
-  std::vector<Ref<SceneObject>> targets;   // the part each channel moves
-  std::vector<std::string> channels;       // per target: "position", "rotation" or "scale"
-  std::vector<glm::vec3> values;           // channels x times values, channel after channel
+  std::vector<float> times;               // seconds from the clip's start, ascending
+  std::vector<Ref<SceneObject>> targets;  // the part each channel moves
+  std::vector<std::string> channels;      // per target: "position", "rotation" or "scale"
+  std::vector<glm::vec3> values;          // channels x times values, channel after channel
 
   float length() const { return times.empty() ? 0.0f : times.back(); }
   // The sizes agree, the times ascend from 0 or later and every channel name is known.

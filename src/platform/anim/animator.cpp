@@ -72,7 +72,8 @@ void Animator::on_frame() {
     if (!parsed_[i].trigger && get_bool(parsed_[i].parameter)) want = static_cast<int>(i);
   if (want == holding_) return;
   holding_ = want;
-  if (want >= 0) start(parsed_[static_cast<std::size_t>(want)].clip, parsed_[static_cast<std::size_t>(want)].once, false);
+  if (want >= 0)
+    start(parsed_[static_cast<std::size_t>(want)].clip, parsed_[static_cast<std::size_t>(want)].once, false);
   else if (!default_clip.empty()) start(default_clip, false, false);
 }
 
@@ -85,7 +86,8 @@ void Animator::check(SceneCheck& out) const {
   }
   for (const std::string& r : rules) {
     Rule rule;
-    if (!parse(r, rule)) out.problem(*this, "rule \"" + r + "\" does not read \"bool|trigger NAME -> CLIP [once|loop]\"");
+    if (!parse(r, rule))
+      out.problem(*this, "rule \"" + r + "\" does not read \"bool|trigger NAME -> CLIP [once|loop]\"");
     else if (!player->find_clip(rule.clip)) out.problem(*this, "rule \"" + r + "\" names no clip on this object");
   }
   if (!default_clip.empty() && !player->find_clip(default_clip))

@@ -11,10 +11,8 @@ MemoryUse memory_use() {
   if (!f) return m;
   char line[256];
   while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0)
-      std::sscanf(line + 6, "%ld", &m.resident_kb);
-    else if (std::strncmp(line, "VmHWM:", 6) == 0)
-      std::sscanf(line + 6, "%ld", &m.peak_kb);
+    if (std::strncmp(line, "VmRSS:", 6) == 0) std::sscanf(line + 6, "%ld", &m.resident_kb);
+    else if (std::strncmp(line, "VmHWM:", 6) == 0) std::sscanf(line + 6, "%ld", &m.peak_kb);
   }
   std::fclose(f);
   return m;

@@ -13,8 +13,8 @@
 namespace gw {
 namespace {
 
-constexpr int kRate = 44100;     // Hz; the clips are made at this rate
-constexpr int kBuffer = 1024;    // sample frames per device buffer: about 23 ms of latency
+constexpr int kRate = 44100;   // Hz; the clips are made at this rate
+constexpr int kBuffer = 1024;  // sample frames per device buffer: about 23 ms of latency
 
 }  // namespace
 
@@ -129,7 +129,8 @@ void Mixer::present() {
     } else if (!s->playing() || (!live && p.loop)) {
       halt(p);
     } else {
-      Mix_Volume(p.channel, static_cast<int>(std::clamp(s->volume, 0.0f, 1.0f) * Audio::volume_for(s->music) * MIX_MAX_VOLUME));
+      Mix_Volume(p.channel,
+                 static_cast<int>(std::clamp(s->volume, 0.0f, 1.0f) * Audio::volume_for(s->music) * MIX_MAX_VOLUME));
     }
   }
   // Sources destroyed since the last look: a loop ends now, a one-shot plays out.

@@ -74,15 +74,18 @@ bool Component::call(std::string_view method, int argument) {
 }
 
 void Component::tween_local_position(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  if (object_ && object_->in_scene()) engine().tweener().start(*this, target, Tweener::Property::LocalPosition, to, s, std::move(done));
+  if (object_ && object_->in_scene())
+    engine().tweener().start(*this, target, Tweener::Property::LocalPosition, to, s, std::move(done));
 }
 
 void Component::tween_local_euler(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  if (object_ && object_->in_scene()) engine().tweener().start(*this, target, Tweener::Property::LocalEuler, to, s, std::move(done));
+  if (object_ && object_->in_scene())
+    engine().tweener().start(*this, target, Tweener::Property::LocalEuler, to, s, std::move(done));
 }
 
 void Component::tween_local_scale(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  if (object_ && object_->in_scene()) engine().tweener().start(*this, target, Tweener::Property::LocalScale, to, s, std::move(done));
+  if (object_ && object_->in_scene())
+    engine().tweener().start(*this, target, Tweener::Property::LocalScale, to, s, std::move(done));
 }
 
 }  // namespace gw

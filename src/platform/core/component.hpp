@@ -46,8 +46,8 @@ public:
 
   virtual void on_create() {}
   virtual void on_start() {}
-  virtual void on_enable() {}    // the component becomes active and enabled
-  virtual void on_disable() {}   // the component stops being active and enabled
+  virtual void on_enable() {}   // the component becomes active and enabled
+  virtual void on_disable() {}  // the component stops being active and enabled
   virtual void on_physics_step() {}
   virtual void on_frame() {}
   virtual void on_after_frame() {}
@@ -66,7 +66,8 @@ public:
   Input& input() const;
   GameTime& time() const;
   PhysicsWorld* physics() const;  // null when the engine has no physics world
-  template <class T> T* service() const;  // the engine's one object of type T, or null
+  template <class T>
+  T* service() const;  // the engine's one object of type T, or null
 
   const TypeInfo& type() const { return *type_; }
   const std::string& type_name() const;

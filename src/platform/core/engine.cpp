@@ -244,9 +244,7 @@ void Engine::apply_activity(SceneObject& root, bool parent_active) {
   }
 }
 
-void Engine::activity_changed(SceneObject& o) {
-  apply_activity(o, o.parent_ ? o.parent_->active_in_hierarchy_ : true);
-}
+void Engine::activity_changed(SceneObject& o) { apply_activity(o, o.parent_ ? o.parent_->active_in_hierarchy_ : true); }
 
 void Engine::on_component_attached(Component& c) {
   components_.push_back(&c);
@@ -362,8 +360,8 @@ std::vector<SceneObject*> Engine::find_all_with_tag(std::string_view tag) const 
 // Scenes
 
 void Engine::load_scene(std::string_view name) {
-  const bool known = std::any_of(build_list_.begin(), build_list_.end(),
-                                 [&](const SceneEntry& e) { return e.name == name; });
+  const bool known =
+      std::any_of(build_list_.begin(), build_list_.end(), [&](const SceneEntry& e) { return e.name == name; });
   if (!known) {
     log::write("scene \"" + std::string(name) + "\" is not in the build list");
     return;
@@ -380,8 +378,8 @@ void Engine::load_scene(int index) {
 }
 
 bool Engine::load_scene_now(std::string_view name) {
-  const auto it = std::find_if(build_list_.begin(), build_list_.end(),
-                               [&](const SceneEntry& e) { return e.name == name; });
+  const auto it =
+      std::find_if(build_list_.begin(), build_list_.end(), [&](const SceneEntry& e) { return e.name == name; });
   if (it == build_list_.end()) {
     log::write("scene \"" + std::string(name) + "\" is not in the build list");
     return false;

@@ -54,7 +54,7 @@ public:
   virtual void sample_input() {}
   virtual void physics_step(float /*seconds*/) {}  // after the components' physics callbacks
   virtual void draw_scene() {}
-  virtual void present() {}                         // after the UI draw pass
+  virtual void present() {}  // after the UI draw pass
   virtual void scene_loaded() {}
   virtual void object_destroyed(SceneObject& /*o*/) {}
 };
@@ -105,10 +105,12 @@ public:
   SceneObject* find_path(std::string_view path) const;     // "/A/B", any activity
   SceneObject* find_with_tag(std::string_view tag) const;  // first active object with the tag
   std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
-  template <class T> T* find_component(bool include_inactive = false) const;
-  template <class T> std::vector<T*> find_components(bool include_inactive = false) const;
-  void destroy(SceneObject& o);    // at the end of the frame
-  void destroy(Component& c);      // at the end of the frame
+  template <class T>
+  T* find_component(bool include_inactive = false) const;
+  template <class T>
+  std::vector<T*> find_components(bool include_inactive = false) const;
+  void destroy(SceneObject& o);            // at the end of the frame
+  void destroy(Component& c);              // at the end of the frame
   void keep_across_loads(SceneObject& o);  // makes it a root that survives scene loads
   // The kept roots become ordinary ones again: the next load replaces them with the new
   // scene's own (a run that changes titles starts its services afresh).
@@ -126,12 +128,17 @@ public:
   // The one object of type T serving this engine (a physics world, an HTTP client, the level's
   // manager); null when none is registered. A service registers itself when it begins and
   // withdraws when it ends; withdrawing one that was replaced meanwhile changes nothing.
-  template <class T> T* service() const {
+  template <class T>
+  T* service() const {
     auto it = services_.find(std::type_index(typeid(T)));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
-  template <class T> void provide(T& s) { services_[std::type_index(typeid(T))] = &s; }
-  template <class T> void withdraw(const T& s) {
+  template <class T>
+  void provide(T& s) {
+    services_[std::type_index(typeid(T))] = &s;
+  }
+  template <class T>
+  void withdraw(const T& s) {
     auto it = services_.find(std::type_index(typeid(T)));
     if (it != services_.end() && it->second == &s) services_.erase(it);
   }

@@ -8,16 +8,16 @@ namespace gw {
 
 class GameTime {
 public:
-  static constexpr double kPhysicsStep = 0.02;     // seconds of game time per physics step
-  static constexpr int kMaxStepsPerFrame = 10;     // a long stall drops the rest rather than spiralling
-  static constexpr double kMaxFrameTime = 0.25;    // seconds; longer real frames count as this
+  static constexpr double kPhysicsStep = 0.02;   // seconds of game time per physics step
+  static constexpr int kMaxStepsPerFrame = 10;   // a long stall drops the rest rather than spiralling
+  static constexpr double kMaxFrameTime = 0.25;  // seconds; longer real frames count as this
 
   // Advances both clocks by one frame of `real_seconds`; returns the physics steps owed now.
   int begin_frame(double real_seconds);
 
   double game_time() const { return game_time_; }
   double real_time() const { return real_time_; }
-  float delta() const { return static_cast<float>(delta_); }           // scaled frame time
+  float delta() const { return static_cast<float>(delta_); }  // scaled frame time
   float unscaled_delta() const { return static_cast<float>(unscaled_delta_); }
   float time_scale() const { return time_scale_; }
   void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }

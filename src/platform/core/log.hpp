@@ -27,8 +27,8 @@ public:
   Capture& operator=(const Capture&) = delete;
 
   const std::vector<std::string>& lines() const { return lines_; }
-  bool contains(std::string_view line) const;           // an exact line
-  int count(std::string_view line) const;               // how often an exact line was written
+  bool contains(std::string_view line) const;  // an exact line
+  int count(std::string_view line) const;      // how often an exact line was written
   void clear() { lines_.clear(); }
 
 private:

@@ -13,7 +13,9 @@ public:
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
-  Ref(T* p) { if (p) ptr_ = std::static_pointer_cast<T>(p->shared_from_this()); }
+  Ref(T* p) {
+    if (p) ptr_ = std::static_pointer_cast<T>(p->shared_from_this());
+  }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) : ptr_(other.weak()) {}
 

@@ -12,8 +12,7 @@ void SceneCheck::problem(const Component& who, const std::string& what) {
 
 void SceneCheck::need_child(const Component& who, const SceneObject* parent, std::size_t index, const char* what) {
   if (!parent) return;  // the unset reference is reported on its own
-  if (!parent->child(index))
-    problem(who, parent->path() + " needs child " + std::to_string(index) + " (" + what + ")");
+  if (!parent->child(index)) problem(who, parent->path() + " needs child " + std::to_string(index) + " (" + what + ")");
 }
 
 namespace {
@@ -24,7 +23,8 @@ void check_object(const SceneObject& o, SceneCheck& out) {
       if (!f.is_reference() || f.optional || f.runtime_only) continue;
       const int unset = f.unset_refs(*c);
       if (unset == 0) continue;
-      out.problem(*c, f.is_list() ? f.name + " has " + std::to_string(unset) + " unset entries" : f.name + " is not set");
+      out.problem(*c,
+                  f.is_list() ? f.name + " has " + std::to_string(unset) + " unset entries" : f.name + " is not set");
     }
     c->check(out);
   }

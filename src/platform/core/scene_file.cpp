@@ -21,9 +21,9 @@ constexpr int kMaxPrefabDepth = 16;  // deeper nesting is taken for a prefab tha
 // overflowing the stack (the loader and the JSON copies recurse) or growing without end (a
 // prefab placing itself several times multiplies at every level). Real scenes are a few
 // levels deep and place at most hundreds of prefabs.
-constexpr int kMaxJsonDepth = 256;                // arrays and objects inside each other in a file
-constexpr int kMaxObjectDepth = 128;              // objects inside each other, prefabs' included
-constexpr std::size_t kMaxObjects = 100'000;      // objects in one load, prefabs' included
+constexpr int kMaxJsonDepth = 256;                  // arrays and objects inside each other in a file
+constexpr int kMaxObjectDepth = 128;                // objects inside each other, prefabs' included
+constexpr std::size_t kMaxObjects = 100'000;        // objects in one load, prefabs' included
 constexpr std::size_t kMaxPlacedBytes = 64u << 20;  // prefab file text placed in one load
 
 // Whether some value of the JSON text sits inside more than `limit` arrays and objects. One
@@ -354,8 +354,8 @@ private:
 }  // namespace
 
 std::optional<std::vector<std::shared_ptr<SceneObject>>> SceneFile::parse(const std::string& text,
-                                                                         const std::string& scene_name,
-                                                                         const std::string& assets_dir) {
+                                                                          const std::string& scene_name,
+                                                                          const std::string& assets_dir) {
   Builder b(scene_name, assets_dir);
   bool too_deep = false;
   json doc = parse_bounded(text, too_deep);

@@ -48,21 +48,26 @@ public:
   // ---- Hierarchy ----
   SceneObject* parent() const { return parent_; }
   std::size_t child_count() const { return children_.size(); }
-  SceneObject* child(std::size_t index) const;         // null when out of range
-  SceneObject* find_child(std::string_view path) const; // "a/b/c" by names, any activity
+  SceneObject* child(std::size_t index) const;           // null when out of range
+  SceneObject* find_child(std::string_view path) const;  // "a/b/c" by names, any activity
   const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
-  std::string path() const;                              // "/Root/Child", for messages
+  std::string path() const;  // "/Root/Child", for messages
   // Moves the object under `new_parent` (null: a root of its scene). With keep_world the world
   // pose stays where it was; otherwise the local pose is kept.
   void set_parent(SceneObject* new_parent, bool keep_world = true);
   bool is_descendant_of(const SceneObject& other) const;
 
   // ---- Components ----
-  template <class T> T* get_component() const;
-  template <class T> std::vector<T*> get_components() const;
-  template <class T> T* get_component_in_children(bool include_inactive = false) const;
-  template <class T> T* get_component_in_parent() const;
-  template <class T> T& add_component();
+  template <class T>
+  T* get_component() const;
+  template <class T>
+  std::vector<T*> get_components() const;
+  template <class T>
+  T* get_component_in_children(bool include_inactive = false) const;
+  template <class T>
+  T* get_component_in_parent() const;
+  template <class T>
+  T& add_component();
   Component* add_component(std::string_view type_name);  // by registered name; null if unknown
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
   // Calls the named operation on every component that has one, while the object is active in
@@ -83,7 +88,7 @@ private:
   std::string tag_;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // becomes true when the object is placed in a live scene
-  Engine* engine_ = nullptr;  // set while the object is in a scene
+  Engine* engine_ = nullptr;          // set while the object is in a scene
   bool destroyed_ = false;
   bool persistent_ = false;
   Transform transform_;

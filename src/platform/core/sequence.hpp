@@ -41,8 +41,8 @@ class GameTime;
 
 struct WaitState {
   enum Kind { kNone, kGameTime, kRealTime, kFrame, kCondition } kind = kNone;
-  double until = 0;               // game or real time at which the wait is over
-  std::uint64_t set_frame = 0;    // frame in which the wait began: over no earlier than the next
+  double until = 0;             // game or real time at which the wait is over
+  std::uint64_t set_frame = 0;  // frame in which the wait began: over no earlier than the next
   std::function<bool()> condition;
 };
 
@@ -66,7 +66,11 @@ public:
   Sequence(const Sequence&) = delete;
   ~Sequence();
 
-  Handle release() { Handle h = h_; h_ = {}; return h; }
+  Handle release() {
+    Handle h = h_;
+    h_ = {};
+    return h;
+  }
 
 private:
   Handle h_;

@@ -50,8 +50,8 @@ void Tweener::start(Component& owner, SceneObject& target, Property p, glm::vec3
       from[i] = to[i] + d;
     }
   }
-  tweens_.push_back({target.weak_from_this(), owner.weak_from_this(), p, from, to,
-                     owner.engine().time().game_time(), std::max(0.0f, seconds), std::move(done)});
+  tweens_.push_back({target.weak_from_this(), owner.weak_from_this(), p, from, to, owner.engine().time().game_time(),
+                     std::max(0.0f, seconds), std::move(done)});
 }
 
 void Tweener::advance(double now) {

@@ -29,17 +29,31 @@ namespace gw {
 
 class SceneObject;
 
-enum class FieldKind { Bool, Int, Float, String, Vec3, Object, Component, ObjectList, ComponentList, IntList, FloatList, StringList, Vec3List };
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec3,
+  Object,
+  Component,
+  ObjectList,
+  ComponentList,
+  IntList,
+  FloatList,
+  StringList,
+  Vec3List
+};
 
 const char* field_kind_name(FieldKind k);
 
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
-  std::string hint;          // unit or meaning, shown by the inspector
-  std::string ref_type;      // for component references: the referenced type's name
-  bool runtime_only = false; // state the game sets; never read from scene files
-  bool optional = false;     // a reference that may stay unset without the checker complaining
+  std::string hint;           // unit or meaning, shown by the inspector
+  std::string ref_type;       // for component references: the referenced type's name
+  bool runtime_only = false;  // state the game sets; never read from scene files
+  bool optional = false;      // a reference that may stay unset without the checker complaining
 
   // Value fields: read from / written to scene-file JSON. set_value throws on a wrong JSON type.
   std::function<void(Component&, const nlohmann::json&)> set_value;
@@ -95,18 +109,36 @@ constexpr std::uint32_t callbacks_of() {
   return m;
 }
 
-template <class T> struct is_ref : std::false_type {};
-template <class U> struct is_ref<Ref<U>> : std::true_type { using target = U; };
-template <class T> struct is_ref_vector : std::false_type {};
-template <class U> struct is_ref_vector<std::vector<Ref<U>>> : std::true_type { using target = U; };
+template <class T>
+struct is_ref : std::false_type {};
+template <class U>
+struct is_ref<Ref<U>> : std::true_type {
+  using target = U;
+};
+template <class T>
+struct is_ref_vector : std::false_type {};
+template <class U>
+struct is_ref_vector<std::vector<Ref<U>>> : std::true_type {
+  using target = U;
+};
 
 // Modifiers for the field just added.
 class FieldHandle {
 public:
   explicit FieldHandle(FieldInfo& f) : f_(f) {}
-  FieldHandle& runtime() { f_.runtime_only = true; return *this; }
-  FieldHandle& optional() { f_.optional = true; return *this; }
-  FieldHandle& hint(std::string h) { f_.hint = std::move(h); return *this; }
+  FieldHandle& runtime() {
+    f_.runtime_only = true;
+    return *this;
+  }
+  FieldHandle& optional() {
+    f_.optional = true;
+    return *this;
+  }
+  FieldHandle& hint(std::string h) {
+    f_.hint = std::move(h);
+    return *this;
+  }
+
 private:
   FieldInfo& f_;
 };

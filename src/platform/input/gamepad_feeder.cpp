@@ -117,7 +117,8 @@ void GamepadFeeder::sample_input() {
                     button(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) - button(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
     input_.set_axis(src, "Horizontal",
                     button(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - button(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
-    input_.set_axis(src, "Vertical", button(c, SDL_CONTROLLER_BUTTON_DPAD_UP) - button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    input_.set_axis(src, "Vertical",
+                    button(c, SDL_CONTROLLER_BUTTON_DPAD_UP) - button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     input_.set_axis(src, "Fire1", button(c, SDL_CONTROLLER_BUTTON_Y) - button(c, SDL_CONTROLLER_BUTTON_X));
     const bool start = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START);
     const bool a = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);

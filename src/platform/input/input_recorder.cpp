@@ -25,8 +25,7 @@ InputRecorder::InputRecorder(bool replaying) : replaying_(replaying) {}
 void InputRecorder::join(Engine& engine) {
   engine_ = &engine;
   engine.add_system(this);
-  if (g_recording == this)
-    engine.input().set_sample_tap([this](const Input::Sampled& s) { sampled(s.axes, s.keys); });
+  if (g_recording == this) engine.input().set_sample_tap([this](const Input::Sampled& s) { sampled(s.axes, s.keys); });
 }
 
 std::unique_ptr<InputRecorder> InputRecorder::record(const std::string& path, const Start& start, std::string* error) {

@@ -16,16 +16,16 @@ const std::vector<KeyboardFeeder::Binding>& KeyboardFeeder::bindings() {
   // on the arrows and Page Up/Down. A joint's positive step lowers the boom and pulls the arm
   // in on every machine, so "up" and "out" are the negative ends of those axes.
   static const std::vector<Binding> table = {
-      {SDLK_w, "Throttle", 1.0f},         {SDLK_s, "Throttle", -1.0f},
-      {SDLK_a, "Steer", -1.0f},           {SDLK_d, "Steer", 1.0f},
-      {SDLK_SPACE, "Brake", 1.0f},
-      {SDLK_j, "ExcvatorBody", -1.0f},    {SDLK_l, "ExcvatorBody", 1.0f},
-      {SDLK_i, "ExcvatorArm", -1.0f},     {SDLK_k, "ExcvatorArm", 1.0f},
-      {SDLK_o, "ExcvatorForeArm", -1.0f}, {SDLK_u, "ExcvatorForeArm", 1.0f},
-      {SDLK_m, "ExcvatorHand", 1.0f},     {SDLK_n, "ExcvatorHand", -1.0f},
-      {SDLK_LEFT, "Horizontal", -1.0f},   {SDLK_RIGHT, "Horizontal", 1.0f},
-      {SDLK_UP, "Vertical", 1.0f},        {SDLK_DOWN, "Vertical", -1.0f},
-      {SDLK_PAGEUP, "Fire1", 1.0f},       {SDLK_PAGEDOWN, "Fire1", -1.0f},
+      {SDLK_w, "Throttle", 1.0f},        {SDLK_s, "Throttle", -1.0f},
+      {SDLK_a, "Steer", -1.0f},          {SDLK_d, "Steer", 1.0f},
+      {SDLK_SPACE, "Brake", 1.0f},       {SDLK_j, "ExcvatorBody", -1.0f},
+      {SDLK_l, "ExcvatorBody", 1.0f},    {SDLK_i, "ExcvatorArm", -1.0f},
+      {SDLK_k, "ExcvatorArm", 1.0f},     {SDLK_o, "ExcvatorForeArm", -1.0f},
+      {SDLK_u, "ExcvatorForeArm", 1.0f}, {SDLK_m, "ExcvatorHand", 1.0f},
+      {SDLK_n, "ExcvatorHand", -1.0f},   {SDLK_LEFT, "Horizontal", -1.0f},
+      {SDLK_RIGHT, "Horizontal", 1.0f},  {SDLK_UP, "Vertical", 1.0f},
+      {SDLK_DOWN, "Vertical", -1.0f},    {SDLK_PAGEUP, "Fire1", 1.0f},
+      {SDLK_PAGEDOWN, "Fire1", -1.0f},
   };
   return table;
 }

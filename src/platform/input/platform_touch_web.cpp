@@ -11,12 +11,8 @@ void send_platform_touch(TouchPhase phase, std::int64_t finger, glm::vec2 at, gl
       {
         var canvas = Module.canvas;
         var r = canvas.getBoundingClientRect();
-        (Module.gwTouchQueue = Module.gwTouchQueue || []).push({
-          phase: UTF8ToString($0),
-          id: $1,
-          x: r.left + $2 / $4 * r.width,
-          y: r.top + $3 / $5 * r.height
-        });
+        (Module.gwTouchQueue = Module.gwTouchQueue || [])
+            .push({phase : UTF8ToString($0), id : $1, x : r.left + $2 / $4 * r.width, y : r.top + $3 / $5 * r.height});
       },
       kind, static_cast<double>(finger), static_cast<double>(at.x), static_cast<double>(at.y),
       static_cast<double>(screen.x), static_cast<double>(screen.y));

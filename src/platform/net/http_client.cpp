@@ -117,22 +117,21 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
   }
   CURL* e = t->easy;
   // The options that keep the game safe must all take; a transfer without one of them never runs.
-  const bool safe =
-      curl_easy_setopt(e, CURLOPT_URL, request->url().c_str()) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.max_redirects) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit)) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_PRIVATE, t.get()) == CURLE_OK;
+  const bool safe = curl_easy_setopt(e, CURLOPT_URL, request->url().c_str()) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.max_redirects) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit)) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error) == CURLE_OK &&
+                    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get()) == CURLE_OK;
   curl_easy_setopt(e, CURLOPT_USERAGENT, "Groundworks");
   if (has_default_ca_bundle()) curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
   if (!safe || curl_multi_add_handle(as_multi(multi_), e) != CURLM_OK) {
@@ -167,8 +166,8 @@ void HttpClient::advance() {
   for (auto& t : transfers_) {
     curl_off_t total = -1;
     if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total) == CURLE_OK && total > 0)
-      t->request->set_progress(
-          std::min(kBelowOne, static_cast<float>(static_cast<double>(t->request->text().size()) / static_cast<double>(total))));
+      t->request->set_progress(std::min(
+          kBelowOne, static_cast<float>(static_cast<double>(t->request->text().size()) / static_cast<double>(total))));
   }
 
   std::vector<std::pair<Transfer*, CURLcode>> over;

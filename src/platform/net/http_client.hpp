@@ -83,12 +83,12 @@ private:
   };
   void start(const std::shared_ptr<HttpRequest>& request);
   void finish(Transfer& t, int curl_code);
-  void advance();                                          // one round of the transfers
+  void advance();  // one round of the transfers
   // Waits a little for the transfers to move; false where nothing can wait inside a frame (the
   // browser hands its downloads over between frames).
   bool wait_for_network();
   void hand_over(const std::shared_ptr<HttpRequest>& r);  // its transfer is over
-  bool ready(Pending& p);                                  // nothing left to wait for
+  bool ready(Pending& p);                                 // nothing left to wait for
   void deliver_due();
   void track(const std::shared_ptr<HttpRequest>& r);  // on its way to the game from now on
 

@@ -33,9 +33,9 @@ struct HttpClient::Transfer {
   std::shared_ptr<HttpRequest> request;
   emscripten_fetch_t* fetch = nullptr;
   std::size_t limit = 0;
-  bool over = false;          // the browser is done with it (success, error or abort)
-  std::string error;          // why it failed, when it did
-  std::string body;           // what arrived, handed over at the next poll
+  bool over = false;  // the browser is done with it (success, error or abort)
+  std::string error;  // why it failed, when it did
+  std::string body;   // what arrived, handed over at the next poll
   float progress = 0.0f;
 
   static Transfer* of(emscripten_fetch_t* f) { return static_cast<Transfer*>(f->userData); }
@@ -73,7 +73,8 @@ struct HttpClient::Transfer {
       return;
     }
     if (f->totalBytes > 0)
-      t->progress = std::min(kBelowOne, static_cast<float>(static_cast<double>(arrived) / static_cast<double>(f->totalBytes)));
+      t->progress =
+          std::min(kBelowOne, static_cast<float>(static_cast<double>(arrived) / static_cast<double>(f->totalBytes)));
   }
 };
 

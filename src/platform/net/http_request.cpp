@@ -90,11 +90,10 @@ void HttpRequest::finish(std::string error) {
   progress_ = error_.empty() ? 1.0f : std::min(progress_, std::nextafter(1.0f, 0.0f));
   // A feed's failure is logged by its reader, with the reader's own prefix; a picture's is not
   // logged by anyone else.
-  if (kind_ == Kind::Picture && !error_.empty()) log_failure("picture download failed: " + shortened(url_) + ": " + error_);
-  if (HttpClient* client = HttpClient::current())
-    client->hand_over(shared_from_this());
-  else
-    deliver();
+  if (kind_ == Kind::Picture && !error_.empty())
+    log_failure("picture download failed: " + shortened(url_) + ": " + error_);
+  if (HttpClient* client = HttpClient::current()) client->hand_over(shared_from_this());
+  else deliver();
 }
 
 void HttpRequest::set_picture(std::shared_ptr<const Picture> picture, const std::string& why) const {

@@ -17,10 +17,10 @@ namespace gw {
 class CharacterController : public Collider {
 public:
   CharacterController() : Collider(Shape::Character) {}
-  float radius = 0.3f;       // m, before the larger of the X and Z world scales
-  float height = 1.8f;       // m end to end, along world Y, before the Y world scale
-  float step_offset = 0.3f;  // m, the highest step walked up without help
-  float slope_limit = 45.0f; // degrees; steeper surfaces are walls
+  float radius = 0.3f;        // m, before the larger of the X and Z world scales
+  float height = 1.8f;        // m end to end, along world Y, before the Y world scale
+  float step_offset = 0.3f;   // m, the highest step walked up without help
+  float slope_limit = 45.0f;  // degrees; steeper surfaces are walls
 
   // Moves the object by `displacement` (m, world axes) as far as colliders let it, sliding
   // along what it meets. Without a physics world the object simply moves.

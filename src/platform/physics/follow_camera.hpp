@@ -40,24 +40,24 @@ class SceneObject;
 
 class FollowCamera : public Component {
 public:
-  Ref<SceneObject> target;     // the machine followed
-  float distance = 9.0f;       // m behind the target, along its level heading
-  float height = 4.0f;         // m above the target's origin
-  float side = 0.0f;           // m to the target's right (negative: to its left)
-  float look_height = 1.5f;    // m above the target's origin: the point looked at
-  float smoothing = 5.0f;      // 1/s: how fast the camera closes on its place (0: at once)
-  float clearance = 0.4f;      // m kept from walls and the ground (more than the near plane)
-  std::string orbit_axis;      // the player's view controls; empty: none
+  Ref<SceneObject> target;   // the machine followed
+  float distance = 9.0f;     // m behind the target, along its level heading
+  float height = 4.0f;       // m above the target's origin
+  float side = 0.0f;         // m to the target's right (negative: to its left)
+  float look_height = 1.5f;  // m above the target's origin: the point looked at
+  float smoothing = 5.0f;    // 1/s: how fast the camera closes on its place (0: at once)
+  float clearance = 0.4f;    // m kept from walls and the ground (more than the near plane)
+  std::string orbit_axis;    // the player's view controls; empty: none
   std::string tilt_axis;
   std::string zoom_axis;
-  float orbit_speed = 90.0f;   // degrees per second at full deflection
-  float zoom_speed = 1.0f;     // per second at full deflection: the share of `distance` and
-                               // `height` it brings the camera nearer (tilt: higher) by
-  float flattest = 3.0f;       // degrees the view looks down on the look point, at least
-  float steepest = 50.0f;      // and at most
-  Ref<SceneObject> focus;      // kept in the picture beside the machine; none: the machine only
-  Ref<SceneObject> heading;    // whose facing the camera stays behind; none: the target's
-  float focus_share = 0.0f;    // 0..1 of the way from the machine's look point to the focus
+  float orbit_speed = 90.0f;  // degrees per second at full deflection
+  float zoom_speed = 1.0f;    // per second at full deflection: the share of `distance` and
+                              // `height` it brings the camera nearer (tilt: higher) by
+  float flattest = 3.0f;      // degrees the view looks down on the look point, at least
+  float steepest = 50.0f;     // and at most
+  Ref<SceneObject> focus;     // kept in the picture beside the machine; none: the machine only
+  Ref<SceneObject> heading;   // whose facing the camera stays behind; none: the target's
+  float focus_share = 0.0f;   // 0..1 of the way from the machine's look point to the focus
 
   void on_enable() override;
   void on_after_frame() override;
@@ -66,7 +66,7 @@ public:
   glm::vec3 resting_place() const;
 
 private:
-  glm::vec3 wanted_place() const;           // behind and above, ignoring obstacles
+  glm::vec3 wanted_place() const;  // behind and above, ignoring obstacles
   glm::vec3 look_point() const;
   glm::vec3 unobstructed(glm::vec3 place) const;  // pulled in front of walls, lifted off the ground
 

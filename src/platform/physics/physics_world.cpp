@@ -19,7 +19,6 @@
 namespace gw {
 namespace {
 
-
 // Who may touch whom. Walkers are solids; rays and the walkers' sweeps are queries.
 enum Group : int {
   kDynamic = 1,  // simulated bodies
@@ -189,7 +188,7 @@ struct PhysicsWorld::Impl {
     const Rigidbody* carrier = nullptr;         // nearest live Rigidbody when built, compared only
     Ref<Rigidbody> watched;                     // the kinematic Rigidbody it belongs to, if any
     bool watching = false;
-    Body* body = nullptr;                       // Child only
+    Body* body = nullptr;  // Child only
     int child_index = -1;
   };
 
@@ -201,7 +200,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCompoundShape> compound;  // null when the body is one shape
     std::unique_ptr<btRigidBody> rigid;
     glm::vec3 local_position{0.0f}, local_euler{0.0f};  // the scene pose last read or written
-    bool applied = false;  // the Rigidbody's fields below have been given to Bullet
+    bool applied = false;                               // the Rigidbody's fields below have been given to Bullet
     float mass = 0, drag = 0, angular_drag = 0;
     bool frozen = false, gravity = true;
   };
@@ -214,7 +213,9 @@ struct PhysicsWorld::Impl {
   };
 
   template <class T>
-  static bool by_serial_order(const std::unique_ptr<T>& x, std::uint64_t s) { return x->serial < s; }
+  static bool by_serial_order(const std::unique_ptr<T>& x, std::uint64_t s) {
+    return x->serial < s;
+  }
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -661,7 +662,7 @@ struct PhysicsWorld::Impl {
       auto* b = static_cast<Body*>(co->getUserPointer());
       if (b->parts.empty()) return nullptr;
       return child >= 0 && child < static_cast<int>(b->parts.size()) ? b->parts[static_cast<std::size_t>(child)]
-                                                                    : b->parts.front();
+                                                                     : b->parts.front();
     }
     return nullptr;
   }
@@ -767,8 +768,7 @@ struct PhysicsWorld::Impl {
     struct Callback : btCollisionWorld::ClosestConvexResultCallback {
       const btCollisionObject* self = nullptr;
       btVector3 dir;
-      Callback(const btVector3& a, const btVector3& b)
-          : ClosestConvexResultCallback(a, b), dir((b - a).normalized()) {}
+      Callback(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b), dir((b - a).normalized()) {}
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         return ClosestConvexResultCallback::needsCollision(proxy) && proxy->m_clientObject != self;
       }

@@ -24,17 +24,17 @@ constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 // Angular drag given to a driven body (1/s): Bullet then clears its spin before every step, so a
 // knock turns the machine by at most one step's worth and the controller sets it right again.
 constexpr float kHoldAttitude = 1000.0f;
-constexpr float kRestSpeed = 0.05f;     // m/s: an idle machine slower than this is left to sleep
-constexpr float kBlockedSlip = 0.75f;   // m/s lost or gained in one step: something hit the machine
-constexpr float kAirLevelRate = 1.5f;   // 1/s: how fast a machine in the air levels out
-constexpr float kWalkingSpeed = 0.1f;   // m/s: a walker faster than this is "walking"
+constexpr float kRestSpeed = 0.05f;    // m/s: an idle machine slower than this is left to sleep
+constexpr float kBlockedSlip = 0.75f;  // m/s lost or gained in one step: something hit the machine
+constexpr float kAirLevelRate = 1.5f;  // 1/s: how fast a machine in the air levels out
+constexpr float kWalkingSpeed = 0.1f;  // m/s: a walker faster than this is "walking"
 
 float move_toward(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
   return std::max(value - step, target);
 }
 
-constexpr float kScriptTurn = 5.0f;     // degrees in one step: more than contacts ever turn a machine
+constexpr float kScriptTurn = 5.0f;  // degrees in one step: more than contacts ever turn a machine
 
 // The horizontal direction a rotation faces; pointing straight up or down, it faces where its
 // back is turned from.
@@ -73,8 +73,8 @@ bool has_solid_collider(const SceneObject& o) {
 }  // namespace
 
 struct VehicleController::Ground {
-  bool grounded = false;    // at least two corners have ground within ground_reach
-  glm::vec3 normal = kUp;   // of the plane through the ground under the corners
+  bool grounded = false;   // at least two corners have ground within ground_reach
+  glm::vec3 normal = kUp;  // of the plane through the ground under the corners
 };
 
 void VehicleController::drive(SceneObject* vehicle, bool on) {
@@ -111,7 +111,8 @@ VehicleController::Ground VehicleController::probe_ground(const glm::quat& rot) 
   const glm::vec3 side = glm::cross(kUp, h);  // to the machine's right, level
   const float hw = std::max(track_width, 0.1f) * 0.5f, hl = std::max(wheelbase, 0.1f) * 0.5f;
   // Front left, front right, rear left, rear right.
-  const std::array<glm::vec2, 4> corners = {glm::vec2(-hw, hl), glm::vec2(hw, hl), glm::vec2(-hw, -hl), glm::vec2(hw, -hl)};
+  const std::array<glm::vec2, 4> corners = {glm::vec2(-hw, hl), glm::vec2(hw, hl), glm::vec2(-hw, -hl),
+                                            glm::vec2(hw, -hl)};
   std::array<bool, 4> hit{};
   std::array<float, 4> height{};
   int near = 0;

@@ -96,7 +96,8 @@ std::shared_ptr<const Picture> PictureDecoder::decode(std::string_view bytes, st
   if (locked) {
     const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
     for (int y = 0; y < rgba->h; ++y)
-      std::memcpy(out->pixels.data() + row * static_cast<std::size_t>(y), src + static_cast<std::ptrdiff_t>(y) * rgba->pitch, row);
+      std::memcpy(out->pixels.data() + row * static_cast<std::size_t>(y),
+                  src + static_cast<std::ptrdiff_t>(y) * rgba->pitch, row);
     if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
   }
   SDL_FreeSurface(rgba);

@@ -34,12 +34,12 @@ std::vector<Vertex> box() {
   const float h = 0.5f;
   // For each axis, the face on its + and - side; corners listed counter-clockwise as seen from
   // outside in the math sense that cross(b - a, c - a) points out.
-  quad(v, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});        // +X
-  quad(v, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h});    // -X
-  quad(v, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});        // +Y
-  quad(v, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h});    // -Y
-  quad(v, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h});        // +Z
-  quad(v, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h});    // -Z
+  quad(v, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});      // +X
+  quad(v, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h});  // -X
+  quad(v, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});      // +Y
+  quad(v, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h});  // -Y
+  quad(v, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h});      // +Z
+  quad(v, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h});  // -Z
   return v;
 }
 
@@ -80,8 +80,8 @@ std::vector<Vertex> sphere() {
   for (int r = 0; r < rings; ++r) {
     for (int i = 0; i < n; ++i) {
       const glm::vec3 a = point(r, i), b = point(r, i + 1), c = point(r + 1, i + 1), d = point(r + 1, i);
-      if (r == 0) tri(v, a, c, d);                   // the top cap: a and b are both the pole
-      else if (r == rings - 1) tri(v, a, b, d);      // the bottom cap: c and d are both the pole
+      if (r == 0) tri(v, a, c, d);               // the top cap: a and b are both the pole
+      else if (r == rings - 1) tri(v, a, b, d);  // the bottom cap: c and d are both the pole
       else quad(v, a, b, c, d);
     }
   }

@@ -27,8 +27,8 @@ public:
     glm::vec3 normal;  // unit length
   };
 
-  static constexpr std::array<MeshKind, 5> kAll = {MeshKind::Box, MeshKind::Cylinder, MeshKind::Cone,
-                                                  MeshKind::Sphere, MeshKind::Plane};
+  static constexpr std::array<MeshKind, 5> kAll = {MeshKind::Box, MeshKind::Cylinder, MeshKind::Cone, MeshKind::Sphere,
+                                                   MeshKind::Plane};
   static constexpr int kRoundSegments = 16;  // around cylinders, cones and the sphere
   static constexpr int kSphereRings = 8;     // pole to pole
 

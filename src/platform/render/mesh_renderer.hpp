@@ -19,9 +19,9 @@ namespace gw {
 
 class MeshRenderer : public Component {
 public:
-  std::string mesh = "box";   // box, cylinder, cone, sphere, plane
-  glm::vec3 color{0.8f};      // linear RGB, 0..1
-  std::string texture;        // texture name under assets/textures; empty: the plain colour
+  std::string mesh = "box";  // box, cylinder, cone, sphere, plane
+  glm::vec3 color{0.8f};     // linear RGB, 0..1
+  std::string texture;       // texture name under assets/textures; empty: the plain colour
   bool visible = true;
 
   std::optional<MeshKind> mesh_kind() const { return MeshBuilder::parse(mesh); }

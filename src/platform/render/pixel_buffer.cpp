@@ -13,7 +13,8 @@
 namespace gw {
 
 glm::u8vec3 PixelBuffer::at(int x, int y) const {
-  const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
+  const std::uint8_t* p =
+      &rgba_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
   return {p[0], p[1], p[2]};
 }
 
@@ -29,8 +30,8 @@ bool PixelBuffer::save_png(const std::string& path) const {
     return false;
   }
   // SDL only reads the pixels here, whatever the constness of its interface.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba_.data()), width_, height_,
-                                                      32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba_.data()), width_, height_, 32,
+                                                      width_ * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
     log::write("cannot save " + path + ": " + SDL_GetError());
     return false;
@@ -58,7 +59,8 @@ std::optional<PixelBuffer> PixelBuffer::load_png(const std::string& path) {
   PixelBuffer out(s->w, s->h);
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y)
-    std::memcpy(out.data() + std::ptrdiff_t{y} * s->w * 4, static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{y} * s->pitch,
+    std::memcpy(out.data() + std::ptrdiff_t{y} * s->w * 4,
+                static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{y} * s->pitch,
                 static_cast<std::size_t>(s->w) * 4);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);

@@ -14,7 +14,10 @@ namespace gw {
 class PixelBuffer {
 public:
   PixelBuffer() = default;
-  PixelBuffer(int width, int height) : width_(width), height_(height), rgba_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0) {}
+  PixelBuffer(int width, int height)
+      : width_(width),
+        height_(height),
+        rgba_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0) {}
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -79,7 +79,8 @@ public:
   }
   std::string text(int column) const {
     const unsigned char* t = sqlite3_column_text(stmt_, column);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
              : std::string();
   }
 
@@ -191,10 +192,10 @@ FileKind kind_of(const std::string& path, std::string& why) {
     return FileKind::unknown;
   }
   if (S_ISREG(st.st_mode)) return FileKind::regular;
-  why = S_ISFIFO(st.st_mode) ? "it is a FIFO, not a file"
-        : S_ISDIR(st.st_mode) ? "it is a directory, not a file"
+  why = S_ISFIFO(st.st_mode)                         ? "it is a FIFO, not a file"
+        : S_ISDIR(st.st_mode)                        ? "it is a directory, not a file"
         : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device, not a file"
-                                                       : "it is not a regular file";
+                                                     : "it is not a regular file";
   return FileKind::other;
 }
 
@@ -328,9 +329,10 @@ struct KeyValueStore::Connection {
       why = "it has no prefs table";
       return OpenResult::bad_file;
     }
-    const bool as_we_write_it = found.size() == 2 && found[0].name == "key" && same_ignoring_case(found[0].type, "TEXT") &&
-                                found[0].pk == 1 && found[1].name == "value" &&
-                                same_ignoring_case(found[1].type, "INTEGER") && found[1].notnull == 1 && found[1].pk == 0;
+    const bool as_we_write_it = found.size() == 2 && found[0].name == "key" &&
+                                same_ignoring_case(found[0].type, "TEXT") && found[0].pk == 1 &&
+                                found[1].name == "value" && same_ignoring_case(found[1].type, "INTEGER") &&
+                                found[1].notnull == 1 && found[1].pk == 0;
     if (has_table && !as_we_write_it) {
       why = "its prefs table has other columns";
       return OpenResult::bad_file;
@@ -382,7 +384,8 @@ struct KeyValueStore::Connection {
     if (rc == SQLITE_OK) rc = prepare(rollback, "ROLLBACK");
     // An update in place keeps the row where it is: a save changes one page of the file.
     if (rc == SQLITE_OK)
-      rc = prepare(upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+      rc = prepare(
+          upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     if (rc == SQLITE_OK) rc = prepare(clear, "DELETE FROM prefs");
     if (rc == SQLITE_OK) rc = prepare(select_one, "SELECT value FROM prefs WHERE key = ?1");
     return rc == SQLITE_OK ? OpenResult::ok : failure(d, rc, why);
@@ -403,8 +406,8 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     // save that works would write those defaults over the real progress.
     const bool read = read_saved_values();
     if (read_only_) {
-      log::write("store: the game is already running on " + path_ + (read ? "; its saved progress was read, and" : ";") +
-                 " this copy plays without saving");
+      log::write("store: the game is already running on " + path_ +
+                 (read ? "; its saved progress was read, and" : ";") + " this copy plays without saving");
       return;
     }
     log::write("store: cannot open " + path_ + ": " + why + (read ? "; its saved progress was read, and" : ";") +
@@ -424,7 +427,8 @@ bool KeyValueStore::read_saved_values() {
   // cannot make the -shm file that shared reading needs.
   for (const char* options : {"mode=ro", "immutable=1"}) {
     Database d;
-    if (sqlite3_open_v2(uri_for(path_, options).c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(uri_for(path_, options).c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK)
       continue;
     sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
     std::vector<std::string> rows;
@@ -600,8 +604,8 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   if (result != OpenResult::ok) return result;
 
   sqlite3*& db = c->database.db;
-  int rc = sqlite3_open_v2(uri_for(path_, "").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                           nullptr);
+  int rc = sqlite3_open_v2(uri_for(path_, "").c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -666,8 +670,8 @@ void KeyValueStore::take_rows_from(const std::string& set_aside) {
     Database d;
     const std::string shm = set_aside + "-shm";
     const bool had_shm = fs::exists(shm);
-    if (sqlite3_open_v2(uri_for(set_aside, "mode=ro").c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2(uri_for(set_aside, "mode=ro").c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
       sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       complete = read_prefs(d.db, rows, nullptr) == SQLITE_OK;
     }
@@ -742,7 +746,8 @@ void KeyValueStore::fold_in_recovery_files() {
     bool readable = j.is_object() && j.contains("values") && j["values"].is_object();
     if (readable)
       for (const auto& [key, value] : j["values"].items()) {
-        if (!value.is_number_integer() || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        if (!value.is_number_integer() || value < std::numeric_limits<int>::min() ||
+            value > std::numeric_limits<int>::max()) {
           readable = false;
           break;
         }
@@ -754,8 +759,8 @@ void KeyValueStore::fold_in_recovery_files() {
     }
     if (j.contains("reset") && j["reset"].is_boolean() && j["reset"].get<bool>()) delete_all();
     for (const auto& [key, value] : values) set_int(key, value);
-    log::write("store: restored " + std::to_string(values.size()) + " values that a closing game could not save, from " +
-               file);
+    log::write("store: restored " + std::to_string(values.size()) +
+               " values that a closing game could not save, from " + file);
     recovered_from_.push_back(file);
     any = true;
   }
@@ -775,8 +780,8 @@ std::string KeyValueStore::keep_unsaved_values(const std::string& why) {
   for (const std::string& file : recovery_paths(path_)) {
     const std::string failed = write_file_durably(file, text);
     if (failed.empty()) {
-      log::write("store: could not save progress to " + path_ + " (" + why + "); the unsaved values are kept in " + file +
-                 " and come back at the next start");
+      log::write("store: could not save progress to " + path_ + " (" + why + "); the unsaved values are kept in " +
+                 file + " and come back at the next start");
       return "Your progress could not be saved (" + why + "). It is kept in " + file +
              " and comes back the next time you play.";
     }

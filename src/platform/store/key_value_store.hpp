@@ -40,7 +40,7 @@ public:
   int get_int(const std::string& key, int default_value) const;
   bool has_key(const std::string& key) const;
   void set_int(const std::string& key, int value);  // visible to get_int at once; on disk after flush()
-  void delete_all();                                 // every key gone (in memory at once; on disk at flush)
+  void delete_all();                                // every key gone (in memory at once; on disk at flush)
 
   // A key whose saved value never goes down: a flush that finds a higher value in the file
   // (up to `ceiling`; anything above it is no value the key can have) keeps that one, and
@@ -59,7 +59,7 @@ public:
   std::string save_before_exit();
 
   const std::string& path() const { return path_; }
-  bool persistent() const;  // false while running memory-only because the file could not be opened
+  bool persistent() const;                       // false while running memory-only because the file could not be opened
   bool read_only() const { return read_only_; }  // another store owns the file: nothing is written
 
   // Where the unsaved values of the store at `path` are kept, in the order they are tried.
@@ -92,16 +92,16 @@ private:
   std::string path_;
   std::unique_ptr<Connection> conn_;
   std::unordered_map<std::string, int> values_;
-  std::unordered_set<std::string> dirty_;         // keys whose value in values_ is not on disk yet
+  std::unordered_set<std::string> dirty_;             // keys whose value in values_ is not on disk yet
   std::unordered_map<std::string, int> never_lower_;  // keep_highest() keys and their ceilings
-  std::vector<std::string> recovered_from_;       // recovery files to remove once their values are saved
-  bool cleared_ = false;                          // delete_all() happened since the last successful flush
-  bool write_everything_ = false;                 // the file may lack anything in values_ (memory-only, fresh copy)
-  bool failing_ = false;                          // saving is broken and that has been logged
-  bool read_only_ = false;                        // another store owns the file
-  std::string last_failure_;                      // why the last flush failed
-  std::string exit_message_;                      // what the last save_before_exit() had to tell
-  bool changed_since_exit_ = false;               // set_int or delete_all since then
+  std::vector<std::string> recovered_from_;           // recovery files to remove once their values are saved
+  bool cleared_ = false;                              // delete_all() happened since the last successful flush
+  bool write_everything_ = false;                     // the file may lack anything in values_ (memory-only, fresh copy)
+  bool failing_ = false;                              // saving is broken and that has been logged
+  bool read_only_ = false;                            // another store owns the file
+  std::string last_failure_;                          // why the last flush failed
+  std::string exit_message_;                          // what the last save_before_exit() had to tell
+  bool changed_since_exit_ = false;                   // set_int or delete_all since then
 };
 
 // <XDG_DATA_HOME or ~/.local/share>/groundworks/<app_id>/progress.sqlite3

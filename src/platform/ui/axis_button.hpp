@@ -14,8 +14,8 @@ namespace gw {
 
 class AxisButton : public Component {
 public:
-  std::string axis;     // "ExcvatorArm", "Steer", ...
-  float value = 1.0f;   // -1..1 while held
+  std::string axis;    // "ExcvatorArm", "Steer", ...
+  float value = 1.0f;  // -1..1 while held
 
   // A pointer went down on it / let go of it (several fingers may hold one button).
   void press();

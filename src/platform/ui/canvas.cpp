@@ -28,7 +28,8 @@ void Canvas::check(SceneCheck& out) const {
 GW_COMPONENT(Canvas, [](TypeBuilder<Canvas>& t) {
   t.field("sorting_order", &Canvas::sorting_order).hint("higher draws on top");
   t.field("reference_size", &Canvas::reference_size).hint("[w, h] px the layout is made for");
-  t.field("area", &Canvas::area).hint("\"\": the game's part of the screen; \"screen\", or a banner's \"top\" / \"bottom\"");
+  t.field("area", &Canvas::area)
+      .hint("\"\": the game's part of the screen; \"screen\", or a banner's \"top\" / \"bottom\"");
 });
 
 }  // namespace gw

@@ -27,7 +27,7 @@ class Canvas : public Component {
 public:
   int sorting_order = 0;
   std::vector<float> reference_size{1280.0f, 720.0f};  // [w, h] in reference pixels
-  std::string area;                                     // "", "screen", "top" or "bottom"
+  std::string area;                                    // "", "screen", "top" or "bottom"
 
   enum class Area { Game, Screen, Top, Bottom };
   Area area_kind() const;  // an unknown name counts as the game's part (the checker reports it)

@@ -8,9 +8,9 @@ namespace gw {
 
 class CanvasGroup : public Component {
 public:
-  float alpha = 1.0f;            // 0..1
-  bool interactable = true;      // off: the buttons below look and act disabled
-  bool blocks_raycasts = true;   // off: taps pass through the branch to what is beneath
+  float alpha = 1.0f;           // 0..1
+  bool interactable = true;     // off: the buttons below look and act disabled
+  bool blocks_raycasts = true;  // off: taps pass through the branch to what is beneath
 };
 
 }  // namespace gw

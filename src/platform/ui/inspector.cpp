@@ -54,9 +54,7 @@ const std::deque<std::string>& Inspector::log_lines() {
   return lines_;
 }
 
-void Inspector::select(SceneObject* o) {
-  selected_ = o ? o->weak_from_this() : std::weak_ptr<SceneObject>();
-}
+void Inspector::select(SceneObject* o) { selected_ = o ? o->weak_from_this() : std::weak_ptr<SceneObject>(); }
 
 void Inspector::draw_tree(SceneObject& o) {
   ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
@@ -106,7 +104,8 @@ void Inspector::draw(const Engine& engine) {
             ImGui::TableNextRow();
             ImGui::TableSetColumnIndex(0);
             ImGui::TextUnformatted(r.name.c_str());
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s%s%s", r.kind.c_str(), r.hint.empty() ? "" : ": ", r.hint.c_str());
+            if (ImGui::IsItemHovered())
+              ImGui::SetTooltip("%s%s%s", r.kind.c_str(), r.hint.empty() ? "" : ": ", r.hint.c_str());
             ImGui::TableSetColumnIndex(1);
             ImGui::TextWrapped("%s", r.value.c_str());
           }

@@ -23,8 +23,8 @@ class Joystick : public Component {
 public:
   std::string horizontal_axis = "Horizontal";  // empty: not fed
   std::string vertical_axis = "Vertical";      // empty: not fed
-  float radius = 80.0f;      // reference px from the centre to full deflection
-  float dead_zone = 0.1f;    // fraction of the radius that reads 0
+  float radius = 80.0f;                        // reference px from the centre to full deflection
+  float dead_zone = 0.1f;                      // fraction of the radius that reads 0
   Ref<SceneObject> knob;
 
   // The finger is `from_centre` reference px from the centre (y down, as on the screen).

@@ -19,7 +19,8 @@ const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x2190, 0x2199, 0x25B
 
 std::vector<char> read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return in ? std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::vector<char>();
+  return in ? std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+            : std::vector<char>();
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ public:
     float alpha = 1.0f;        // the canvas groups above it, multiplied
     bool interactable = true;  // no canvas group above it turns interaction off
     bool blocks_raycasts = true;
-    bool dimmed = false;       // on a button that ignores taps (the nearest button above): looks disabled
-    bool pressed = false;      // held down by a pointer: drawn sunk in, its branch moved down
-    Image* image = nullptr;    // the live UI components of the object, null where it has none
+    bool dimmed = false;     // on a button that ignores taps (the nearest button above): looks disabled
+    bool pressed = false;    // held down by a pointer: drawn sunk in, its branch moved down
+    Image* image = nullptr;  // the live UI components of the object, null where it has none
     Text* text = nullptr;
     Button* button = nullptr;
     AxisButton* axis_button = nullptr;

@@ -158,7 +158,8 @@ void UiRenderer::draw_image(ImDrawList& dl, const UiLayout::Element& e) {
     // A sprite casts its own shape; a plain image its rectangle.
     const glm::vec2 drop(0.0f, im_.shadow * s);
     const ImU32 shade = rgba(glm::vec3(0.0f), 0.38f * alpha);
-    if (sp && !im_.tiled) dl.AddImageRounded(tex, im(at.min + drop), im(at.max + drop), ImVec2(0, 0), ImVec2(1, 1), shade, radius, corners);
+    if (sp && !im_.tiled)
+      dl.AddImageRounded(tex, im(at.min + drop), im(at.max + drop), ImVec2(0, 0), ImVec2(1, 1), shade, radius, corners);
     else dl.AddRectFilled(im(r.min + drop), im(r.max + drop), shade, radius, corners);
   }
 
@@ -169,8 +170,8 @@ void UiRenderer::draw_image(ImDrawList& dl, const UiLayout::Element& e) {
     if (sp) {
       const glm::vec2 uv1 = im_.tiled ? (body.max - body.min) / glm::max(sp->size * s, glm::vec2(1.0f))
                                       : uv0 + uv_span * glm::vec2(fill, 1.0f);
-      dl.AddImageRounded(tex, im(body.min), im(body.max), im(im_.tiled ? glm::vec2(0.0f) : uv0), im(uv1), rgba(color, alpha),
-                         body_radius, corners);
+      dl.AddImageRounded(tex, im(body.min), im(body.max), im(im_.tiled ? glm::vec2(0.0f) : uv0), im(uv1),
+                         rgba(color, alpha), body_radius, corners);
     } else {
       dl.AddRectFilled(im(body.min), im(body.max), rgba(color, alpha), body_radius, corners);
     }
@@ -183,8 +184,9 @@ void UiRenderer::draw_image(ImDrawList& dl, const UiLayout::Element& e) {
   if (im_.outline_width > 0.0f) {
     const float w = im_.outline_width * s;
     const glm::vec2 inset(w * 0.5f);  // the line inside the rectangle, not half outside it
-    dl.AddRect(im(r.min + inset), im(r.max - inset), rgba(e.dimmed ? greyed(im_.outline_color) : im_.outline_color, alpha),
-               std::max(0.0f, radius - w * 0.5f), corners, w);
+    dl.AddRect(im(r.min + inset), im(r.max - inset),
+               rgba(e.dimmed ? greyed(im_.outline_color) : im_.outline_color, alpha), std::max(0.0f, radius - w * 0.5f),
+               corners, w);
   }
 }
 

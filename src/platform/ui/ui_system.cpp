@@ -18,8 +18,8 @@
 namespace gw {
 namespace {
 
-constexpr float kWheelNotch = 0.15f;     // seconds at full deflection per wheel notch
-constexpr float kPinchDoubling = 0.5f;   // seconds at full deflection per doubling of the spread
+constexpr float kWheelNotch = 0.15f;    // seconds at full deflection per wheel notch
+constexpr float kPinchDoubling = 0.5f;  // seconds at full deflection per doubling of the spread
 
 bool same_key(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -103,15 +103,9 @@ void UiSystem::handle_event(const SDL_Event& e) {
         pointer_move(kMouse, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
       break;
     // Finger positions are fractions of the window.
-    case SDL_FINGERDOWN:
-      pointer_down(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_);
-      break;
-    case SDL_FINGERMOTION:
-      pointer_move(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_);
-      break;
-    case SDL_FINGERUP:
-      pointer_up(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_);
-      break;
+    case SDL_FINGERDOWN: pointer_down(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_); break;
+    case SDL_FINGERMOTION: pointer_move(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_); break;
+    case SDL_FINGERUP: pointer_up(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * screen_); break;
     case SDL_KEYDOWN:
       if (!e.key.repeat) hotkey(SDL_GetKeyName(e.key.keysym.sym));
       break;
@@ -124,8 +118,7 @@ void UiSystem::handle_event(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         for (const Pointer& p : pointers_) pointer_up(p.id, glm::vec2(-1.0f));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -118,7 +118,8 @@ private:
   void press_hotkey(const std::string& key, const std::vector<UiLayout::Element>& ui);
   // The control that takes a pointer at `at`: the first Button, AxisButton or Joystick on the
   // topmost tap target there or its parents, with that element's layout. None: a miss, or blocked.
-  std::pair<Component*, const UiLayout::Element*> control_at(glm::vec2 at, const std::vector<UiLayout::Element>& ui) const;
+  std::pair<Component*, const UiLayout::Element*> control_at(glm::vec2 at,
+                                                             const std::vector<UiLayout::Element>& ui) const;
   Pointer* find(std::int64_t id);
   void let_go(Pointer& p);
   void read_gestures();  // the free pointers' motion since the last frame into gesture_

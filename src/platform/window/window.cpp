@@ -39,8 +39,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (options.hidden || options.offscreen) flags |= SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<Window> w(new Window());
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, flags);
   if (!w->window_) {
     const std::string why = sdl_error("cannot open the window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -114,9 +114,7 @@ void Window::poll_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        App::request_quit();
-        break;
+      case SDL_QUIT: App::request_quit(); break;
       case SDL_WINDOWEVENT:
         // With a single window SDL also sends SDL_QUIT; this covers the hint that turns that off.
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) App::request_quit();
@@ -133,8 +131,7 @@ void Window::poll_events() {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     // A copy: a listener may add or remove listeners.
     const auto listeners = listeners_;

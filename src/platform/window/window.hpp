@@ -29,10 +29,10 @@ struct WindowOptions {
   std::string title = "Groundworks";
   int width = 1280;  // screen units; landscape
   int height = 720;
-  bool hidden = false;     // never shown on screen; drawing still works
-  bool offscreen = false;  // SDL's offscreen video driver (no display needed); implies hidden
-  bool vsync = true;       // off for tests and benchmarks, which want frames as fast as they come
-  bool fullscreen = false; // the whole desktop, at its own resolution
+  bool hidden = false;      // never shown on screen; drawing still works
+  bool offscreen = false;   // SDL's offscreen video driver (no display needed); implies hidden
+  bool vsync = true;        // off for tests and benchmarks, which want frames as fast as they come
+  bool fullscreen = false;  // the whole desktop, at its own resolution
 };
 
 class Window : public EngineSystem {
@@ -53,13 +53,12 @@ public:
   void set_fullscreen(bool on);
   void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
   bool vsync() const { return vsync_; }  // the swap waits for the display (asked for, and the driver agreed)
-  std::string gl_version() const;    // as the driver reports it, "4.5 (Core Profile) Mesa ..."
-  const char* video_driver() const;  // "x11", "wayland", "offscreen", ...
+  std::string gl_version() const;        // as the driver reports it, "4.5 (Core Profile) Mesa ..."
+  const char* video_driver() const;      // "x11", "wayland", "offscreen", ...
 
   // Handles every pending event: quit and window close ask the app to quit, F11 toggles
-  // fullscreen, letter and digit keys go to the Input given to deliver_keys_to. Each event then goes to every listener, in
-  // the order they were added (the UI, the keyboard and the gamepad feeders take their input
-  // there).
+  // fullscreen, letter and digit keys go to the Input given to deliver_keys_to. Each event then goes to every listener,
+  // in the order they were added (the UI, the keyboard and the gamepad feeders take their input there).
   void poll_events();
   // Returns an id for remove_event_listener (a listener must go before what it calls does).
   int add_event_listener(std::function<void(const SDL_Event&)> listener);

@@ -15,7 +15,8 @@ constexpr double kCutSceneSeconds = 4.0;  // game time before the pile parent is
 void ChildCounter::on_start() { start_piles_ = static_cast<int>(object().child_count()); }
 
 bool ChildCounter::objective(Objective& out) const {
-  const gw::VehicleController* roller = Roller ? Roller->get_component_in_children<gw::VehicleController>(true) : nullptr;
+  const gw::VehicleController* roller =
+      Roller ? Roller->get_component_in_children<gw::VehicleController>(true) : nullptr;
   if (!roller || !(roller->accept_input || isChildCheck)) return false;
   const int left = static_cast<int>(object().child_count());
   out.text = "Piles to roll " + std::to_string(left);

@@ -14,7 +14,7 @@ class SceneObject;
 
 class ChildCounter : public gw::Component, public ObjectiveSource {
 public:
-  bool isChildCheck = false;  // the end has begun
+  bool isChildCheck = false;           // the end has begun
   gw::Ref<gw::SceneObject> AnimCam;    // the cut-scene camera
   gw::Ref<gw::SceneObject> RollerCam;  // the roller's follow camera
   gw::Ref<gw::SceneObject> Roller;     // the road roller

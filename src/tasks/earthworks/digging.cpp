@@ -25,7 +25,7 @@ const glm::vec3 kScoop(61.0f, 0.0f, 0.0f);       // degrees: bucket curled round
 const glm::vec3 kTipLevel1(-70.0f, 0.0f, 0.0f);  // degrees: bucket opened over the dump place
 const glm::vec3 kTipLevel6(-21.0f, 0.0f, 0.0f);
 constexpr float kBucketSeconds = 1.0f;
-constexpr float kDustDelay = 0.1f;    // s after the scoop begins
+constexpr float kDustDelay = 0.1f;  // s after the scoop begins
 constexpr float kDustSeconds = 5.0f;
 
 const glm::vec3 kHeapLevel1(1.030811f, 1.030811f, 1.030811f);  // spoil heap's scale after the dump
@@ -184,7 +184,8 @@ void Digging::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), kLoadChild, "the mud load");
   out.need_child(*this, &object(), kDustChild, "the dust");
   out.need_child(*this, GravelPlace.get(), kHeapChild, "the spoil heap");
-  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
+  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>())
+    out.problem(*this, "RuntimeInstr has no RunTimeInst");
   if (Excavator && !body_of(Excavator)) out.problem(*this, Excavator->path() + " has no Rigidbody");
 }
 

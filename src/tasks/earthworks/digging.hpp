@@ -30,10 +30,10 @@ public:
   gw::Ref<gw::SceneObject> Parking;       // the excavator's parking place, off until the dump
   gw::Ref<gw::SceneObject> RuntimeInstr;  // carries the instruction pop-up
   gw::Ref<gw::SceneObject> Excavator;     // held still during the level-6 dumps
-  bool count = false;                // level 1: the bucket holds the dug mud; never cleared
-  bool isPicked = false;             // level 6: the bucket holds a layer
-  gw::Ref<gw::SceneObject> gravel;   // level 6: the layer dug last
-  int DigCount = 0;                  // level 6: dumps finished, 0 to 5
+  bool count = false;                     // level 1: the bucket holds the dug mud; never cleared
+  bool isPicked = false;                  // level 6: the bucket holds a layer
+  gw::Ref<gw::SceneObject> gravel;        // level 6: the layer dug last
+  int DigCount = 0;                       // level 6: dumps finished, 0 to 5
 
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;

@@ -5,8 +5,8 @@
 #include "platform/core/type_info.hpp"
 
 namespace {
-constexpr int kMostLeft = 13;         // chunks left when a rock counts as broken
-constexpr int kMostLeftLevel18 = 4;   // level 18's rock must come down much further
+constexpr int kMostLeft = 13;        // chunks left when a rock counts as broken
+constexpr int kMostLeftLevel18 = 4;  // level 18's rock must come down much further
 }  // namespace
 
 void endpoint2::on_frame() {

@@ -8,8 +8,8 @@
 
 class endpoint2 : public RockPieceWatch {
 public:
-  gw::Ref<gw::SceneObject> FracturedObject;  // kept for the scene
-  gw::Ref<gw::SceneObject> Rock;             // kept for the scene
+  gw::Ref<gw::SceneObject> FracturedObject;   // kept for the scene
+  gw::Ref<gw::SceneObject> Rock;              // kept for the scene
   gw::Ref<gw::SceneObject> excavatordriller;  // the drilling excavator, frozen on completion
 
   void on_frame() override;

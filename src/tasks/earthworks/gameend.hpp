@@ -7,8 +7,8 @@
 
 class gameend : public RockPieceWatch {
 public:
-  gw::Ref<gw::SceneObject> FracturedObject;  // kept for the scene
-  gw::Ref<gw::SceneObject> Rock;             // kept for the scene
+  gw::Ref<gw::SceneObject> FracturedObject;   // kept for the scene
+  gw::Ref<gw::SceneObject> Rock;              // kept for the scene
   gw::Ref<gw::SceneObject> excavatordriller;  // the drilling excavator, frozen on completion
 
   void on_frame() override;

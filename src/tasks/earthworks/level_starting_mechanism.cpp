@@ -36,26 +36,38 @@ struct Placement {
 struct LevelStart {
   ObjectField machine;
   ObjectField camera;
-  ObjectField arm_panel;                  // null: driving only
+  ObjectField arm_panel;  // null: driving only
   std::vector<ObjectField> switched_on;
   std::vector<Placement> placed;
-  const char* instruction = nullptr;      // none: no instruction
+  const char* instruction = nullptr;  // none: no instruction
   int instruction_seconds = 0;
 };
 
 const std::vector<LevelStart>& level_starts() {
   static const std::vector<LevelStart> table = {
-      {&L::Excavator, &L::ExcavatorCam, &L::ExcCtrl, {},
+      {&L::Excavator,
+       &L::ExcavatorCam,
+       &L::ExcCtrl,
+       {},
        {{&L::Buldozer, {146.6385f, -2.205663f, 129.071f}, {-0.001f, 1.83f, 0.0f}}},
-       "Drive the excavator to the site and dig the defected place", 8},
-      {&L::MobileMagnetCrane, &L::MobileMagnetCraneCam, &L::ExcCtrl, {&L::Lev2Indicator},
+       "Drive the excavator to the site and dig the defected place",
+       8},
+      {&L::MobileMagnetCrane,
+       &L::MobileMagnetCraneCam,
+       &L::ExcCtrl,
+       {&L::Lev2Indicator},
        {{&L::Lev2Pipe, {-23.58f, 2.66f, 0.65f}, {0.0f, 43.36f, 0.0f}},
         {&L::Buldozer, {122.546f, -2.206f, 69.748f}, {0.0f, 0.0f, 0.0f}}},
-       "Drive the magnet excavator to the site", 4},
+       "Drive the magnet excavator to the site",
+       4},
       {&L::Van, &L::VanCam, nullptr, {}, {}, "Drive the Van to the colonial house", 4},
-      {&L::Loader, &L::LoaderCam, nullptr, {&L::Lev4Pipe},
+      {&L::Loader,
+       &L::LoaderCam,
+       nullptr,
+       {&L::Lev4Pipe},
        {{&L::MagnetPicker, {110.0259f, -2.159f, 60.759f}, {0.0f, -90.0f, 0.0f}}},
-       "Drive the Loader to the colonial house", 4},
+       "Drive the Loader to the colonial house",
+       4},
       {&L::MagnetPicker, &L::MagnetPickerCam, &L::PickerCtrl, {}, {}, "Pick the hydrant and drive to the place", 6},
       {&L::Excavator, &L::ExcavatorCam, &L::ExcCtrl, {}, {}},
       {&L::MobileMagnetCrane, &L::MobileMagnetCraneCam, &L::ExcCtrl, {&L::Lev7Indicator}, {}},
@@ -70,7 +82,8 @@ const std::vector<LevelStart>& level_starts() {
 void LevelStartingMechanism::on_start() {
   const int level = Preferences::Instance().Level();
   const auto& starts = level_starts();
-  if (level < 1 || level > static_cast<int>(starts.size())) return;  // not a level of this campaign: the scene stays as built
+  if (level < 1 || level > static_cast<int>(starts.size()))
+    return;  // not a level of this campaign: the scene stays as built
   const LevelStart& s = starts[static_cast<std::size_t>(level - 1)];
   Map((this->*s.machine).get());
   gw::set_active(VehicleCtrl, true);

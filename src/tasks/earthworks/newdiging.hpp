@@ -28,14 +28,14 @@ public:
   gw::Ref<gw::SceneObject> GravelPlace5;  // level 5
   gw::Ref<gw::SceneObject> RuntimeInstr;  // kept for the scene; the task shows no text
   gw::Ref<gw::SceneObject> Excavator;     // kept for the scene
-  bool count = false;     // the bucket holds a load
-  bool isPicked = false;  // unused
-  gw::Ref<gw::SceneObject> gravel;  // unused
-  int DigCount = 0;        // stages of level 1, 0 to 5
-  int DigCountfour = 0;    // level 4, 0 to 5, raised when a heap stage has finished growing
-  int DigCountfive = 0;    // level 5, likewise
-  int levltwocount = 0;    // level 2, 0 to 2; stays 2 after the last stage
-  int levlthreecount = 0;  // level 3, likewise
+  bool count = false;                     // the bucket holds a load
+  bool isPicked = false;                  // unused
+  gw::Ref<gw::SceneObject> gravel;        // unused
+  int DigCount = 0;                       // stages of level 1, 0 to 5
+  int DigCountfour = 0;                   // level 4, 0 to 5, raised when a heap stage has finished growing
+  int DigCountfive = 0;                   // level 5, likewise
+  int levltwocount = 0;                   // level 2, 0 to 2; stays 2 after the last stage
+  int levlthreecount = 0;                 // level 3, likewise
 
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;

@@ -26,15 +26,25 @@ struct NEWJAW::LevelData {
 
 const NEWJAW::LevelData* NEWJAW::level_data(int level) {
   static const std::array<LevelData, 5> levels = {{
-      {0, &NEWJAW::treePlace, &NEWJAW::DigCount,
+      {0,
+       &NEWJAW::treePlace,
+       &NEWJAW::DigCount,
        {&NEWJAW::treeone, &NEWJAW::treetwo, &NEWJAW::treethree, &NEWJAW::treefour}},
-      {0, &NEWJAW::treePlace7, &NEWJAW::DigCountseven,
+      {0,
+       &NEWJAW::treePlace7,
+       &NEWJAW::DigCountseven,
        {&NEWJAW::treeone7, &NEWJAW::treetwo7, &NEWJAW::treethree7, &NEWJAW::treefour7}},
-      {1, &NEWJAW::treePlace8, &NEWJAW::DigCounteight,
+      {1,
+       &NEWJAW::treePlace8,
+       &NEWJAW::DigCounteight,
        {&NEWJAW::treeone8, &NEWJAW::treetwo8, &NEWJAW::treethree8, &NEWJAW::treefour8}},
-      {1, &NEWJAW::treePlace9, &NEWJAW::DigCountnine,
+      {1,
+       &NEWJAW::treePlace9,
+       &NEWJAW::DigCountnine,
        {&NEWJAW::treeone9, &NEWJAW::treetwo9, &NEWJAW::treethree9, &NEWJAW::treefour9}},
-      {2, &NEWJAW::treePlace10, &NEWJAW::DigCountten,
+      {2,
+       &NEWJAW::treePlace10,
+       &NEWJAW::DigCountten,
        {&NEWJAW::treeone10, &NEWJAW::treetwo10, &NEWJAW::treethree10, &NEWJAW::treefour10}},
   }};
   if (level < 6 || level > 10) return nullptr;

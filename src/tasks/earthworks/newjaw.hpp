@@ -30,14 +30,14 @@ public:
   gw::Ref<gw::SceneObject> treeone8, treetwo8, treethree8, treefour8;      // level 8
   gw::Ref<gw::SceneObject> treeone9, treetwo9, treethree9, treefour9;      // level 9
   gw::Ref<gw::SceneObject> treeone10, treetwo10, treethree10, treefour10;  // level 10
-  bool count = false;     // a tree is held in the jaw
-  bool isPicked = false;  // unused
-  gw::Ref<gw::SceneObject> gravel;  // unused
-  int DigCount = 0;       // drops made in level 6, 0 to 4
-  int DigCountseven = 0;  // level 7
-  int DigCounteight = 0;  // level 8
-  int DigCountnine = 0;   // level 9
-  int DigCountten = 0;    // level 10
+  bool count = false;                                                      // a tree is held in the jaw
+  bool isPicked = false;                                                   // unused
+  gw::Ref<gw::SceneObject> gravel;                                         // unused
+  int DigCount = 0;                                                        // drops made in level 6, 0 to 4
+  int DigCountseven = 0;                                                   // level 7
+  int DigCounteight = 0;                                                   // level 8
+  int DigCountnine = 0;                                                    // level 9
+  int DigCountten = 0;                                                     // level 10
 
   void on_trigger_enter(gw::Collider& other) override;
   void check(gw::SceneCheck& out) const override;

@@ -36,16 +36,32 @@ struct newplanner::LevelData {
 };
 
 const newplanner::LevelData* newplanner::level_data(int level) {
-  static const LevelData l11 = {"DigArea", 0, &newplanner::GravelPlace, &newplanner::DigCount, 4,
-                                {&newplanner::treeone, &newplanner::treetwo, &newplanner::treethree,
-                                 &newplanner::treefour, nullptr}};
-  static const LevelData l12 = {"tree", 2, &newplanner::GravelPlace2, &newplanner::DigCount12, 4,
-                                {&newplanner::treeone12, &newplanner::treetwo12, &newplanner::treethree12,
-                                 &newplanner::treefour12, nullptr}};
-  static const LevelData l13 = {"tree", 2, &newplanner::GravelPlace3, &newplanner::DigCount13, 4,
-                                {&newplanner::treeone13, &newplanner::treetwo13, &newplanner::treethree13,
-                                 &newplanner::treefour13, nullptr}};
-  static const LevelData l15 = {"tree", 2, &newplanner::GravelPlace5, &newplanner::DigCount15, 5,
+  static const LevelData l11 = {
+      "DigArea",
+      0,
+      &newplanner::GravelPlace,
+      &newplanner::DigCount,
+      4,
+      {&newplanner::treeone, &newplanner::treetwo, &newplanner::treethree, &newplanner::treefour, nullptr}};
+  static const LevelData l12 = {
+      "tree",
+      2,
+      &newplanner::GravelPlace2,
+      &newplanner::DigCount12,
+      4,
+      {&newplanner::treeone12, &newplanner::treetwo12, &newplanner::treethree12, &newplanner::treefour12, nullptr}};
+  static const LevelData l13 = {
+      "tree",
+      2,
+      &newplanner::GravelPlace3,
+      &newplanner::DigCount13,
+      4,
+      {&newplanner::treeone13, &newplanner::treetwo13, &newplanner::treethree13, &newplanner::treefour13, nullptr}};
+  static const LevelData l15 = {"tree",
+                                2,
+                                &newplanner::GravelPlace5,
+                                &newplanner::DigCount15,
+                                5,
                                 {&newplanner::treeone15, &newplanner::treetwo15, &newplanner::treethree15,
                                  &newplanner::treefour15, &newplanner::treefive15}};
   switch (level) {
@@ -109,13 +125,15 @@ void newplanner::StopDust() {
 bool newplanner::objective(Objective& out) const {
   const int level = Preferences::Instance().Level();
   if (level == 14) {
-    out = Objective::counted("Trees cleared", DigCount14, kLevel14Trees, ObjectiveLine::nearest_with_tag("tree", object()));
+    out = Objective::counted("Trees cleared", DigCount14, kLevel14Trees,
+                             ObjectiveLine::nearest_with_tag("tree", object()));
     return true;
   }
   const LevelData* d = level_data(level);
   if (!d) return false;
   gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag(d->pick_tag, object());
-  out = Objective::counted(d->pick_tag == "tree" ? "Trees carried" : "Loads carried", this->*d->counter, d->stages, target);
+  out = Objective::counted(d->pick_tag == "tree" ? "Trees carried" : "Loads carried", this->*d->counter, d->stages,
+                           target);
   return true;
 }
 

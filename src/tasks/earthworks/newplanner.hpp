@@ -27,19 +27,19 @@ public:
   gw::Ref<gw::SceneObject> GravelPlace2;  // level 12
   gw::Ref<gw::SceneObject> GravelPlace3;  // level 13
   gw::Ref<gw::SceneObject> GravelPlace5;  // level 15
-  bool count = false;     // the head holds a load
-  bool isPicked = false;  // unused
+  bool count = false;                     // the head holds a load
+  bool isPicked = false;                  // unused
   // The prepared objects at each drop place, switched on by the drops in order.
-  gw::Ref<gw::SceneObject> treeone, treetwo, treethree, treefour;              // level 11
-  gw::Ref<gw::SceneObject> treeone12, treetwo12, treethree12, treefour12;      // level 12
+  gw::Ref<gw::SceneObject> treeone, treetwo, treethree, treefour;                      // level 11
+  gw::Ref<gw::SceneObject> treeone12, treetwo12, treethree12, treefour12;              // level 12
   gw::Ref<gw::SceneObject> treeone15, treetwo15, treethree15, treefour15, treefive15;  // level 15
-  gw::Ref<gw::SceneObject> treeone13, treetwo13, treethree13, treefour13;      // level 13
-  gw::Ref<gw::SceneObject> gravel;  // unused
-  int DigCount = 0;    // drops made in level 11, 0 to 4
-  int DigCount12 = 0;  // level 12, 0 to 4
-  int DigCount13 = 0;  // level 13, 0 to 4
-  int DigCount14 = 0;  // trees destroyed in level 14; counts on past 5
-  int DigCount15 = 0;  // level 15, 0 to 5
+  gw::Ref<gw::SceneObject> treeone13, treetwo13, treethree13, treefour13;              // level 13
+  gw::Ref<gw::SceneObject> gravel;                                                     // unused
+  int DigCount = 0;                                                                    // drops made in level 11, 0 to 4
+  int DigCount12 = 0;                                                                  // level 12, 0 to 4
+  int DigCount13 = 0;                                                                  // level 13, 0 to 4
+  int DigCount14 = 0;      // trees destroyed in level 14; counts on past 5
+  int DigCount15 = 0;      // level 15, 0 to 5
   int levltwocount = 0;    // unused
   int levlthreecount = 0;  // unused
 

@@ -42,7 +42,7 @@ GW_COMPONENT(BuldozerHandMechanim, [](gw::TypeBuilder<BuldozerHandMechanim>& t) 
   t.field("WorkerCam", &B::WorkerCam);
   t.field("Buldozer", &B::Buldozer);
   t.field("BuldozerCam", &B::BuldozerCam);
-  t.field("Parking", &B::Parking).optional();    // level 1 only
+  t.field("Parking", &B::Parking).optional();      // level 1 only
   t.field("ParkingL2", &B::ParkingL2).optional();  // level 2 only
   t.field("WorkerBtns", &B::WorkerBtns);
   t.field("VehicleControl", &B::VehicleControl);

@@ -18,8 +18,8 @@ class SceneObject;
 
 class HydrantPick final : public gw::Component, public ObjectiveSource {
 public:
-  glm::vec3 HPos{0.0f};  // m, local to the magnet's parent while carried
-  glm::vec3 HRot{0.0f};  // degrees, likewise
+  glm::vec3 HPos{0.0f};                // m, local to the magnet's parent while carried
+  glm::vec3 HRot{0.0f};                // degrees, likewise
   gw::Ref<gw::SceneObject> Indicator;  // the destination marker
 
   void on_trigger_enter(gw::Collider& other) override;

@@ -14,13 +14,13 @@ constexpr int kVanDepth = 2;  // parent levels from the tagged collider to the v
 const glm::vec3 kWorkerStart(141.0726f, -2.52736f, 60.12688f);  // m, the worker's local position
 constexpr int kStrikes = 3;  // presses that only strike; the next one knocks the pipe loose
 
-constexpr double kGetOffSeconds = 2.0;   // from parking to the worker on foot
+constexpr double kGetOffSeconds = 2.0;     // from parking to the worker on foot
 constexpr double kFadeStartSeconds = 2.0;  // from the loosening press to the fade
 constexpr int kFadeSeconds = 4;
-constexpr double kBackOnFootSeconds = 2.0;  // from the fade's start to the worker on foot
-constexpr double kPipeReadySeconds = 3.0;   // then the new pipe is pickable
-constexpr double kDoorsSeconds = 3.0;       // then the doors open
-const glm::vec3 kLeftDoorOpen(0.0f, 85.0f, 0.0f);   // degrees
+constexpr double kBackOnFootSeconds = 2.0;         // from the fade's start to the worker on foot
+constexpr double kPipeReadySeconds = 3.0;          // then the new pipe is pickable
+constexpr double kDoorsSeconds = 3.0;              // then the doors open
+const glm::vec3 kLeftDoorOpen(0.0f, 85.0f, 0.0f);  // degrees
 const glm::vec3 kRightDoorOpen(0.0f, -85.0f, 0.0f);
 constexpr float kDoorTweenSeconds = 1.0f;
 
@@ -116,8 +116,10 @@ void Level3Parking::check(gw::SceneCheck& out) const {
     out.problem(*this, HammerWorker->path() + " has no Animator");
   if (Pipe && !Pipe->get_component<gw::Rigidbody>()) out.problem(*this, Pipe->path() + " has no Rigidbody");
   if (fader && !fader->get_component<Fader>()) out.problem(*this, fader->path() + " has no Fader");
-  if (VanPipe && !VanPipe->get_component<gw::BoxCollider>()) out.problem(*this, VanPipe->path() + " has no BoxCollider");
-  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
+  if (VanPipe && !VanPipe->get_component<gw::BoxCollider>())
+    out.problem(*this, VanPipe->path() + " has no BoxCollider");
+  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>())
+    out.problem(*this, "RuntimeInstr has no RunTimeInst");
 }
 
 bool Level3Parking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }

@@ -38,7 +38,8 @@ void Level4Parking::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the place needs a BoxCollider");
   if (Magnetpicker && !Magnetpicker->get_component_in_children<gw::VehicleController>(true))
     out.problem(*this, Magnetpicker->path() + " has no VehicleController");
-  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
+  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>())
+    out.problem(*this, "RuntimeInstr has no RunTimeInst");
 }
 
 bool Level4Parking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }

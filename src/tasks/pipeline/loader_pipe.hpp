@@ -18,8 +18,8 @@ class SceneObject;
 
 class LoaderPipe final : public gw::Component {
 public:
-  glm::vec3 MPos{0.0f};  // m, local to the magnet's parent while carried
-  glm::vec3 MRot{0.0f};  // degrees, likewise
+  glm::vec3 MPos{0.0f};                // m, local to the magnet's parent while carried
+  glm::vec3 MRot{0.0f};                // degrees, likewise
   gw::Ref<gw::SceneObject> Detector;   // the destination trigger
   gw::Ref<gw::SceneObject> PickerCam;  // the magnet picker's camera
   gw::Ref<gw::SceneObject> AnimCam;    // the cut-scene camera

@@ -77,8 +77,7 @@ gw::FieldInfo mission_field() {
 
 void MissionAI::on_start() {
   switch (mission) {
-    case Mission::Mission1:
-      break;
+    case Mission::Mission1: break;
     case Mission::Mission2:
       gw::set_active(btnWeapon, false);
       start_countdown(kMission2Seconds);
@@ -89,9 +88,7 @@ void MissionAI::on_start() {
       enemiesToKill = count_soldiers();
       gw::set_active(moveJoystick, false);
       break;
-    case Mission::Mission4:
-      start_countdown(kMission4Seconds);
-      break;
+    case Mission::Mission4: start_countdown(kMission4Seconds); break;
     case Mission::Mission5:
       gw::set_active(btnWeapon, false);
       start_sequence(assignBomb());
@@ -114,9 +111,7 @@ void MissionAI::start_countdown(int seconds) {
   invoke_repeating("timeClock", kFirstTickSeconds, 1);
 }
 
-int MissionAI::count_soldiers() const {
-  return static_cast<int>(engine().find_all_with_tag("Soldier").size());
-}
+int MissionAI::count_soldiers() const { return static_cast<int>(engine().find_all_with_tag("Soldier").size()); }
 
 void MissionAI::fail_level() const {
   if (GameManager* gm = engine().find_component<GameManager>()) gm->GameOver();
@@ -131,19 +126,14 @@ void MissionAI::timeClock() {
 void MissionAI::MissionDone() {
   switch (mission) {
     case Mission::Mission1:
-    case Mission::Mission4:
-      break;
-    case Mission::Mission2:
-      gw::log::write("Mission DOne");
-      break;
+    case Mission::Mission4: break;
+    case Mission::Mission2: gw::log::write("Mission DOne"); break;
     case Mission::Mission3:
     case Mission::Mission6:
       lower(enemiesToKill);
       if (enemiesToKill <= 0) gw::log::write("Mission DOne");
       break;
-    case Mission::Mission5:
-      start_sequence(placingBomb());
-      break;
+    case Mission::Mission5: start_sequence(placingBomb()); break;
   }
 }
 
@@ -220,19 +210,14 @@ void MissionAI::check(gw::SceneCheck& out) const {
   };
   switch (mission) {
     case Mission::Mission1:
-    case Mission::Mission6:
-      break;
+    case Mission::Mission6: break;
     case Mission::Mission2:
       need(static_cast<bool>(btnWeapon), "btnWeapon");
       need(static_cast<bool>(carSpecialCollider), "carSpecialCollider");
       need_timer();
       break;
-    case Mission::Mission3:
-      need(static_cast<bool>(moveJoystick), "moveJoystick");
-      break;
-    case Mission::Mission4:
-      need_timer();
-      break;
+    case Mission::Mission3: need(static_cast<bool>(moveJoystick), "moveJoystick"); break;
+    case Mission::Mission4: need_timer(); break;
     case Mission::Mission5:
       need(static_cast<bool>(btnWeapon), "btnWeapon");
       need(static_cast<bool>(timeBomb), "timeBomb");

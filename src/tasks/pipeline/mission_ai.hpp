@@ -26,24 +26,24 @@ class MissionAI : public gw::Component {
 public:
   static constexpr int kMission2Seconds = 30;
   static constexpr int kMission4Seconds = 120;
-  static constexpr float kFirstTickSeconds = 2;    // game time from scene start to the first tick
-  static constexpr float kBombFuseSeconds = 15;    // game time from placing to the blast
-  static constexpr float kBlastCheckSeconds = 4;   // game time from the blast to the player check
-  static constexpr float kBlastRadius = 8;         // units; a player closer than this is caught
-  static constexpr float kDebrisDrag = 1;          // 1/s, for everything the blast throws about
+  static constexpr float kFirstTickSeconds = 2;   // game time from scene start to the first tick
+  static constexpr float kBombFuseSeconds = 15;   // game time from placing to the blast
+  static constexpr float kBlastCheckSeconds = 4;  // game time from the blast to the player check
+  static constexpr float kBlastRadius = 8;        // units; a player closer than this is caught
+  static constexpr float kDebrisDrag = 1;         // 1/s, for everything the blast throws about
 
   Mission mission = Mission::Mission1;
-  int enemiesToKill = 0;                       // enemies left (Mission3, Mission6)
-  gw::Ref<gw::SceneObject> btnWeapon;          // hidden in Mission2 and Mission5
-  gw::Ref<gw::Collider> carSpecialCollider;    // told "Action" in Mission2
-  gw::Ref<gw::Text> txtTimer;                  // countdown display; its parent is the timer panel
-  int timer = 0;                               // seconds left
-  gw::Ref<gw::SceneObject> moveJoystick;       // hidden in Mission3
-  gw::Ref<gw::SceneObject> timeBomb;           // copied to the placing position
-  gw::Ref<gw::SceneObject> explosion;          // copied to the placing position at the blast
-  gw::Ref<gw::SceneObject> explosionObjects;   // root of what the blast throws about
-  gw::Ref<gw::SceneObject> pnBlood;            // shown when the player is caught by the blast
-  bool once = false;                           // the bomb sequence has run
+  int enemiesToKill = 0;                      // enemies left (Mission3, Mission6)
+  gw::Ref<gw::SceneObject> btnWeapon;         // hidden in Mission2 and Mission5
+  gw::Ref<gw::Collider> carSpecialCollider;   // told "Action" in Mission2
+  gw::Ref<gw::Text> txtTimer;                 // countdown display; its parent is the timer panel
+  int timer = 0;                              // seconds left
+  gw::Ref<gw::SceneObject> moveJoystick;      // hidden in Mission3
+  gw::Ref<gw::SceneObject> timeBomb;          // copied to the placing position
+  gw::Ref<gw::SceneObject> explosion;         // copied to the placing position at the blast
+  gw::Ref<gw::SceneObject> explosionObjects;  // root of what the blast throws about
+  gw::Ref<gw::SceneObject> pnBlood;           // shown when the player is caught by the blast
+  bool once = false;                          // the bomb sequence has run
 
   void on_start() override;
   void check(gw::SceneCheck& out) const override;

@@ -77,8 +77,8 @@ void MixtureParking::check(gw::SceneCheck& out) const {
     const char* name;
     const gw::Ref<gw::SceneObject>* ref;
   };
-  const Need last[] = {{"GravelParent", &GravelParent}, {"Surface", &Surface},           {"Roller", &Roller},
-                       {"RollerCam", &RollerCam},       {"Mixture", &Mixture},           {"MixtureCam", &MixtureCam},
+  const Need last[] = {{"GravelParent", &GravelParent}, {"Surface", &Surface},        {"Roller", &Roller},
+                       {"RollerCam", &RollerCam},       {"Mixture", &Mixture},        {"MixtureCam", &MixtureCam},
                        {"vehicleCtrls", &vehicleCtrls}, {"RollerCtrls", &RollerCtrls}};
   for (const Need& n : last)
     if (!*n.ref) out.problem(*this, std::string(n.name) + " is not set (the last place)");

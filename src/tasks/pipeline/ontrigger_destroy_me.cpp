@@ -22,7 +22,8 @@ void OntriggerDestroyMe::on_trigger_enter(gw::Collider& other) {
 }
 
 void OntriggerDestroyMe::check(gw::SceneCheck& out) const {
-  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
+  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>())
+    out.problem(*this, "RuntimeInstr has no RunTimeInst");
 }
 
 bool OntriggerDestroyMe::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }

@@ -98,18 +98,24 @@ void Parking::play_shots(std::vector<Shot> shots, std::size_t next) {
 
 void Parking::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the parking place needs a BoxCollider");
-  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
+  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>())
+    out.problem(*this, "RuntimeInstr has no RunTimeInst");
   // A place is the excavator's or the bulldozer's by the fields it sets; it then needs the rest
   // of its group (the level-only PlayerSurvivalCollid and pivot excepted).
   struct Need {
     const char* name;
     const gw::Ref<gw::SceneObject>* ref;
   };
-  const Need excavator[] = {{"RuntimeInstr", &RuntimeInstr}, {"ExcCtrl", &ExcCtrl},     {"WorkerCtrl", &WorkerCtrl},
-                            {"VehicleCtrl", &VehicleCtrl},   {"Worker", &Worker},       {"WorkerCam", &WorkerCam},
-                            {"ExcavCam", &ExcavCam},         {"WorkerIndicator", &WorkerIndicator}};
-  const Need buldozer[] = {{"piston", &piston}, {"hand", &hand}, {"AnimCam", &AnimCam}, {"BuldCam", &BuldCam},
-                           {"WorkBtn", &WorkBtn}};
+  const Need excavator[] = {{"RuntimeInstr", &RuntimeInstr},
+                            {"ExcCtrl", &ExcCtrl},
+                            {"WorkerCtrl", &WorkerCtrl},
+                            {"VehicleCtrl", &VehicleCtrl},
+                            {"Worker", &Worker},
+                            {"WorkerCam", &WorkerCam},
+                            {"ExcavCam", &ExcavCam},
+                            {"WorkerIndicator", &WorkerIndicator}};
+  const Need buldozer[] = {
+      {"piston", &piston}, {"hand", &hand}, {"AnimCam", &AnimCam}, {"BuldCam", &BuldCam}, {"WorkBtn", &WorkBtn}};
   auto group = [&](const auto& needs, const char* whose) {
     bool any = false;
     for (const Need& n : needs) any = any || static_cast<bool>(*n.ref);

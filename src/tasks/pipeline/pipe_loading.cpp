@@ -41,7 +41,9 @@ void PipeLoading::check(gw::SceneCheck& out) const {
   if (next && !next->get_component<gw::BoxCollider>()) out.problem(*this, next->path() + " has no BoxCollider");
 }
 
-bool PipeLoading::objective(Objective& out) const { return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out); }
+bool PipeLoading::objective(Objective& out) const {
+  return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out);
+}
 
 GW_COMPONENT(PipeLoading, [](gw::TypeBuilder<PipeLoading>& t) {
   t.field("LPos", &PipeLoading::LPos).hint("m, local to the loader");

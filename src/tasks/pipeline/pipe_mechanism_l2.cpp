@@ -44,7 +44,8 @@ void PipeMechanismL2::on_trigger_enter(gw::Collider& other) {
 
 void PipeMechanismL2::check(gw::SceneCheck& out) const {
   if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");
-  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>()) out.problem(*this, "RuntimeInstr has no RunTimeInst");
+  if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>())
+    out.problem(*this, "RuntimeInstr has no RunTimeInst");
 }
 
 GW_COMPONENT(PipeMechanismL2, [](gw::TypeBuilder<PipeMechanismL2>& t) {

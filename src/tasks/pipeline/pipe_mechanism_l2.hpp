@@ -18,10 +18,10 @@ class SceneObject;
 
 class PipeMechanismL2 final : public gw::Component {
 public:
-  glm::vec3 Mpos{0.0f};  // m, local to the magnet while carried
-  glm::vec3 MRot{0.0f};  // degrees, likewise
-  glm::vec3 PPos{0.0f};  // m, local to the place's grandparent once set down
-  glm::vec3 PRot{0.0f};  // degrees, likewise
+  glm::vec3 Mpos{0.0f};                   // m, local to the magnet while carried
+  glm::vec3 MRot{0.0f};                   // degrees, likewise
+  glm::vec3 PPos{0.0f};                   // m, local to the place's grandparent once set down
+  glm::vec3 PRot{0.0f};                   // degrees, likewise
   gw::Ref<gw::SceneObject> Worker;        // moved to the laid pipe
   gw::Ref<gw::SceneObject> ExcParking;    // the excavator's parking place
   gw::Ref<gw::SceneObject> RuntimeInstr;  // carries the instruction pop-up

@@ -43,7 +43,9 @@ void PipeUnloading::check(gw::SceneCheck& out) const {
   if (next && !next->get_component<gw::BoxCollider>()) out.problem(*this, next->path() + " has no BoxCollider");
 }
 
-bool PipeUnloading::objective(Objective& out) const { return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out); }
+bool PipeUnloading::objective(Objective& out) const {
+  return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out);
+}
 
 GW_COMPONENT(PipeUnloading, [](gw::TypeBuilder<PipeUnloading>& t) {
   t.field("LPos", &PipeUnloading::LPos).hint("m, local to the place");

@@ -18,10 +18,10 @@ class SceneObject;
 
 class VanPipe final : public gw::Component {
 public:
-  glm::vec3 HandPos{0.0f};  // m, local to the hand
-  glm::vec3 HandRot{0.0f};  // degrees, likewise
-  glm::vec3 PPos{0.0f};     // m, local to the place's parent once set down
-  glm::vec3 PRot{0.0f};     // degrees, likewise
+  glm::vec3 HandPos{0.0f};                 // m, local to the hand
+  glm::vec3 HandRot{0.0f};                 // degrees, likewise
+  glm::vec3 PPos{0.0f};                    // m, local to the place's parent once set down
+  glm::vec3 PRot{0.0f};                    // degrees, likewise
   gw::Ref<gw::SceneObject> Hand;           // the worker's hand
   gw::Ref<gw::SceneObject> PlaceDetector;  // the destination trigger
   gw::Ref<gw::SceneObject> Water;          // switched off when the pipe is laid

@@ -158,7 +158,8 @@ TEST_F(AdNetworksTest, ABannerSitsAtItsEdgeFromItsLoadUntilHidden) {
   EXPECT_EQ(strip(*bottom->screen(), {1280, 720}), (gw::UiRect{{480, 670}, {800, 720}})) << "320x50, bottom centre";
   // A 4:3 screen fits the reference by its width: the banner still sits on the screen's edge.
   EXPECT_EQ(strip(*bottom->screen(), {1024, 768}), (gw::UiRect{{384, 728}, {640, 768}}));
-  auto corner = gw::adnet::BannerView::create("unit", gw::adnet::AdSize::MediumRectangle(), gw::adnet::AdPosition::TopRight);
+  auto corner =
+      gw::adnet::BannerView::create("unit", gw::adnet::AdSize::MediumRectangle(), gw::adnet::AdPosition::TopRight);
   corner->LoadAd({});
   run(0.6);
   EXPECT_EQ(strip(*corner->screen(), {1280, 720}), (gw::UiRect{{980, 0}, {1280, 250}})) << "300x250 in its corner";

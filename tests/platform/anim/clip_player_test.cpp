@@ -128,9 +128,12 @@ TEST_F(Clips, BadClipsAreFoundByTheCheckerAndPoseNothing) {
     const char* clip;
   };
   const Case cases[] = {
-      {"too few values", R"({"type": "AnimationClip", "name": "Bad", "times": [0, 1], "targets": ["Arm"], "channels": ["rotation"], "values": [[9, 0, 0]]})"},
-      {"times going back", R"({"type": "AnimationClip", "name": "Bad", "times": [0, 1, 0.5], "targets": ["Arm"], "channels": ["rotation"], "values": [[9, 0, 0], [9, 0, 0], [9, 0, 0]]})"},
-      {"an unknown channel", R"({"type": "AnimationClip", "name": "Bad", "times": [0], "targets": ["Arm"], "channels": ["colour"], "values": [[9, 0, 0]]})"},
+      {"too few values",
+       R"({"type": "AnimationClip", "name": "Bad", "times": [0, 1], "targets": ["Arm"], "channels": ["rotation"], "values": [[9, 0, 0]]})"},
+      {"times going back",
+       R"({"type": "AnimationClip", "name": "Bad", "times": [0, 1, 0.5], "targets": ["Arm"], "channels": ["rotation"], "values": [[9, 0, 0], [9, 0, 0], [9, 0, 0]]})"},
+      {"an unknown channel",
+       R"({"type": "AnimationClip", "name": "Bad", "times": [0], "targets": ["Arm"], "channels": ["colour"], "values": [[9, 0, 0]]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,7 +157,8 @@ TEST_F(Clips, BadClipsAreFoundByTheCheckerAndPoseNothing) {
 // ---- Animator rules ----
 
 TEST_F(Clips, ABoolRuleStartsItsClipWhenItComesToHoldAndTheDefaultLoopsOtherwise) {
-  ASSERT_NO_FATAL_FAILURE(load(R"(, {"type": "Animator", "default_clip": "Rest", "rules": ["bool up -> Rise once", "bool swing -> Swing"]})"));
+  ASSERT_NO_FATAL_FAILURE(load(
+      R"(, {"type": "Animator", "default_clip": "Rest", "rules": ["bool up -> Rise once", "bool swing -> Swing"]})"));
   auto* anim = engine.find_path("/Figure")->get_component<gw::Animator>();
   run(0.05);
   EXPECT_EQ(player->playing_clip(), "Rest");
@@ -216,8 +220,9 @@ TEST_F(Clips, RulesActOnChangesSoAScriptsOwnChoiceStands) {
 }
 
 TEST_F(Clips, TheCheckerReadsTheRules) {
-  ASSERT_NO_FATAL_FAILURE(load(R"(, {"type": "Animator", "default_clip": "Sleep", "rules": ["bool up -> Rise", "when up play Rise", "trigger Hit -> Jump"]})",
-       false));
+  ASSERT_NO_FATAL_FAILURE(load(
+      R"(, {"type": "Animator", "default_clip": "Sleep", "rules": ["bool up -> Rise", "when up play Rise", "trigger Hit -> Jump"]})",
+      false));
   const auto problems = gw::check_scene(engine);
   const std::vector<std::string> want = {
       "/Figure: Animator: rule \"when up play Rise\" does not read \"bool|trigger NAME -> CLIP [once|loop]\"",
@@ -227,6 +232,7 @@ TEST_F(Clips, TheCheckerReadsTheRules) {
 
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"name": "Fader", "components": [{"type": "Animator"}]},
       {"name": "Lonely", "components": [{"type": "Animator", "rules": ["bool a -> B"]}]}]})"));
-  EXPECT_EQ(gw::check_scene(engine), std::vector<std::string>{"/Lonely: Animator: its rules need a ClipPlayer on the same object"})
+  EXPECT_EQ(gw::check_scene(engine),
+            std::vector<std::string>{"/Lonely: Animator: its rules need a ClipPlayer on the same object"})
       << "an Animator without rules needs no player";
 }

@@ -117,7 +117,8 @@ TEST(NoSound, WithoutADeviceTheGameRunsOnAndSaysSoOnce) {
     gw::Mixer mixer(engine);
     EXPECT_FALSE(mixer.has_device());
     engine.add_system(&mixer);
-    ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"name": "M", "components": [{"type": "AudioSource", "clip": "click", "play_on_enable": true}]}]})"));
+    ASSERT_TRUE(engine.load_scene_json(
+        R"({"objects": [{"name": "M", "components": [{"type": "AudioSource", "clip": "click", "play_on_enable": true}]}]})"));
     gw::test::run_for(engine, 0.5);
     EXPECT_EQ(engine.time().frame_count(), 30u);
     engine.remove_system(&mixer);

@@ -77,8 +77,8 @@ TEST(FrameOrder, OneFrameRunsEveryStepInTheDocumentedOrder) {
   e.destroy(*e.find("A"));
   EXPECT_NE(e.find("A"), nullptr);
   e.frame(gw::test::kFrame);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"input", "a:physics", "world", "a:frame", "a:after", "draw", "a:ui", "present", "a:disable",
-                                               "a:destroy"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"input", "a:physics", "world", "a:frame", "a:after", "draw", "a:ui",
+                                               "present", "a:disable", "a:destroy"}));
   EXPECT_EQ(e.find("A"), nullptr);
   e.remove_system(&tracer);
 }

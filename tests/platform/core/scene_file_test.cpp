@@ -158,12 +158,20 @@ TEST_F(SceneFiles, BadInputIsLoggedAndTheRestLoads) {
   ASSERT_NE(e.find("Crate9"), nullptr);
   EXPECT_EQ(e.find("Crate9")->find_child("Extra"), nullptr);
   EXPECT_EQ(e.find("Before"), nullptr);
-  const std::vector<std::string> expected_parts = {
-      "\"position\" must be [x, y, z]", "unknown component type \"NoSuchComponent\"", "Holder.count",
-      "no object at \"/Nowhere\"", "the object has no Holder", "has no field \"nosuchfield\"",
-      "runtime_count is set by the game", "expected a list of paths", "prefab \"missing_prefab\" not found",
-      "prefabs nested too deep", "an object entry is not a JSON object", "/C: \"components\" is not a list",
-      "/C: \"children\" is not a list", "Crate9: \"children\" is not a list"};
+  const std::vector<std::string> expected_parts = {"\"position\" must be [x, y, z]",
+                                                   "unknown component type \"NoSuchComponent\"",
+                                                   "Holder.count",
+                                                   "no object at \"/Nowhere\"",
+                                                   "the object has no Holder",
+                                                   "has no field \"nosuchfield\"",
+                                                   "runtime_count is set by the game",
+                                                   "expected a list of paths",
+                                                   "prefab \"missing_prefab\" not found",
+                                                   "prefabs nested too deep",
+                                                   "an object entry is not a JSON object",
+                                                   "/C: \"components\" is not a list",
+                                                   "/C: \"children\" is not a list",
+                                                   "Crate9: \"children\" is not a list"};
   for (const auto& part : expected_parts) {
     const bool found = std::any_of(log.lines().begin(), log.lines().end(),
                                    [&](const std::string& l) { return l.find(part) != std::string::npos; });

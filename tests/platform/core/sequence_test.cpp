@@ -102,7 +102,8 @@ TEST_F(Sequences, EndWhenTheirObjectIsTurnedOffOrDestroyed) {
   };
   const std::vector<Case> cases = {
       {"turned off", [](gw::Engine&, gw::SceneObject& o) { o.set_active(false); }},
-      {"parent turned off", [](gw::Engine& engine, gw::SceneObject& o) {
+      {"parent turned off",
+       [](gw::Engine& engine, gw::SceneObject& o) {
          gw::SceneObject& p = engine.create_object("Parent");
          o.set_parent(&p);
          p.set_active(false);

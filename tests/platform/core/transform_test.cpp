@@ -14,8 +14,16 @@ TEST(Transform, EulerReadsBackAsSetFoldedIntoZeroTo360) {
   struct Case {
     float set, read;
   };
-  const Case cases[] = {{0, 0},       {40.5f, 40.5f}, {360, 0},       {370, 10},   {-10, 350},
-                        {-90, 270},   {720.25f, 0.25f}, {180, 180},   {-180, 180}, {359.75f, 359.75f},
+  const Case cases[] = {{0, 0},
+                        {40.5f, 40.5f},
+                        {360, 0},
+                        {370, 10},
+                        {-10, 350},
+                        {-90, 270},
+                        {720.25f, 0.25f},
+                        {180, 180},
+                        {-180, 180},
+                        {359.75f, 359.75f},
                         {-0.001f, 360.0f - 0.001f}};
   gw::Engine e;
   gw::SceneObject& o = e.create_object("O");

@@ -51,7 +51,7 @@ TEST_F(FileFeedsTest, OnlyConfiguredFeedsAndWhatLiesBesideThemAreRead) {
       {"file:" + dir + "/secret.txt", nullptr},
       {"file:" + dir + "/feeds/pictures/../../secret.txt", nullptr},
       {"file:" + dir + "/feeds/pictures/../promo.xml", nullptr},  // no ".." at all
-      {"file:" + dir + "/feeds/pictures/link.png", nullptr},     // a link leading out
+      {"file:" + dir + "/feeds/pictures/link.png", nullptr},      // a link leading out
       {"file:" + dir + "/feeds/pictures", nullptr},
       {"file:" + dir + "/feeds/missing.png", nullptr},
       {"file://otherhost" + dir + "/feeds/promo.xml", nullptr},
@@ -78,7 +78,8 @@ TEST_F(FileFeedsTest, OnlyConfiguredFeedsAndWhatLiesBesideThemAreRead) {
 TEST_F(FileFeedsTest, RelativeAddressesAreInTheAssetsFolderAndFilesHaveTheSizeLimit) {
   gw::Engine engine;
   engine.set_assets_dir(dir);
-  EXPECT_EQ(gw::HttpRequest::get("file:feeds/promo.xml")->text(), "<games/>") << "the configured feed, found in the assets";
+  EXPECT_EQ(gw::HttpRequest::get("file:feeds/promo.xml")->text(), "<games/>")
+      << "the configured feed, found in the assets";
   EXPECT_EQ(gw::HttpRequest::get("file:feeds/pictures/a.png")->text(), "png");
   engine.set_assets_dir(dir + "/feeds");
   EXPECT_NE(gw::HttpRequest::get("file:feeds/promo.xml")->error(), "") << "no such file in these assets";

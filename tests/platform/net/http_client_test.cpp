@@ -37,7 +37,6 @@ protected:
   gw::log::Capture log;
 };
 
-
 }  // namespace
 
 TEST_F(Http, AnAnsweredRequestGivesItsBodyAndFullProgress) {
@@ -59,8 +58,7 @@ TEST_F(Http, EveryFailureEndsWithAnErrorAndProgressBelowOne) {
   server.route("/huge", Route::answer(chunk).repeated(20));
   server.route("/huge-unannounced", Route::answer(chunk).repeated(20).unannounced());
   server.route("/two-mib", Route::answer(chunk).repeated(2).unannounced());
-  for (int i = 0; i < 6; ++i)
-    server.route("/hop" + std::to_string(i), Route::redirect("/hop" + std::to_string(i + 1)));
+  for (int i = 0; i < 6; ++i) server.route("/hop" + std::to_string(i), Route::redirect("/hop" + std::to_string(i + 1)));
   server.route("/hop6", Route::answer("arrived"));
   server.route("/to-ftp", Route::redirect("ftp://127.0.0.1/feed.xml"));
   server.route("/to-file", Route::redirect("file:///etc/passwd"));
@@ -108,11 +106,10 @@ TEST_F(Http, EveryFailureEndsWithAnErrorAndProgressBelowOne) {
 
 TEST_F(Http, OnlyWebAddressesReachTheNetwork) {
   server.route("/feed.xml", Route::answer("ok"));
-  for (const std::string& url :
-       {server.url("/feed.xml").replace(0, 4, "ftp"), std::string("gopher://127.0.0.1/x"),
-        std::string("file:///etc/passwd"), std::string("file:/etc/hostname"), std::string("javascript:alert(1)"),
-        std::string(""), server.url("/feed.xml") + " x", server.url("/feed.xml") + "\n",
-        "http://" + std::string(3000, 'a')}) {
+  for (const std::string& url : {server.url("/feed.xml").replace(0, 4, "ftp"), std::string("gopher://127.0.0.1/x"),
+                                 std::string("file:///etc/passwd"), std::string("file:/etc/hostname"),
+                                 std::string("javascript:alert(1)"), std::string(""), server.url("/feed.xml") + " x",
+                                 server.url("/feed.xml") + "\n", "http://" + std::string(3000, 'a')}) {
     SCOPED_TRACE(url);
     auto r = HttpRequest::get(url);
     EXPECT_TRUE(r->done()) << "refused at once";

@@ -120,7 +120,8 @@ public:
   static std::string path_of(const std::string& request) {
     const std::size_t sp1 = request.find(' ');
     const std::size_t sp2 = request.find(' ', sp1 + 1);
-    return sp1 == std::string::npos || sp2 == std::string::npos ? std::string() : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    return sp1 == std::string::npos || sp2 == std::string::npos ? std::string()
+                                                                : request.substr(sp1 + 1, sp2 - sp1 - 1);
   }
 
 private:

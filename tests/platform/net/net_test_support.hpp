@@ -35,7 +35,8 @@ inline bool run_until(Engine& e, const std::function<bool()>& done, double wall_
 
 // Runs frames for `wall_seconds` of wall time (to show that nothing more happens).
 inline void run_wall(Engine& e, double wall_seconds) {
-  run_until(e, [] { return false; }, wall_seconds);
+  run_until(
+      e, [] { return false; }, wall_seconds);
 }
 
 }  // namespace gw::test

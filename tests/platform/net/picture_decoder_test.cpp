@@ -64,7 +64,9 @@ std::string claims(int w, int h) {
   return png;
 }
 
-const std::uint8_t* pixel(const gw::Picture& p, int x, int y) { return &p.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4]; }
+const std::uint8_t* pixel(const gw::Picture& p, int x, int y) {
+  return &p.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+}
 
 }  // namespace
 
@@ -243,7 +245,8 @@ TEST(PictureRegistry, HoldsAFewPicturesByNameAndDropsTheOldestFirst) {
     return std::shared_ptr<const gw::Picture>(p);
   };
   EXPECT_EQ(gw::PictureRegistry::picture_name_for_url("http://a/b.png"), "promo:http://a/b.png");
-  for (std::size_t i = 0; i < gw::PictureRegistry::kCapacity; ++i) gw::PictureRegistry::put("p" + std::to_string(i), pic(int(i)));
+  for (std::size_t i = 0; i < gw::PictureRegistry::kCapacity; ++i)
+    gw::PictureRegistry::put("p" + std::to_string(i), pic(int(i)));
   gw::PictureRegistry::put("p0", pic(100));  // replacing makes it the newest
   gw::PictureRegistry::put("extra", pic(7));
   EXPECT_EQ(gw::PictureRegistry::size(), gw::PictureRegistry::kCapacity);

@@ -19,10 +19,10 @@ public:
   struct Route {
     int status = 200;
     std::string body;
-    std::string location;          // sent as Location (redirects)
-    bool announce_length = true;   // a Content-Length header; else the body ends when the connection closes
-    std::size_t repeat = 1;        // the body is sent this many times (large bodies, little memory)
-    bool hang = false;             // reads the request and never answers
+    std::string location;                      // sent as Location (redirects)
+    bool announce_length = true;               // a Content-Length header; else the body ends when the connection closes
+    std::size_t repeat = 1;                    // the body is sent this many times (large bodies, little memory)
+    bool hang = false;                         // reads the request and never answers
     std::size_t stall_at = std::string::npos;  // stops after this many body bytes until release()
 
     static Route answer(std::string body, int status = 200) {
@@ -42,9 +42,18 @@ public:
       r.hang = true;
       return r;
     }
-    Route& repeated(std::size_t times) { repeat = times; return *this; }
-    Route& unannounced() { announce_length = false; return *this; }
-    Route& stalled_at(std::size_t bytes) { stall_at = bytes; return *this; }
+    Route& repeated(std::size_t times) {
+      repeat = times;
+      return *this;
+    }
+    Route& unannounced() {
+      announce_length = false;
+      return *this;
+    }
+    Route& stalled_at(std::size_t bytes) {
+      stall_at = bytes;
+      return *this;
+    }
   };
 
   TestHttpServer() : server_([this](int fd) { serve(fd); }) {}

@@ -67,9 +67,7 @@ class Physics : public ::testing::Test {
 protected:
   void SetUp() override { g_touches.clear(); }
 
-  void load(const std::string& objects) {
-    ASSERT_TRUE(engine.load_scene_json(R"({"objects": [)" + objects + "]}"));
-  }
+  void load(const std::string& objects) { ASSERT_TRUE(engine.load_scene_json(R"({"objects": [)" + objects + "]}")); }
   gw::SceneObject& at(const std::string& path) {
     gw::SceneObject* o = engine.find_path(path);
     if (!o) throw std::runtime_error("no object " + path);
@@ -141,10 +139,12 @@ TEST_F(Physics, BodiesFallOntoTheGroundAndComeToRestOnTop) {
   };
   const Case cases[] = {
       {"a box", R"("components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}])", 0.5f},
-      {"a box scaled by 2", R"("scale": [2, 2, 2], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}])", 1.0f},
+      {"a box scaled by 2", R"("scale": [2, 2, 2], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}])",
+       1.0f},
       {"a box whose shape sits 1 m above its object",
        R"("components": [{"type": "BoxCollider", "center": [0, 1, 0]}, {"type": "Rigidbody"}])", -0.5f},
-      {"a sphere", R"("components": [{"type": "SphereCollider", "radius": 0.4}, {"type": "Rigidbody", "mass": 3}])", 0.4f},
+      {"a sphere", R"("components": [{"type": "SphereCollider", "radius": 0.4}, {"type": "Rigidbody", "mass": 3}])",
+       0.4f},
       {"a capsule lying on its side",
        R"("rotation": [0, 0, 90], "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 2}, {"type": "Rigidbody"}])",
        0.3f},
@@ -229,7 +229,8 @@ TEST_F(Physics, DragGravityAndForcesActAsDocumented) {
   for (const Case& c : {Case{0, 10.0f}, Case{1, 3.679f}, Case{2, 1.353f}}) {
     SCOPED_TRACE(c.drag);
     ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Puck", "position": [0, 5, 0], "components": [{"type": "SphereCollider"},
-        {"type": "Rigidbody", "use_gravity": false, "drag": )" + std::to_string(c.drag) + "}]}"));
+        {"type": "Rigidbody", "use_gravity": false, "drag": )" +
+                                 std::to_string(c.drag) + "}]}"));
     at("/Puck").get_component<gw::Rigidbody>()->set_velocity({10, 0, 0});
     const double start = engine.time().game_time();
     while (engine.time().game_time() - start < 1.0 - 1e-9) engine.frame(0.02);
@@ -243,8 +244,7 @@ TEST_F(Physics, DragGravityAndForcesActAsDocumented) {
   engine.frame(gw::test::kFrame);  // starts the pusher
   const float before = at("/Sled").get_component<gw::Rigidbody>()->velocity().x;
   for (int i = 0; i < 50; ++i) engine.frame(0.02);
-  EXPECT_NEAR(at("/Sled").get_component<gw::Rigidbody>()->velocity().x - before, 2.0f, 1e-3f)
-      << "4 N on 2 kg for 1 s";
+  EXPECT_NEAR(at("/Sled").get_component<gw::Rigidbody>()->velocity().x - before, 2.0f, 1e-3f) << "4 N on 2 kg for 1 s";
 }
 
 TEST_F(Physics, ARigidbodyAddedAtRunTimeMakesAStaticColliderFall) {
@@ -305,7 +305,11 @@ TEST_F(Physics, ATriggerMovedByATweenReportsWhatItMeetsEachTimeItTouches) {
   const Case cases[] = {
       {"a bucket trigger meets a parked machine", trigger, solid, {5, 0}, 2},
       {"a bucket trigger meets a dig spot trigger", trigger, dig_spot, {5, 0}, 2},
-      {"a bucket trigger meets a kinematic body", trigger, solid + R"(, {"type": "Rigidbody", "is_kinematic": true})", {5, 0}, 2},
+      {"a bucket trigger meets a kinematic body",
+       trigger,
+       solid + R"(, {"type": "Rigidbody", "is_kinematic": true})",
+       {5, 0},
+       2},
       {"a bucket collider meets a dig spot trigger", solid, dig_spot, {5, 0}, 2},
       {"a bucket trigger meets the ground", trigger, R"({"type": "BoxCollider", "ground": true})", {5, 0}, 0},
       {"two solid colliders never report", solid, solid, {5, 0}, 0},
@@ -318,8 +322,10 @@ TEST_F(Physics, ATriggerMovedByATweenReportsWhatItMeetsEachTimeItTouches) {
     SCOPED_TRACE(c.what);
     g_touches.clear();
     const std::string lane = std::to_string(c.lane.x) + ", " + std::to_string(c.lane.y);
-    ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Bucket", "position": [-3, )" + lane + R"(], "components": [{"type": "PhysTouchLog"}, )" + c.mover + R"(]},
-            {"name": "Target", "position": [0, 5, 0], "components": [{"type": "PhysTouchLog"}, )" + c.target + "]}"));
+    ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Bucket", "position": [-3, )" + lane +
+                                 R"(], "components": [{"type": "PhysTouchLog"}, )" + c.mover + R"(]},
+            {"name": "Target", "position": [0, 5, 0], "components": [{"type": "PhysTouchLog"}, )" +
+                                 c.target + "]}"));
     gw::SceneObject& bucket = at("/Bucket");
     auto& log = *bucket.get_component<PhysTouchLog>();
     run(0.5);
@@ -335,7 +341,8 @@ TEST_F(Physics, ATriggerMovedByATweenReportsWhatItMeetsEachTimeItTouches) {
 }
 
 TEST_F(Physics, CollidersOfOneObjectOrOneBodyNeverCountAsTouching) {
-  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Excavator", "position": [0, 2, 0], "components": [{"type": "Rigidbody", "is_kinematic": true}], "children": [
+  ASSERT_NO_FATAL_FAILURE(load(
+      R"({"name": "Excavator", "position": [0, 2, 0], "components": [{"type": "Rigidbody", "is_kinematic": true}], "children": [
             {"name": "Bucket", "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]},
             {"name": "Teeth", "position": [0.4, 0, 0], "components": [{"type": "SphereCollider", "is_trigger": true, "radius": 0.3},
               {"type": "PhysTouchLog"}]}]},
@@ -352,7 +359,9 @@ TEST_F(Physics, CollidersOfOneObjectOrOneBodyNeverCountAsTouching) {
 }
 
 TEST_F(Physics, AScriptMovingASimulatedBodyPutsItThere) {
-  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(, {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]})"));
+  ASSERT_NO_FATAL_FAILURE(load(
+      kGround +
+      R"(, {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]})"));
   run(3.0);  // at rest, asleep
   at("/Crate").transform().set_world_position({4, 2, -3});
   run(0.1);
@@ -364,7 +373,8 @@ TEST_F(Physics, AScriptMovingASimulatedBodyPutsItThere) {
 }
 
 TEST_F(Physics, ATriggerTellsWhichColliderOfABodyTouchedIt) {
-  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Zone", "position": [3, 5, 0], "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]},
+  ASSERT_NO_FATAL_FAILURE(load(
+      R"({"name": "Zone", "position": [3, 5, 0], "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]},
           {"name": "Arm", "position": [0, 5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "use_gravity": false}],
            "children": [{"name": "Tip", "position": [2.5, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.3}]}]})"));
   run(0.5);
@@ -374,7 +384,8 @@ TEST_F(Physics, ATriggerTellsWhichColliderOfABodyTouchedIt) {
 }
 
 TEST_F(Physics, ContactsPresentAtLoadWaitForTheScriptsToStart) {
-  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Zone", "components": [{"type": "BoxCollider", "is_trigger": true, "size": [3, 3, 3]}, {"type": "PhysTouchLog"}]},
+  ASSERT_NO_FATAL_FAILURE(load(
+      R"({"name": "Zone", "components": [{"type": "BoxCollider", "is_trigger": true, "size": [3, 3, 3]}, {"type": "PhysTouchLog"}]},
           {"name": "Crate", "components": [{"type": "BoxCollider"}, {"type": "PhysTouchLog"}]})"));
   engine.frame(0.02);  // the step runs before the first on_start
   EXPECT_TRUE(g_touches.empty());
@@ -389,7 +400,8 @@ TEST_F(Physics, SwitchedOffCollidersNeitherTouchNorAreTouched) {
     std::function<void(gw::SceneObject& holder, bool on)> set;
   };
   const Case cases[] = {
-      {"collider disabled", [](gw::SceneObject& h, bool on) { h.child(0)->get_component<gw::BoxCollider>()->set_enabled(on); }},
+      {"collider disabled",
+       [](gw::SceneObject& h, bool on) { h.child(0)->get_component<gw::BoxCollider>()->set_enabled(on); }},
       {"object inactive", [](gw::SceneObject& h, bool on) { h.child(0)->set_active(on); }},
       {"parent inactive", [](gw::SceneObject& h, bool on) { h.set_active(on); }},
   };
@@ -445,7 +457,8 @@ TEST_F(Physics, DestroyedObjectsLeaveTheWorldAndASceneLoadStartsAfresh) {
   EXPECT_EQ(world.collider_count(), 3u);
   EXPECT_NEAR(pos("/Ball").y, 0.5f, 0.02f) << "the sleeping ball woke up and fell when its support went";
 
-  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Only", "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})"));
+  ASSERT_NO_FATAL_FAILURE(
+      load(R"({"name": "Only", "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})"));
   EXPECT_EQ(world.collider_count(), 0u) << "built at the next step";
   run(0.1);
   EXPECT_EQ(world.collider_count(), 1u);
@@ -455,8 +468,9 @@ TEST_F(Physics, DestroyedObjectsLeaveTheWorldAndASceneLoadStartsAfresh) {
 
 TEST(PhysicsDiscovery, AWorldMadeAfterTheSceneFindsItsColliders) {
   gw::Engine e;
-  ASSERT_TRUE(e.load_scene_json(R"({"objects": [)" + kGround +
-                                R"(, {"name": "Box", "position": [0, 2, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]}]})"));
+  ASSERT_TRUE(e.load_scene_json(
+      R"({"objects": [)" + kGround +
+      R"(, {"name": "Box", "position": [0, 2, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]}]})"));
   gw::PhysicsWorld late(e);
   EXPECT_EQ(e.service<gw::PhysicsWorld>(), &late);
   gw::test::run_for(e, 2.0);
@@ -465,7 +479,9 @@ TEST(PhysicsDiscovery, AWorldMadeAfterTheSceneFindsItsColliders) {
 }
 
 TEST_F(Physics, NothingMovesAtTimeScaleZero) {
-  ASSERT_NO_FATAL_FAILURE(load(kGround + R"(, {"name": "Ball", "position": [0, 3, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})"));
+  ASSERT_NO_FATAL_FAILURE(load(
+      kGround +
+      R"(, {"name": "Ball", "position": [0, 3, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})"));
   at("/Ball").get_component<gw::Rigidbody>()->set_velocity({2, 0, 0});
   engine.time().set_time_scale(0);
   run(1.0);
@@ -487,7 +503,8 @@ std::string json(glm::vec3 v) {
 std::string walker(glm::vec3 speed) {
   return R"({"name": "Worker", "position": [0, 0.2, 0], "components": [
       {"type": "CharacterController", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
-      {"type": "PhysTouchLog"}, {"type": "PhysWalker", "speed": )" + json(speed) + "}]}";
+      {"type": "PhysTouchLog"}, {"type": "PhysWalker", "speed": )" +
+         json(speed) + "}]}";
 }
 // An object with a box collider of full size `size` centred at `at`, and more components.
 std::string box(const std::string& name, glm::vec3 at, glm::vec3 size, const std::string& more = "") {
@@ -514,7 +531,7 @@ TEST_F(Physics, AWalkerIsStoppedByWallsSlidesAlongThemAndWalksUpLowSteps) {
     const char* what;
     std::string obstacle;  // standing across the path at x >= 3
     glm::vec3 speed;
-    glm::vec3 end;         // where the walker's feet are after 3 s
+    glm::vec3 end;  // where the walker's feet are after 3 s
     float tolerance;
   };
   const std::string wall = box("Wall", {3.5f, 1.5f, 0}, {1, 3, 20});  // its face at x = 3
@@ -524,13 +541,21 @@ TEST_F(Physics, AWalkerIsStoppedByWallsSlidesAlongThemAndWalksUpLowSteps) {
       {"a kinematic machine stops it",
        R"({"name": "Van", "position": [4, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 20]},
           {"type": "Rigidbody", "is_kinematic": true}]})",
-       {2, 0, 0}, {2.7f, 0, 0}, 0.02f},
+       {2, 0, 0},
+       {2.7f, 0, 0},
+       0.02f},
       {"a low kerb is walked up", box("Kerb", {13, 0.1f, 0}, {20, 0.2f, 20}), {2, 0, 0}, {6, 0.2f, 0}, 0.03f},
       {"a waist-high ledge stops it", box("Ledge", {13, 0.5f, 0}, {20, 1, 20}), {2, 0, 0}, {2.7f, 0, 0}, 0.02f},
-      {"spawned half inside a wall it is pushed out", box("Wall", {0.6f, 1.5f, 0}, {1, 3, 20}), {0, 0, 0},
-       {-0.2f, 0, 0}, 0.02f},
-      {"a trigger is walked through", box("Zone", {4, 1, 0}, {2, 2, 20}, R"("is_trigger": true, )"), {2, 0, 0},
-       {6, 0, 0}, 0.02f},
+      {"spawned half inside a wall it is pushed out",
+       box("Wall", {0.6f, 1.5f, 0}, {1, 3, 20}),
+       {0, 0, 0},
+       {-0.2f, 0, 0},
+       0.02f},
+      {"a trigger is walked through",
+       box("Zone", {4, 1, 0}, {2, 2, 20}, R"("is_trigger": true, )"),
+       {2, 0, 0},
+       {6, 0, 0},
+       0.02f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -551,7 +576,8 @@ TEST_F(Physics, AWalkerIsStoppedByWallsSlidesAlongThemAndWalksUpLowSteps) {
 // ---- Rays ----
 
 TEST_F(Physics, RaycastHitsTheNearestSolidColliderAndPassesTriggers) {
-  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Glass", "position": [2, 1, 0], "components": [{"type": "BoxCollider", "is_trigger": true, "size": [1, 4, 4]}]},
+  ASSERT_NO_FATAL_FAILURE(load(
+      R"({"name": "Glass", "position": [2, 1, 0], "components": [{"type": "BoxCollider", "is_trigger": true, "size": [1, 4, 4]}]},
           {"name": "Near", "position": [5, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 4, 4]}]},
           {"name": "Far", "position": [8, 1, 0], "scale": [2, 1, 1], "components": [{"type": "BoxCollider", "size": [1, 4, 4]}]},
           {"name": "Crane", "position": [0, 6, 0], "components": [{"type": "Rigidbody", "freeze_all": true}],

@@ -34,8 +34,9 @@ std::string course() {
   const glm::vec3 mid{0.0f, 0.5f * length * std::sin(rad), 20.0f + 0.5f * length * std::cos(rad)};
   const glm::vec3 centre = mid - glm::vec3(0.0f, std::cos(rad), -std::sin(rad)) * 0.5f;
   return R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400], "ground": true}]},
-    {"name": "Ramp", "position": [)" + std::to_string(centre.x) + ", " + std::to_string(centre.y) + ", " +
-         std::to_string(centre.z) + R"(], "rotation": [-12, 0, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 40], "ground": true}]})";
+    {"name": "Ramp", "position": [)" +
+         std::to_string(centre.x) + ", " + std::to_string(centre.y) + ", " + std::to_string(centre.z) +
+         R"(], "rotation": [-12, 0, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 40], "ground": true}]})";
 }
 
 float ramp_height(float z) { return z <= 20.0f ? 0.0f : (z - 20.0f) * std::tan(glm::radians(kSlope)); }
@@ -44,7 +45,8 @@ float ramp_height(float z) { return z <= 20.0f ? 0.0f : (z - 20.0f) * std::tan(g
 std::string tracked_machine(const std::string& extra = "") {
   return R"({"name": "Machine", "components": [{"type": "Rigidbody", "mass": 8000},
       {"type": "VehicleController", "tracked": true, "max_speed": 5, "max_reverse_speed": 2, "acceleration": 2.5,
-       "turn_rate": 45, "wheelbase": 3, "track_width": 2)" + extra + R"(}],
+       "turn_rate": 45, "wheelbase": 3, "track_width": 2)" +
+         extra + R"(}],
     "children": [{"name": "Tracks", "components": [{"type": "BoxCollider", "size": [2.4, 1, 3.6], "center": [0, 0.5, 0]}]}]})";
 }
 
@@ -60,7 +62,8 @@ std::string wheeled_machine(const std::string& extra = "") {
   return R"({"name": "Machine", "components": [{"type": "Rigidbody", "mass": 3000},
       {"type": "VehicleController", "max_speed": 12, "max_reverse_speed": 4, "acceleration": 4, "max_steer": 30,
        "wheelbase": 3, "track_width": 1.8, "wheel_radius": 0.4,
-       "wheels": ["FL/Spin", "FR/Spin", "RL/Spin", "RR/Spin"], "steered_wheels": ["FL", "FR"])" + extra + R"(}],
+       "wheels": ["FL/Spin", "FR/Spin", "RL/Spin", "RR/Spin"], "steered_wheels": ["FL", "FR"])" +
+         extra + R"(}],
     "children": [{"name": "Chassis", "components": [{"type": "BoxCollider", "size": [1.8, 1, 4], "center": [0, 1.0, 0]}]}, )" +
          wheels + "]}";
 }
@@ -170,7 +173,7 @@ TEST_F(Driving, TrackedMachinesTurnOnTheSpotAndWheeledOnesOnlyWhenRolling) {
     float throttle;
     float turned_at_least;  // degrees to the right after 2 s of full right steering
     float turned_at_most;
-    float moved_at_most;    // m
+    float moved_at_most;  // m
   };
   const Case cases[] = {
       {kKinds[0], 0.0f, 89.0f, 91.0f, 0.2f},    // 45 degrees a second, on the spot
@@ -307,7 +310,8 @@ TEST_F(Driving, WheelsSpinWithTheDistanceAndFrontWheelsShowTheSteering) {
 }
 
 TEST_F(Driving, AWorkerWalksOnTheSameAxes) {
-  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Machine", "components": [{"type": "CharacterController", "center": [0, 0.9, 0]},
+  ASSERT_NO_FATAL_FAILURE(
+      load(R"({"name": "Machine", "components": [{"type": "CharacterController", "center": [0, 0.9, 0]},
       {"type": "VehicleController", "max_speed": 3, "max_reverse_speed": 1, "turn_rate": 90}, {"type": "Animator"}]})"));
   gw::SceneObject& w = *machine_;
   auto* anim = w.get_component<gw::Animator>();

@@ -27,8 +27,9 @@ std::string course() {
   const glm::vec3 centre = mid - glm::vec3(0.0f, std::cos(rad), -std::sin(rad)) * 0.5f;
   return R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400], "ground": true}]},
     {"name": "Wall", "position": [0, 3, -10], "components": [{"type": "BoxCollider", "size": [20, 6, 0.6]}]},
-    {"name": "Ramp", "position": [)" + std::to_string(centre.x) + ", " + std::to_string(centre.y) + ", " +
-         std::to_string(centre.z) + R"(], "rotation": [-12, 0, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 40], "ground": true}]})";
+    {"name": "Ramp", "position": [)" +
+         std::to_string(centre.x) + ", " + std::to_string(centre.y) + ", " + std::to_string(centre.z) +
+         R"(], "rotation": [-12, 0, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 40], "ground": true}]})";
 }
 
 // The height of whatever the camera could stand on at (x, z).
@@ -89,10 +90,12 @@ TEST_F(FollowCameraTest, SitsBehindAndAboveLookingLevelAtTheMachine) {
     glm::vec3 want;  // where the camera is, the machine at (40, 0, -40)
   };
   // Facing +X the machine's right is -Z; facing -Z it is -X.
-  const Case cases[] = {{0, 0, {40, 3, -48}}, {90, 0, {32, 3, -40}}, {90, 2, {32, 3, -42}}, {180, 1.5f, {38.5f, 3, -32}}};
+  const Case cases[] = {
+      {0, 0, {40, 3, -48}}, {90, 0, {32, 3, -40}}, {90, 2, {32, 3, -42}}, {180, 1.5f, {38.5f, 3, -32}}};
   for (const Case& c : cases) {
     SCOPED_TRACE("heading " + std::to_string(c.yaw) + ", side " + std::to_string(c.side));
-    ASSERT_NO_FATAL_FAILURE(load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "side": )" + std::to_string(c.side), {40, 0, -40}, c.yaw));
+    ASSERT_NO_FATAL_FAILURE(load(
+        R"(, "distance": 8, "height": 3, "look_height": 1.5, "side": )" + std::to_string(c.side), {40, 0, -40}, c.yaw));
     EXPECT_NEAR(glm::length(cam() - c.want), 0.0f, 1e-3f);
     const glm::vec3 look = glm::normalize(glm::vec3(40, 1.5f, -40) - cam());
     EXPECT_NEAR(glm::dot(camera_->transform().forward(), look), 1.0f, 1e-5f) << "it looks at the machine";
@@ -160,9 +163,10 @@ TEST_F(FollowCameraTest, ItsOwnMachineDoesNotPullItIn) {
 }
 
 TEST_F(FollowCameraTest, ThePlayerTurnsRaisesAndZoomsTheViewWithinLimits) {
-  ASSERT_NO_FATAL_FAILURE(load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "orbit_axis": "Horizontal",
+  ASSERT_NO_FATAL_FAILURE(
+      load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "orbit_axis": "Horizontal",
           "tilt_axis": "Vertical", "zoom_axis": "Fire1", "orbit_speed": 90, "zoom_speed": 0.5)",
-       {40, 0, -40}, 0));
+           {40, 0, -40}, 0));
   const glm::vec3 machine{40, 0, -40};
   auto flat = [&](glm::vec3 c) { return glm::vec2(c.x - machine.x, c.z - machine.z); };
   EXPECT_NEAR(glm::length(cam() - glm::vec3(40, 3, -48)), 0.0f, 1e-3f) << "untouched, it sits behind";
@@ -203,7 +207,8 @@ TEST_F(FollowCameraTest, ThePlayerTurnsRaisesAndZoomsTheViewWithinLimits) {
 TEST_F(FollowCameraTest, AFocusStaysInThePictureAsItMovesAwayFromTheMachine) {
   ASSERT_TRUE(engine.load_scene_json(
       R"({"objects": [)" + course() + ", " +
-      machine(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "focus": "/Tool", "focus_share": 0.5)") +
+      machine(
+          R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "focus": "/Tool", "focus_share": 0.5)") +
       R"(, {"name": "Tool"}]})"));
   camera_ = engine.find_path("/Machine/Camera");
   for (const glm::vec3 tool : {glm::vec3(6, 0.5f, 7), glm::vec3(-7, 0.5f, 5), glm::vec3(0, 4, 9)}) {

@@ -57,10 +57,8 @@ TEST_P(ShapeTest, HasUnitBoundsAndOutwardUnitNormalsThatMatchTheWinding) {
       hi = glm::max(hi, v[i + k].position);
       EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f) << "triangle " << i / 3;
       EXPECT_GT(glm::dot(n, glm::normalize(cross)), 0.999f) << "normal and winding disagree, triangle " << i / 3;
-      if (c.closed)
-        EXPECT_GT(glm::dot(n, centroid), 0.0f) << "normal points inwards, triangle " << i / 3;
-      else
-        EXPECT_GT(n.y, 0.999f) << "the plane faces up";
+      if (c.closed) EXPECT_GT(glm::dot(n, centroid), 0.0f) << "normal points inwards, triangle " << i / 3;
+      else EXPECT_GT(n.y, 0.999f) << "the plane faces up";
     }
     area_weighted_normal += glm::normalize(cross) * area;
     volume += glm::dot(centroid, glm::normalize(cross)) * area / 3.0f;

@@ -34,9 +34,9 @@ inline std::unique_ptr<Window> open_test_window(std::string* error, int width = 
 }
 
 // Skips the test, with SDL's reason, when this machine cannot give a GL context at all.
-#define GW_OPEN_TEST_WINDOW_OR_SKIP(var)                                  \
-  std::string var##_error;                                                \
-  auto var = ::gw::test::open_test_window(&var##_error);                  \
+#define GW_OPEN_TEST_WINDOW_OR_SKIP(var)                 \
+  std::string var##_error;                               \
+  auto var = ::gw::test::open_test_window(&var##_error); \
   if (!var) GTEST_SKIP() << "no offscreen OpenGL context: " << var##_error
 
 inline glm::ivec3 to_int(glm::u8vec3 c) { return glm::ivec3(c); }

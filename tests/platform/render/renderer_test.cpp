@@ -105,9 +105,10 @@ protected:
 };
 
 TEST_F(RendererTest, YardSceneSavesAPictureOfSkyGroundAndBoxesWhereTheyStand) {
-  ASSERT_NO_FATAL_FAILURE(load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
-        mesh("Yellow", "box", {5, 1, 0}, glm::vec3(2), kYellow),  // +X: the right of the screen
-        mesh("Blue", "box", {-5, 1, 0}, glm::vec3(2), kBlue), camera("Camera", kYardEye, kYardLook)}));
+  ASSERT_NO_FATAL_FAILURE(
+      load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
+            mesh("Yellow", "box", {5, 1, 0}, glm::vec3(2), kYellow),  // +X: the right of the screen
+            mesh("Blue", "box", {-5, 1, 0}, glm::vec3(2), kBlue), camera("Camera", kYardEye, kYardLook)}));
   engine_.frame(gw::test::kFrame);
   renderer_->draw_scene();
   const gw::test::TempDir dir("gw-renderer");
@@ -180,7 +181,7 @@ TEST_P(CameraSwitchTest, TheActiveCameraDraws) {
   json b = camera("B", kYardEye + glm::vec3(100, 0, 0), kYardLook, c.b_depth);
   b["active"] = c.b_active;
   ASSERT_NO_FATAL_FAILURE(load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
-        mesh("Blue", "box", {100, 1, 0}, glm::vec3(2), kBlue), a, b}));
+                                mesh("Blue", "box", {100, 1, 0}, glm::vec3(2), kBlue), a, b}));
   const auto px = draw();
   EXPECT_EQ(seen(px.at(640, 360), {{"red", kRed}, {"blue", kBlue}, {"ground", kGround}, {"sky", kSky}}), c.expect)
       << gw::test::describe(px.at(640, 360));
@@ -191,9 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Cameras, CameraSwitchTest, testing::ValuesIn(kCameraCas
                          [](const testing::TestParamInfo<CameraCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RendererTest, SwitchingCamerasMidGameChangesTheViewOnTheNextFrame) {
-  ASSERT_NO_FATAL_FAILURE(load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
-        mesh("Blue", "box", {100, 1, 0}, glm::vec3(2), kBlue), camera("Cab", kYardEye, kYardLook),
-        camera("Crane", kYardEye + glm::vec3(100, 0, 0), kYardLook)}));
+  ASSERT_NO_FATAL_FAILURE(
+      load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
+            mesh("Blue", "box", {100, 1, 0}, glm::vec3(2), kBlue), camera("Cab", kYardEye, kYardLook),
+            camera("Crane", kYardEye + glm::vec3(100, 0, 0), kYardLook)}));
   const std::initializer_list<Named> palette = {{"red", kRed}, {"blue", kBlue}, {"ground", kGround}};
   engine_.find("Crane")->set_active(false);
   EXPECT_EQ(seen(draw().at(640, 360), palette), "red");
@@ -318,8 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SunTest, testing::ValuesIn(kSunCases),
 // the sun is lit about like flat ground. Normals scaled like positions would lean them sideways
 // and leave the heap dark.
 TEST_F(RendererTest, SquashedShapesAreLitByTheirRealSlope) {
-  ASSERT_NO_FATAL_FAILURE(load({mesh("Ground", "plane", {0, 0, 0}, {100, 1, 100}, kWhite), mesh("Heap", "cone", {0, 0.5f, 0}, {8, 1, 8}, kWhite),
-        camera("Camera", {0, 30, 0}, {90, 0, 0})}));
+  ASSERT_NO_FATAL_FAILURE(
+      load({mesh("Ground", "plane", {0, 0, 0}, {100, 1, 100}, kWhite),
+            mesh("Heap", "cone", {0, 0.5f, 0}, {8, 1, 8}, kWhite), camera("Camera", {0, 30, 0}, {90, 0, 0})}));
   const auto px = draw();
   // 30 m up with a 60-degree view: about 21 pixels a metre. The slope 2 m west (towards the
   // sun), the ground 8 m west.
@@ -339,7 +342,7 @@ TEST_F(RendererTest, FarThingsFadeIntoTheSky) {
   for (const Case& c : {Case{20, false}, Case{s.fog_start * 0.5f, false}, Case{(s.fog_end + 900.0f) * 0.5f, true}}) {
     SCOPED_TRACE("box at " + std::to_string(c.distance) + " m");
     ASSERT_NO_FATAL_FAILURE(load({mesh("Box", "box", {0, 0, c.distance}, glm::vec3(c.distance * 0.2f), kRed),
-          camera("Camera", {0, 0, 0}, {0, 0, 0})}));
+                                  camera("Camera", {0, 0, 0}, {0, 0, 0})}));
     const auto px = draw();
     EXPECT_EQ(gw::test::near_colour(px.at(640, 360), gw::test::to_bytes(kSky)), c.sky)
         << gw::test::describe(px.at(640, 360));
@@ -396,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(Visibility, VisibilityTest, testing::ValuesIn(kVisibili
                          [](const testing::TestParamInfo<VisibilityCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RendererTest, ScreenshotAtPresentIsTakenBeforeTheSwapAndOnlyOnce) {
-  ASSERT_NO_FATAL_FAILURE(load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed), camera("Camera", kYardEye, kYardLook)}));
+  ASSERT_NO_FATAL_FAILURE(
+      load({ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed), camera("Camera", kYardEye, kYardLook)}));
   engine_.add_system(renderer_.get());
   const gw::test::TempDir dir("gw-renderer");
   const std::string path = dir / "present.png";

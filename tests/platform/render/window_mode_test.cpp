@@ -23,7 +23,7 @@ struct RunCase {
   const char* video_driver;
   std::vector<std::string> args;  // "{shot}" stands for the screenshot's path
   int exit_code;
-  std::vector<std::string> said;      // parts of log lines that must appear
+  std::vector<std::string> said;  // parts of log lines that must appear
   std::vector<std::string> not_said;
   bool picture;
 };
@@ -37,22 +37,49 @@ std::vector<std::string> career(std::vector<std::string> more) {
 }
 
 const RunCase kRunCases[] = {
-    {"ScreenshotAfterFramesOnTheFixedClock", "offscreen", career({"--screenshot", "{shot}", "--frames", "3"}), 0,
+    {"ScreenshotAfterFramesOnTheFixedClock",
+     "offscreen",
+     career({"--screenshot", "{shot}", "--frames", "3"}),
+     0,
      {"screenshot {shot} saved (1280x720)", "run ended in scene Game after 0.05 s (game time 0.05 s)"},
-     {"no window"}, true},
-    {"ScreenshotStopsAtSecondsIfSooner", "offscreen",
-     career({"--screenshot", "{shot}", "--frames", "600", "--seconds", "0.1"}), 0,
-     {"screenshot {shot} saved", "after 0.10 s"}, {}, true},
-    {"WindowRunsOnTheRealClockUntilSeconds", "offscreen", career({"--seconds", "0.3"}), 0,
-     {"run ended in scene Game after 0.3"}, {"no window", "screenshot"}, false},
-    {"NoVideoFallsBackToHeadless", "no-such-driver", career({"--seconds", "0.2"}), 0,
-     {"no window could be opened (", "): running headless", "run ended in scene Game after 0.20 s"}, {}, false},
-    {"NoVideoCannotTakeAScreenshot", "no-such-driver", career({"--screenshot", "{shot}"}), 1,
-     {"cannot take the screenshot {shot} without a window"}, {"run ended"}, false},
-    {"HeadlessNeverAsksForAWindow", "no-such-driver", career({"--headless", "--seconds", "0.1"}), 0,
-     {"run ended in scene Game after 0.10 s"}, {"no window"}, false},
-    {"ScreenshotIsRefusedWhenHeadless", "offscreen", career({"--headless", "--screenshot", "{shot}"}), 2, {}, {},
+     {"no window"},
+     true},
+    {"ScreenshotStopsAtSecondsIfSooner",
+     "offscreen",
+     career({"--screenshot", "{shot}", "--frames", "600", "--seconds", "0.1"}),
+     0,
+     {"screenshot {shot} saved", "after 0.10 s"},
+     {},
+     true},
+    {"WindowRunsOnTheRealClockUntilSeconds",
+     "offscreen",
+     career({"--seconds", "0.3"}),
+     0,
+     {"run ended in scene Game after 0.3"},
+     {"no window", "screenshot"},
      false},
+    {"NoVideoFallsBackToHeadless",
+     "no-such-driver",
+     career({"--seconds", "0.2"}),
+     0,
+     {"no window could be opened (", "): running headless", "run ended in scene Game after 0.20 s"},
+     {},
+     false},
+    {"NoVideoCannotTakeAScreenshot",
+     "no-such-driver",
+     career({"--screenshot", "{shot}"}),
+     1,
+     {"cannot take the screenshot {shot} without a window"},
+     {"run ended"},
+     false},
+    {"HeadlessNeverAsksForAWindow",
+     "no-such-driver",
+     career({"--headless", "--seconds", "0.1"}),
+     0,
+     {"run ended in scene Game after 0.10 s"},
+     {"no window"},
+     false},
+    {"ScreenshotIsRefusedWhenHeadless", "offscreen", career({"--headless", "--screenshot", "{shot}"}), 2, {}, {}, false},
     {"FramesNeedAScreenshot", "offscreen", career({"--frames", "3"}), 2, {}, {}, false},
     {"FramesMustBePositive", "offscreen", career({"--screenshot", "{shot}", "--frames", "0"}), 2, {}, {}, false},
 };
@@ -103,7 +130,8 @@ TEST_P(WindowModeTest, Runs) {
     GTEST_SKIP() << "no offscreen OpenGL context here: " << out;
 
   EXPECT_EQ(status_code, c.exit_code) << out;
-  for (const std::string& s : c.said) EXPECT_NE(out.find(replace_all(s, "{shot}", shot)), std::string::npos) << s << "\n" << out;
+  for (const std::string& s : c.said)
+    EXPECT_NE(out.find(replace_all(s, "{shot}", shot)), std::string::npos) << s << "\n" << out;
   for (const std::string& s : c.not_said) EXPECT_EQ(out.find(s), std::string::npos) << s << "\n" << out;
 
   EXPECT_EQ(fs::exists(shot), c.picture);
@@ -137,8 +165,9 @@ TEST(WindowMode, TheSameScreenshotRunGivesTheSamePicture) {
   }
   ASSERT_EQ(pictures[0].width(), pictures[1].width());
   ASSERT_EQ(pictures[0].height(), pictures[1].height());
-  EXPECT_EQ(0, std::memcmp(pictures[0].data(), pictures[1].data(),
-                           static_cast<std::size_t>(pictures[0].width()) * static_cast<std::size_t>(pictures[0].height()) * 4));
+  EXPECT_EQ(0, std::memcmp(
+                   pictures[0].data(), pictures[1].data(),
+                   static_cast<std::size_t>(pictures[0].width()) * static_cast<std::size_t>(pictures[0].height()) * 4));
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ const EventCase kEventCases[] = {
     {"QuitAsksTheAppToQuit", [](Uint32) { return std::vector<SDL_Event>{quit()}; }, true, false, 0},
     {"ClosingTheWindowAsksTheAppToQuit", [](Uint32 id) { return std::vector<SDL_Event>{close_window(id)}; }, true,
      false, 0},
-    {"F11GoesFullscreen", [](Uint32) { return std::vector<SDL_Event>{key(SDLK_F11, true), key(SDLK_F11, false)}; },
+    {"F11GoesFullscreen",
+     [](Uint32) {
+       return std::vector<SDL_Event>{key(SDLK_F11, true), key(SDLK_F11, false)};
+     },
      false, true, 0},
     {"F11TwiceComesBack",
      [](Uint32) {
@@ -78,9 +81,15 @@ const EventCase kEventCases[] = {
      },
      false, false, 0},
     {"HeldF11RepeatingDoesNotFlicker",
-     [](Uint32) { return std::vector<SDL_Event>{key(SDLK_F11, true), key(SDLK_F11, true, true)}; }, false, true, 0},
+     [](Uint32) {
+       return std::vector<SDL_Event>{key(SDLK_F11, true), key(SDLK_F11, true, true)};
+     },
+     false, true, 0},
     {"LettersReachInput", [](Uint32) { return std::vector<SDL_Event>{key(SDLK_e, true)}; }, false, false, 'e'},
-    {"DigitsReachInput", [](Uint32) { return std::vector<SDL_Event>{key(SDLK_7, true), key(SDLK_7, false)}; },
+    {"DigitsReachInput",
+     [](Uint32) {
+       return std::vector<SDL_Event>{key(SDLK_7, true), key(SDLK_7, false)};
+     },
      false, false, '7'},
 };
 
@@ -121,8 +130,8 @@ TEST(Window, VideoDriverChoice) {
     bool offscreen_option;
     bool opens;
   };
-  for (const Case& c : {Case{"no-such-driver", true, true}, Case{"no-such-driver", false, false},
-                        Case{"offscreen", false, true}}) {
+  for (const Case& c :
+       {Case{"no-such-driver", true, true}, Case{"no-such-driver", false, false}, Case{"offscreen", false, true}}) {
     SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + c.env_driver + (c.offscreen_option ? ", offscreen option" : ""));
     setenv("SDL_VIDEODRIVER", c.env_driver, 1);
     gw::WindowOptions o;

@@ -141,15 +141,8 @@ TEST_F(KeyValueStoreTest, FreshStoreCreatesItsDirectoriesAndGivesDefaults) {
 TEST_F(KeyValueStoreTest, FlushedValuesSurviveReopening) {
   // Keys that would break SQL pasted together from strings, and the int extremes.
   const std::vector<std::pair<std::string, int>> cases = {
-      {"level", 3},
-      {"levelUnlock", INT_MAX},
-      {"score", INT_MIN},
-      {"zero", 0},
-      {"", -1},
-      {"it's", 11},
-      {"a\"b", 12},
-      {"x'); DELETE FROM prefs; --", 13},
-      {"niveau-\xc3\xa9", 14},
+      {"level", 3}, {"levelUnlock", INT_MAX},           {"score", INT_MIN},      {"zero", 0}, {"", -1}, {"it's", 11},
+      {"a\"b", 12}, {"x'); DELETE FROM prefs; --", 13}, {"niveau-\xc3\xa9", 14},
   };
   const fs::path p = dir_ / "progress.sqlite3";
   {
@@ -259,7 +252,8 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndWhatStillReadsIsKep
     bool records = false;
   };
   const std::vector<Case> cases = {
-      {"garbage bytes", [](const fs::path& p) { write_bytes(p, std::string(3000, '\x5a') + "not a store"); }, std::nullopt, false},
+      {"garbage bytes", [](const fs::path& p) { write_bytes(p, std::string(3000, '\x5a') + "not a store"); },
+       std::nullopt, false},
       {"garbage with a journal beside it",
        [](const fs::path& p) {
          write_bytes(p, "SQLite format 3 but then nonsense follows " + std::string(2000, '\x01'));
@@ -283,8 +277,8 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndWhatStillReadsIsKep
          fs::resize_file(p, fs::file_size(p) / 2);
        },
        10, true},
-      {"no prefs table",
-       [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); }, std::nullopt, false},
+      {"no prefs table", [&](const fs::path& p) { database(p, "CREATE TABLE scores(level INTEGER, best INTEGER)"); },
+       std::nullopt, false},
       {"prefs with an extra column",
        [&](const fs::path& p) {
          database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)");
@@ -292,14 +286,19 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndWhatStillReadsIsKep
        std::nullopt, false},
       {"prefs with an extra column and rows",
        [&](const fs::path& p) {
-         database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);"
-                     "INSERT INTO prefs VALUES('level', 5, 'from a later version'), ('score', 40, NULL)");
+         database(p,
+                  "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);"
+                  "INSERT INTO prefs VALUES('level', 5, 'from a later version'), ('score', 40, NULL)");
        },
        5},
       {"prefs whose value may be empty",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)"); }, std::nullopt, false},
+       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)"); }, std::nullopt,
+       false},
       {"prefs keyed by the value",
-       [&](const fs::path& p) { database(p, "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL PRIMARY KEY)"); }, std::nullopt, false},
+       [&](const fs::path& p) {
+         database(p, "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL PRIMARY KEY)");
+       },
+       std::nullopt, false},
       {"prefs with other columns",
        [&](const fs::path& p) { database(p, "CREATE TABLE prefs(name TEXT, amount REAL)"); }, std::nullopt, false},
       {"fails quick_check",
@@ -400,8 +399,7 @@ TEST_F(KeyValueStoreTest, RowsThatAreNotIntsFallBackToTheirDefaults) {
   {
     RawDb db(p);
     db.exec("INSERT INTO prefs VALUES('level', 6)");
-    for (const auto& [key, value] : bad)
-      db.exec(std::string("INSERT INTO prefs VALUES('") + key + "', " + value + ")");
+    for (const auto& [key, value] : bad) db.exec(std::string("INSERT INTO prefs VALUES('") + key + "', " + value + ")");
   }
 
   gw::log::Capture cap;
@@ -413,7 +411,8 @@ TEST_F(KeyValueStoreTest, RowsThatAreNotIntsFallBackToTheirDefaults) {
     EXPECT_FALSE(s.has_key(key));
     EXPECT_EQ(s.get_int(key, -5), -5);
     int mentioning = 0;
-    for (const std::string& l : store_lines(cap)) mentioning += l.find(std::string("\"") + key + "\"") != std::string::npos;
+    for (const std::string& l : store_lines(cap))
+      mentioning += l.find(std::string("\"") + key + "\"") != std::string::npos;
     EXPECT_EQ(mentioning, 1);
   }
   EXPECT_EQ(store_lines(cap).size(), bad.size());
@@ -508,8 +507,9 @@ TEST_F(KeyValueStoreTest, FailedFlushKeepsEveryChangeForTheNextOne) {
        [](RawDb& db) { db.exec("ROLLBACK"); }},
       {"write fails halfway through",
        [](RawDb& db) {
-         db.exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'score' "
-                 "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+         db.exec(
+             "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'score' "
+             "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
        },
        [](RawDb& db) { db.exec("DROP TRIGGER refuse"); }},
   };
@@ -565,8 +565,8 @@ TEST_F(KeyValueStoreTest, FileDeletedWhileRunningIsWrittenAgainInFull) {
 
 TEST_F(KeyValueStoreTest, OneBitFlippedCostsAtMostTheKeyItHit) {
   // The game's eight keys in a store closed cleanly: the table's leaf is page 2.
-  const std::map<std::string, int> progress = {{"level", 12},      {"levelUnlock", 14}, {"score", 300},
-                                               {"rateUs", 5},      {"control", 1},      {"swordSelected", 2},
+  const std::map<std::string, int> progress = {{"level", 12},       {"levelUnlock", 14}, {"score", 300},
+                                               {"rateUs", 5},       {"control", 1},      {"swordSelected", 2},
                                                {"sword1Unlock", 1}, {"sword2Unlock", 0}};
   const fs::path original = dir_ / "original.sqlite3";
   {
@@ -580,8 +580,8 @@ TEST_F(KeyValueStoreTest, OneBitFlippedCostsAtMostTheKeyItHit) {
   // From the page's header to its end: cell pointers, record headers, keys and values.
   const std::size_t leaf = kPage;
   ASSERT_EQ(bytes[leaf], '\x0d') << "page 2 is the table's leaf";
-  const std::size_t content =
-      static_cast<std::size_t>(static_cast<unsigned char>(bytes[leaf + 5]) << 8 | static_cast<unsigned char>(bytes[leaf + 6]));
+  const std::size_t content = static_cast<std::size_t>(static_cast<unsigned char>(bytes[leaf + 5]) << 8 |
+                                                       static_cast<unsigned char>(bytes[leaf + 6]));
 
   int set_aside = 0, flips = 0;
   std::vector<std::size_t> offsets;
@@ -673,7 +673,8 @@ TEST_F(KeyValueStoreTest, WhatCannotBeSavedAtExitComesBackAtTheNextStart) {
 TEST_F(KeyValueStoreTest, RecoveryFilesThatDoNotReadAreLeftAlone) {
   const fs::path p = dir_ / "progress.sqlite3";
   const std::string recovery = gw::KeyValueStore::recovery_paths(p.string())[0];
-  for (const char* text : {"not json", R"({"values": {"level": "five"}})", R"({"values": {"level": 99999999999}})", "[]"}) {
+  for (const char* text :
+       {"not json", R"({"values": {"level": "five"}})", R"({"values": {"level": 99999999999}})", "[]"}) {
     SCOPED_TRACE(text);
     write_bytes(recovery, text);
     gw::log::Capture cap;
@@ -716,15 +717,17 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsOpenedAndANameIsNeverAnUri) {
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(s.get_int("level", 1), 2);
     ASSERT_EQ(store_lines(cap).size(), 1u);
-    EXPECT_NE(store_lines(cap)[0].find("cannot open " + c.path + ": " + c.why), std::string::npos) << store_lines(cap)[0];
+    EXPECT_NE(store_lines(cap)[0].find("cannot open " + c.path + ": " + c.why), std::string::npos)
+        << store_lines(cap)[0];
   }
   EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 
   // Names SQLite would take for URIs, relative and absolute: files of that name.
   const fs::path cwd = fs::current_path();
   fs::current_path(dir_);
-  for (const std::string& name : std::vector<std::string>{"file:progress.sqlite3?mode=memory", "file:x?vfs=unix-none&mode=rwc",
-                                 (dir_ / "odd%20name#1?.sqlite3").string()}) {
+  for (const std::string& name :
+       std::vector<std::string>{"file:progress.sqlite3?mode=memory", "file:x?vfs=unix-none&mode=rwc",
+                                (dir_ / "odd%20name#1?.sqlite3").string()}) {
     SCOPED_TRACE(name);
     {
       gw::KeyValueStore s(name);
@@ -789,18 +792,14 @@ TEST(KeyValueStorePath, FollowsXdgDataHomeElseHome) {
   ::setenv("HOME", "/home/player", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
-    if (c.xdg)
-      ::setenv("XDG_DATA_HOME", c.xdg, 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
+    if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(gw::default_store_path("gw.app"), c.expected);
   }
 
   for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", old_xdg}, std::pair{"HOME", old_home}}) {
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
   }
 }
 

@@ -72,7 +72,8 @@ TEST_P(Clicks, FromTheFirstStartToALevelAndBackToTheMenu) {
   // A locked mode says which mode to finish, for 5 s of real time even with the game stopped.
   tap("/Canvas/ModeSelection/Mode3");
   ASSERT_TRUE(shown("/Canvas/Popup/Text"));
-  EXPECT_EQ(obj("/Canvas/Popup/Text").get_component<gw::Text>()->text, " Frist Complete Jaw Excavator Mode to unlock this mode");
+  EXPECT_EQ(obj("/Canvas/Popup/Text").get_component<gw::Text>()->text,
+            " Frist Complete Jaw Excavator Mode to unlock this mode");
   EXPECT_TRUE(obj("/Canvas/ModeSelection").active_self()) << "the locked mode does not open";
   engine.time().set_time_scale(0);
   gw::test::run_for(engine, 4.9);
@@ -159,18 +160,32 @@ const Screen kScreens[] = {
     {"career", "LevelSelection", 1, {}, "CareerModesLocked"},
     {"career", "LevelSelection", 20, {{"/Canvas/ModeSelection", false}, {"/Canvas/Mode4Levels", true}}, "CareerLevels"},
     {"pipeline", "LevelSelection", 10, {}, "PipelineModes"},
-    {"pipeline", "LevelSelection", 10, {{"/Canvas/ModeSelection", false}, {"/Canvas/Mode2Levels", true}}, "PipelineLevels"},
+    {"pipeline",
+     "LevelSelection",
+     10,
+     {{"/Canvas/ModeSelection", false}, {"/Canvas/Mode2Levels", true}},
+     "PipelineLevels"},
     {"career", "Game", 1, {}, "CareerDig", true},
     {"career", "Game", 1, {{"/Canvas/pnGamePlay/VehicleCtrl", true}}, "CareerDigAndDrive", true},
     {"pipeline", "Game", 1, {}, "PipelineDigAndDrive", true},
     {"pipeline", "Game", 5, {}, "PipelineMagnetAndDrive", true},
     // The hand-overs: the worker at the hammer (level 3), the bulldozer parked at the work button.
-    {"pipeline", "Game", 3,
-     {{"/Canvas/pnGamePlay/VehicleCtrl", false}, {"/Canvas/pnGamePlay/WorkerCtrl", true}, {"/Canvas/pnGamePlay/HammerBtn", true}},
-     "PipelineHammer", true},
-    {"pipeline", "Game", 1,
-     {{"/Canvas/pnGamePlay/ExcCtrl", false}, {"/Canvas/pnGamePlay/VehicleCtrl", true}, {"/Canvas/pnGamePlay/WorkBtn", true}},
-     "PipelineWork", true},
+    {"pipeline",
+     "Game",
+     3,
+     {{"/Canvas/pnGamePlay/VehicleCtrl", false},
+      {"/Canvas/pnGamePlay/WorkerCtrl", true},
+      {"/Canvas/pnGamePlay/HammerBtn", true}},
+     "PipelineHammer",
+     true},
+    {"pipeline",
+     "Game",
+     1,
+     {{"/Canvas/pnGamePlay/ExcCtrl", false},
+      {"/Canvas/pnGamePlay/VehicleCtrl", true},
+      {"/Canvas/pnGamePlay/WorkBtn", true}},
+     "PipelineWork",
+     true},
     {"career", "Game", 1, {{"/Canvas/pnGamePlay", false}, {"/Canvas/pnPause", true}}, "Pause"},
     {"career", "Game", 1, {{"/Canvas/pnGamePlay", false}, {"/Canvas/pnLevelComplete", true}}, "LevelComplete"},
     {"career", "Game", 1, {{"/Canvas/pnGamePlay", false}, {"/Canvas/pnGameOver", true}}, "GameOver"},
@@ -192,7 +207,8 @@ TEST_P(Controls, AreOnScreenApartAndClearOfTheMinimapAtEveryShape) {
     gw::test::close_ads(engine, ui);
   }
   for (const auto& [path, on] : s.switches) obj(path).set_active(on);
-  for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(960, 540), glm::vec2(2340, 1080), glm::vec2(1024, 768)}) {
+  for (const glm::vec2 screen :
+       {glm::vec2(1280, 720), glm::vec2(960, 540), glm::vec2(2340, 1080), glm::vec2(1024, 768)}) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
     // The banner's strip is a control too (a tap on it is a click on the ad): nothing of the
     // game may overlap it.
@@ -217,7 +233,8 @@ TEST_P(Controls, AreOnScreenApartAndClearOfTheMinimapAtEveryShape) {
     };
     for (std::size_t i = 0; i < controls.size(); ++i) {
       const auto& [o, r] = controls[i];
-      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y) << o->path() << " off screen";
+      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y)
+          << o->path() << " off screen";
       EXPECT_GE(std::min(r.size().x, r.size().y), 48.0f * scale) << o->path() << " too small for a finger";
       // A control that lies wholly on the map (to the pixel it is rounded to) is a tap on the
       // map itself: the tutorial's.

@@ -26,8 +26,11 @@ TEST(Inspector, FieldsAsTheSceneFileWouldHaveThemAndReferencesAsSetOrNot) {
   EXPECT_EQ(rows[0].name, "horizontal_axis") << "in the table's order";
   EXPECT_EQ(rows[0].kind, "string");
   EXPECT_EQ(rows[2].hint, "px at 1280x720 to full deflection");
-  EXPECT_EQ(values(*stick), (std::map<std::string, std::string>{{"horizontal_axis", "\"Steer\""}, {"vertical_axis", "\"Vertical\""},
-                                                               {"radius", "96.5"}, {"dead_zone", "0.1"}, {"knob", "unset"}}));
+  EXPECT_EQ(values(*stick), (std::map<std::string, std::string>{{"horizontal_axis", "\"Steer\""},
+                                                                {"vertical_axis", "\"Vertical\""},
+                                                                {"radius", "96.5"},
+                                                                {"dead_zone", "0.1"},
+                                                                {"knob", "unset"}}));
   stick->knob = gw::Ref<gw::SceneObject>(e.find_path("/Stick/Knob"));
   EXPECT_EQ(values(*stick)["knob"], "set");
 }

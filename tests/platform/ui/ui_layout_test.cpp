@@ -31,8 +31,20 @@ const PlaceCase kPlaceCases[] = {
     {"StretchedWithInset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {{140, 70}, {1060, 530}}},
     {"BarAlongTheTop", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 30}, {{100, 50}, {1100, 110}}},
     {"RightHalfMovedUp", {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, -10}, {0, 0}, {{600, 30}, {1100, 530}}},
-    {"NegativeSizeIsEmptyNotInsideOut", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-30, 10}, {{600, 290}, {600, 310}}},
-    {"WrongLengthPairsFallBackToTheirDefaults", {0.5f}, {0.5f, 0.5f, 0.5f}, {}, {0, 0}, {100, 50}, {{500, 250}, {700, 350}}},
+    {"NegativeSizeIsEmptyNotInsideOut",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {-30, 10},
+     {{600, 290}, {600, 310}}},
+    {"WrongLengthPairsFallBackToTheirDefaults",
+     {0.5f},
+     {0.5f, 0.5f, 0.5f},
+     {},
+     {0, 0},
+     {100, 50},
+     {{500, 250}, {700, 350}}},
 };
 
 class Place : public testing::TestWithParam<PlaceCase> {};
@@ -54,8 +66,11 @@ INSTANTIATE_TEST_SUITE_P(RectTransform, Place, testing::ValuesIn(kPlaceCases),
 
 TEST(RectTransform, TheCheckerNamesPairsOfTheWrongLength) {
   gw::Engine e;
-  ASSERT_TRUE(e.load_scene_json(json{{"objects", json::array({{{"name", "Box"},
-      {"components", json::array({{{"type", "RectTransform"}, {"pivot", {1}}, {"size", {1, 2, 3}}}})}}})}}.dump()));
+  ASSERT_TRUE(e.load_scene_json(json{
+      {"objects", json::array({{{"name", "Box"},
+                                {"components",
+                                 json::array({{{"type", "RectTransform"}, {"pivot", {1}}, {"size", {1, 2, 3}}}})}}})}}
+                                    .dump()));
   const auto problems = gw::check_scene(e);
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_NE(problems[0].find("pivot needs two numbers"), std::string::npos) << problems[0];
@@ -98,12 +113,16 @@ protected:
 TEST_F(Layout, CanvasesBySortingOrderThenSceneOrderParentsBeforeChildren) {
   ASSERT_NO_FATAL_FAILURE(load(json::array({
       gw::test::canvas("Top", json::array({gw::test::button("T1", gw::test::at(0, 0, 10, 10), "tap")}), 5),
-      gw::test::canvas("Bottom", json::array({
-          {{"name", "B1"}, {"components", json::array({{{"type", "Image"}}})},
-           {"children", json::array({{{"name", "B1a"}, {"components", json::array({{{"type", "Text"}, {"text", "x"}}})}}})}},
-          gw::test::button("B2", gw::test::at(0, 0, 10, 10), "tap"),
-          gw::test::canvas("Nested", json::array({gw::test::button("N1", gw::test::at(0, 0, 10, 10), "tap")}), 9),
-      })),
+      gw::test::canvas(
+          "Bottom",
+          json::array({
+              {{"name", "B1"},
+               {"components", json::array({{{"type", "Image"}}})},
+               {"children",
+                json::array({{{"name", "B1a"}, {"components", json::array({{{"type", "Text"}, {"text", "x"}}})}}})}},
+              gw::test::button("B2", gw::test::at(0, 0, 10, 10), "tap"),
+              gw::test::canvas("Nested", json::array({gw::test::button("N1", gw::test::at(0, 0, 10, 10), "tap")}), 9),
+          })),
       gw::test::canvas("AlsoBottom", json::array({gw::test::button("A1", gw::test::at(0, 0, 10, 10), "tap")})),
       {{"name", "NoCanvas"}, {"components", json::array({{{"type", "Image"}}})}},
   })));
@@ -112,12 +131,14 @@ TEST_F(Layout, CanvasesBySortingOrderThenSceneOrderParentsBeforeChildren) {
 
 TEST_F(Layout, OnlyWhatIsActiveAndLiveIsDrawn) {
   ASSERT_NO_FATAL_FAILURE(load(json::array({
-      gw::test::canvas("C", json::array({
-          {{"name", "Off"}, {"active", false}, {"components", json::array({{{"type", "Image"}}})}},
-          {{"name", "Panel"}, {"children", json::array({gw::test::button("Inside", gw::test::at(0, 0, 10, 10), "tap")})}},
-          {{"name", "HiddenImage"}, {"components", json::array({{{"type", "Image"}, {"enabled", false}}})}},
-          gw::test::button("Shown", gw::test::at(0, 0, 10, 10), "tap"),
-      })),
+      gw::test::canvas(
+          "C", json::array({
+                   {{"name", "Off"}, {"active", false}, {"components", json::array({{{"type", "Image"}}})}},
+                   {{"name", "Panel"},
+                    {"children", json::array({gw::test::button("Inside", gw::test::at(0, 0, 10, 10), "tap")})}},
+                   {{"name", "HiddenImage"}, {"components", json::array({{{"type", "Image"}, {"enabled", false}}})}},
+                   gw::test::button("Shown", gw::test::at(0, 0, 10, 10), "tap"),
+               })),
       gw::test::canvas("Switched", json::array({gw::test::button("Gone", gw::test::at(0, 0, 10, 10), "tap")})),
   })));
   engine.find_path("/Switched")->get_component<gw::Canvas>()->set_enabled(false);
@@ -127,14 +148,18 @@ TEST_F(Layout, OnlyWhatIsActiveAndLiveIsDrawn) {
 }
 
 TEST_F(Layout, GroupsMultiplyAlphaAndCanTurnButtonsOff) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
-      {{"name", "Outer"}, {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}}})},
-       {"children", json::array({
-           {{"name", "Inner"}, {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}, {"interactable", false}}})},
-            {"children", json::array({gw::test::button("Deep", gw::test::at(0, 0, 10, 10), "tap")})}},
-           gw::test::button("Shallow", gw::test::at(0, 0, 10, 10), "tap"),
-       })}},
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas(
+      "C", json::array({
+               {{"name", "Outer"},
+                {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}}})},
+                {"children",
+                 json::array({
+                     {{"name", "Inner"},
+                      {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}, {"interactable", false}}})},
+                      {"children", json::array({gw::test::button("Deep", gw::test::at(0, 0, 10, 10), "tap")})}},
+                     gw::test::button("Shallow", gw::test::at(0, 0, 10, 10), "tap"),
+                 })}},
+           }))})));
   const auto& deep = element("Deep");
   EXPECT_FLOAT_EQ(deep.alpha, 0.25f);
   EXPECT_FALSE(gw::UiLayout::clickable(deep));
@@ -146,16 +171,23 @@ TEST_F(Layout, GroupsMultiplyAlphaAndCanTurnButtonsOff) {
 }
 
 TEST_F(Layout, ADisabledButtonGreysWhatItHoldsButNotAButtonInsideItThatWorks) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
-      {{"name", "Mode"},
-       {"components", json::array({{{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}, {"interactable", false}}})},
-       {"children", json::array({
-           {{"name", "Label"}, {"components", json::array({{{"type", "Text"}, {"text", "Jaw"}}})}},
-           {{"name", "Lock"},
-            {"components", json::array({{{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
-            {"children", json::array({{{"name", "LockLabel"}, {"components", json::array({{{"type", "Text"}, {"text", "Locked"}}})}}})}},
-       })}},
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas(
+      "C",
+      json::array({
+          {{"name", "Mode"},
+           {"components",
+            json::array({{{"type", "Image"}},
+                         {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}, {"interactable", false}}})},
+           {"children",
+            json::array({
+                {{"name", "Label"}, {"components", json::array({{{"type", "Text"}, {"text", "Jaw"}}})}},
+                {{"name", "Lock"},
+                 {"components",
+                  json::array({{{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
+                 {"children", json::array({{{"name", "LockLabel"},
+                                            {"components", json::array({{{"type", "Text"}, {"text", "Locked"}}})}}})}},
+            })}},
+      }))})));
   EXPECT_TRUE(element("Mode").dimmed);
   EXPECT_TRUE(element("Label").dimmed);
   EXPECT_FALSE(element("Lock").dimmed);
@@ -164,13 +196,24 @@ TEST_F(Layout, ADisabledButtonGreysWhatItHoldsButNotAButtonInsideItThatWorks) {
 
 TEST_F(Layout, ScalesWithTheScreenAndKeepsEdgeAnchoredElementsAtTheirEdges) {
   // A 100x50 button 20 px in from the bottom-right corner, and a bar across the top.
-  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
-      {{"name", "Corner"}, {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {1, 1}}, {"anchor_max", {1, 1}},
-                                                        {"pivot", {1, 1}}, {"offset", {-20, -20}}, {"size", {100, 50}}},
-                                                       {{"type", "Image"}}})}},
-      {{"name", "Bar"}, {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {0, 0}}, {"anchor_max", {1, 0}},
-                                                     {"pivot", {0.5, 0}}, {"size", {0, 40}}}, {{"type", "Image"}}})}},
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(
+      load(json::array({gw::test::canvas("C", json::array({
+                                                  {{"name", "Corner"},
+                                                   {"components", json::array({{{"type", "RectTransform"},
+                                                                                {"anchor_min", {1, 1}},
+                                                                                {"anchor_max", {1, 1}},
+                                                                                {"pivot", {1, 1}},
+                                                                                {"offset", {-20, -20}},
+                                                                                {"size", {100, 50}}},
+                                                                               {{"type", "Image"}}})}},
+                                                  {{"name", "Bar"},
+                                                   {"components", json::array({{{"type", "RectTransform"},
+                                                                                {"anchor_min", {0, 0}},
+                                                                                {"anchor_max", {1, 0}},
+                                                                                {"pivot", {0.5, 0}},
+                                                                                {"size", {0, 40}}},
+                                                                               {{"type", "Image"}}})}},
+                                              }))})));
   const struct {
     glm::vec2 screen;
     UiRect corner, bar;
@@ -187,11 +230,15 @@ TEST_F(Layout, ScalesWithTheScreenAndKeepsEdgeAnchoredElementsAtTheirEdges) {
 }
 
 TEST_F(Layout, AHeldControlSinksByItsShadowWithWhatItHolds) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({
-      {{"name", "Key"},
-       {"components", json::array({gw::test::at(100, 100, 80, 80), {{"type", "Image"}, {"shadow", 6}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
-       {"children", json::array({{{"name", "Label"}, {"components", json::array({{{"type", "Text"}, {"text", "A"}}})}}})}},
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas(
+      "C", json::array({
+               {{"name", "Key"},
+                {"components", json::array({gw::test::at(100, 100, 80, 80),
+                                            {{"type", "Image"}, {"shadow", 6}},
+                                            {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
+                {"children",
+                 json::array({{{"name", "Label"}, {"components", json::array({{{"type", "Text"}, {"text", "A"}}})}}})}},
+           }))})));
   gw::SceneObject* key = engine.find_path("/C/Key");
   const auto held = gw::UiLayout::build(engine, {960, 540}, [&](const gw::SceneObject& o) { return &o == key; });
   ASSERT_EQ(held.size(), 2u);
@@ -209,18 +256,28 @@ TEST_F(Layout, AHeldControlSinksByItsShadowWithWhatItHolds) {
 json banner_scene(const std::string& area) {
   const bool top = area == "top";
   json strip = {{"name", "Strip"},
-                {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {0, top ? 0 : 1}}, {"anchor_max", {1, top ? 0 : 1}},
-                                             {"pivot", {0.5, top ? 0 : 1}}, {"size", {0, 50}}},
-                                            {{"type", "Image"}}, {{"type", "Button"}, {"on_click", "pick(2)"}, {"target", "/Log"}}})}};
+                {"components", json::array({{{"type", "RectTransform"},
+                                             {"anchor_min", {0, top ? 0 : 1}},
+                                             {"anchor_max", {1, top ? 0 : 1}},
+                                             {"pivot", {0.5, top ? 0 : 1}},
+                                             {"size", {0, 50}}},
+                                            {{"type", "Image"}},
+                                            {{"type", "Button"}, {"on_click", "pick(2)"}, {"target", "/Log"}}})}};
   json corner = [](const char* name, float x, float y, const char* handler) {
     return json{{"name", name},
-                {"components", json::array({{{"type", "RectTransform"}, {"anchor_min", {x, y}}, {"anchor_max", {x, y}},
-                                             {"pivot", {x, y}}, {"offset", {x > 0 ? -20 : 20, y > 0 ? -20 : 20}}, {"size", {100, 60}}},
-                                            {{"type", "Image"}}, {{"type", "Button"}, {"on_click", handler}, {"target", "/Log"}}})}};
+                {"components", json::array({{{"type", "RectTransform"},
+                                             {"anchor_min", {x, y}},
+                                             {"anchor_max", {x, y}},
+                                             {"pivot", {x, y}},
+                                             {"offset", {x > 0 ? -20 : 20, y > 0 ? -20 : 20}},
+                                             {"size", {100, 60}}},
+                                            {{"type", "Image"}},
+                                            {{"type", "Button"}, {"on_click", handler}, {"target", "/Log"}}})}};
   }("Pedal", 1, 1, "tap");
   json pause = corner;
   pause["name"] = "Pause";
-  pause["components"][0]["anchor_min"] = pause["components"][0]["anchor_max"] = pause["components"][0]["pivot"] = {0, 0};
+  pause["components"][0]["anchor_min"] = pause["components"][0]["anchor_max"] =
+      pause["components"][0]["pivot"] = {0, 0};
   pause["components"][0]["offset"] = {20, 20};
   pause["components"][2]["on_click"] = "pick(1)";
   json banner = gw::test::canvas("Banner", json::array({strip}), 100);
@@ -236,14 +293,19 @@ TEST_F(Layout, TheGamesControlsStayClearOfTheBandABannerKeeps) {
   const struct {
     const char* area;
     glm::vec2 screen;
-  } cases[] = {{"bottom", {1280, 720}}, {"bottom", {960, 540}}, {"bottom", {2340, 1080}}, {"top", {1280, 720}}, {"top", {1024, 768}}};
+  } cases[] = {{"bottom", {1280, 720}},
+               {"bottom", {960, 540}},
+               {"bottom", {2340, 1080}},
+               {"top", {1280, 720}},
+               {"top", {1024, 768}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.area) + " " + std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
     ASSERT_NO_FATAL_FAILURE(load(banner_scene(c.area)));
     const bool top = std::string(c.area) == "top";
     const float scale = std::min(c.screen.x / 1280.0f, c.screen.y / 720.0f);  // the banner's own layer
     const UiRect band = element("Strip", c.screen).rect;
-    const UiRect want_band = top ? UiRect{{0, 0}, {c.screen.x, 50 * scale}} : UiRect{{0, c.screen.y - 50 * scale}, c.screen};
+    const UiRect want_band =
+        top ? UiRect{{0, 0}, {c.screen.x, 50 * scale}} : UiRect{{0, c.screen.y - 50 * scale}, c.screen};
     EXPECT_EQ(band, want_band) << "the strip sits on its edge";
     const UiRect game = gw::UiLayout::game_area(engine, c.screen);
     const UiRect want_game = top ? UiRect{{0, band.max.y}, c.screen} : UiRect{{0, 0}, {c.screen.x, band.min.y}};

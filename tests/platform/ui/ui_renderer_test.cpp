@@ -68,9 +68,10 @@ protected:
 };
 
 TEST_F(UiPixels, ImagesInDrawingOrderOverTheScene) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({box("Red", at(100, 100, 200, 100), {1, 0, 0}), box("Blue", at(200, 100, 200, 100), {0, 0, 1}),
-                    box("HalfGreen", at(500, 100, 100, 100), {0, 1, 0}, {{"alpha", 0.5}}),
-                    box("Bar", at(100, 300, 400, 40), {1, 1, 0}, {{"fill_amount", 0.25}})})));
+  ASSERT_NO_FATAL_FAILURE(
+      load(json::array({box("Red", at(100, 100, 200, 100), {1, 0, 0}), box("Blue", at(200, 100, 200, 100), {0, 0, 1}),
+                        box("HalfGreen", at(500, 100, 100, 100), {0, 1, 0}, {{"alpha", 0.5}}),
+                        box("Bar", at(100, 300, 400, 40), {1, 1, 0}, {{"fill_amount", 0.25}})})));
   const gw::PixelBuffer p = draw();
   EXPECT_TRUE(near(p, 150, 150, {255, 0, 0})) << gw::test::describe(p.at(150, 150));
   EXPECT_TRUE(near(p, 250, 150, {0, 0, 255})) << "the later sibling is on top";
@@ -84,10 +85,15 @@ TEST_F(UiPixels, ImagesInDrawingOrderOverTheScene) {
 TEST_F(UiPixels, ButtonsLookPressedWhileHeldAndGreyWhileTheyIgnoreTaps) {
   json yellow = {{"color", {1.0, 0.8, 0.0}}};
   ASSERT_NO_FATAL_FAILURE(load(json::array({
-      {{"name", "Live"}, {"components", json::array({at(100, 100, 100, 100), {{"type", "Image"}, {"color", {1.0, 0.8, 0.0}}},
-                                                     {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})}},
-      {{"name", "Off"}, {"components", json::array({at(300, 100, 100, 100), {{"type", "Image"}, {"color", {1.0, 0.8, 0.0}}},
-                                                    {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}, {"interactable", false}}})}},
+      {{"name", "Live"},
+       {"components", json::array({at(100, 100, 100, 100),
+                                   {{"type", "Image"}, {"color", {1.0, 0.8, 0.0}}},
+                                   {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})}},
+      {{"name", "Off"},
+       {"components",
+        json::array({at(300, 100, 100, 100),
+                     {{"type", "Image"}, {"color", {1.0, 0.8, 0.0}}},
+                     {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}, {"interactable", false}}})}},
   })));
   const glm::u8vec3 idle = draw().at(150, 150);
   ui_->pointer_down(1, {150, 150});
@@ -101,8 +107,9 @@ TEST_F(UiPixels, ButtonsLookPressedWhileHeldAndGreyWhileTheyIgnoreTaps) {
 
 TEST_F(UiPixels, SpritesFromTheTexturesFolderAndAPlainColourWhereOneIsMissing) {
   gw::log::Capture log;
-  ASSERT_NO_FATAL_FAILURE(load(json::array({box("Stripes", at(0, 0, 256, 64), {1, 1, 1}, {{"sprite", "hazard"}, {"tiled", true}}),
-                    box("Missing", at(0, 100, 100, 100), {0, 1, 0}, {{"sprite", "no_such_picture"}})})));
+  ASSERT_NO_FATAL_FAILURE(
+      load(json::array({box("Stripes", at(0, 0, 256, 64), {1, 1, 1}, {{"sprite", "hazard"}, {"tiled", true}}),
+                        box("Missing", at(0, 100, 100, 100), {0, 1, 0}, {{"sprite", "no_such_picture"}})})));
   gw::PixelBuffer p = draw();
   p = draw();
   std::set<int> shades;
@@ -115,8 +122,11 @@ TEST_F(UiPixels, SpritesFromTheTexturesFolderAndAPlainColourWhereOneIsMissing) {
 }
 
 TEST_F(UiPixels, TextIsBakedAtTheSizeItIsDrawnAt) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({{{"name", "Words"}, {"components", json::array({at(0, 0, 640, 100), {{"type", "Text"}, {"text", "GROUNDWORKS"},
-                                                                    {"size", 40}, {"color", {0, 0, 0}}}})}}})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array(
+      {{{"name", "Words"},
+        {"components",
+         json::array({at(0, 0, 640, 100),
+                      {{"type", "Text"}, {"text", "GROUNDWORKS"}, {"size", 40}, {"color", {0, 0, 0}}}})}}})));
   for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(960, 540)}) {
     window_->set_size(size.x, size.y);
     const gw::PixelBuffer p = draw();

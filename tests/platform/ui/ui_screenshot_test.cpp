@@ -29,8 +29,9 @@ Shot shoot(const std::string& title, const std::string& scene, const std::string
   const fs::path& dir = tmp.path();
   const std::string png = (dir / "shot.png").string(), log = (dir / "out.log").string();
   std::string cmd = std::string("env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '") + GW_GAME_EXE + "' --store '" +
-                    (dir / "store.db").string() + "' --title " + title + " --size " + size + " --frames " + std::to_string(frames) + " --screenshot '" +
-                    png + "'" + (scene == "Game" ? " --level 1" : " --scene " + scene) + " >'" + log + "' 2>&1 </dev/null";
+                    (dir / "store.db").string() + "' --title " + title + " --size " + size + " --frames " +
+                    std::to_string(frames) + " --screenshot '" + png + "'" +
+                    (scene == "Game" ? " --level 1" : " --scene " + scene) + " >'" + log + "' 2>&1 </dev/null";
   Shot s;
   const int status = std::system(cmd.c_str());
   if (WIFEXITED(status)) s.exit_code = WEXITSTATUS(status);
@@ -92,9 +93,9 @@ TEST_P(Screens, DrawnWithTheirUiAndTheSameAtTwoSizes) {
   EXPECT_NEAR(b, a, a * 0.15) << "the same layout, scaled";
 }
 
-const SceneCase kScenes[] = {{"career", "Consent"},        {"career", "Splash"},   {"career", "MainMenu", 200},
-                             {"career", "LoadingScene"},   {"career", "LevelSelection"}, {"pipeline", "LevelSelection"},
-                             {"career", "Game"},           {"pipeline", "Game"}};
+const SceneCase kScenes[] = {{"career", "Consent"},      {"career", "Splash"},         {"career", "MainMenu", 200},
+                             {"career", "LoadingScene"}, {"career", "LevelSelection"}, {"pipeline", "LevelSelection"},
+                             {"career", "Game"},         {"pipeline", "Game"}};
 
 INSTANTIATE_TEST_SUITE_P(Ui, Screens, testing::ValuesIn(kScenes), [](const testing::TestParamInfo<SceneCase>& i) {
   return std::string(i.param.title) + "_" + i.param.scene;
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Ui, Screens, testing::ValuesIn(kScenes), [](const testi
 
 TEST(ScreenSize, AWindowSizeThatIsNoScreenIsRefused) {
   for (const char* bad : {"12x12", "1280", "1280x720x3", "wide", "99999x720"}) {
-    const std::string cmd = std::string("'") + GW_GAME_EXE + "' --headless --seconds 0 --size " + bad + " >/dev/null 2>&1";
+    const std::string cmd =
+        std::string("'") + GW_GAME_EXE + "' --headless --seconds 0 --size " + bad + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
   }

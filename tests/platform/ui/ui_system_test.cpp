@@ -53,15 +53,16 @@ TEST_F(Taps, ATapPressesTheButtonDrawnOnTopThere) {
   // Back is under Front where they overlap; the right-hand canvas sorts above the left.
   ASSERT_NO_FATAL_FAILURE(load(json::array({
       canvas("High", json::array({button("Over", at(500, 0, 200, 200), "pick(3)")}), 1),
-      canvas("Low", json::array({button("Back", at(0, 0, 300, 300), "pick(1)"), button("Front", at(200, 0, 400, 100), "pick(2)"),
+      canvas("Low", json::array({button("Back", at(0, 0, 300, 300), "pick(1)"),
+                                 button("Front", at(200, 0, 400, 100), "pick(2)"),
                                  button("Under", at(500, 0, 200, 200), "pick(4)")})),
   })));
   const struct {
     glm::vec2 at;
     const char* call;  // empty: none
-  } cases[] = {{{100, 100}, "pick(1)"}, {{250, 50}, "pick(2)"}, {{250, 150}, "pick(1)"}, {{550, 50}, "pick(3)"},
-               {{650, 150}, "pick(3)"}, {{900, 600}, ""}, {{300, 50}, "pick(2)"}, {{299.5f, 299.5f}, "pick(1)"},
-               {{300, 300}, ""}};
+  } cases[] = {{{100, 100}, "pick(1)"}, {{250, 50}, "pick(2)"},        {{250, 150}, "pick(1)"},
+               {{550, 50}, "pick(3)"},  {{650, 150}, "pick(3)"},       {{900, 600}, ""},
+               {{300, 50}, "pick(2)"},  {{299.5f, 299.5f}, "pick(1)"}, {{300, 300}, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
     calls().clear();
@@ -73,25 +74,29 @@ TEST_F(Taps, ATapPressesTheButtonDrawnOnTopThere) {
 }
 
 TEST_F(Taps, WhatDoesNotTakeTapsLetsThemThroughAndWhatIgnoresThemStopsThem) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
-      button("Target", at(0, 0, 400, 400), "tap"),
-      {{"name", "Glass"}, {"components", json::array({at(0, 0, 100, 100), {{"type", "Image"}, {"raycast_target", false}}})}},
-      {{"name", "Label"}, {"components", json::array({at(100, 0, 100, 100), {{"type", "Text"}, {"text", "words"}}})}},
-      {{"name", "Group"}, {"components", json::array({{{"type", "CanvasGroup"}, {"blocks_raycasts", false}}})},
-       {"children", json::array({button("Ghost", at(200, 0, 100, 100), "pick(9)")})}},
-      button("Off", at(0, 100, 100, 100), "pick(7)", {{"enabled", false}}),
-      button("Locked", at(100, 100, 100, 100), "pick(8)", {{"interactable", false}}),
-      {{"name", "Sheet"}, {"components", json::array({at(200, 100, 100, 100), {{"type", "Image"}}})}},
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas(
+      "C", json::array({
+               button("Target", at(0, 0, 400, 400), "tap"),
+               {{"name", "Glass"},
+                {"components", json::array({at(0, 0, 100, 100), {{"type", "Image"}, {"raycast_target", false}}})}},
+               {{"name", "Label"},
+                {"components", json::array({at(100, 0, 100, 100), {{"type", "Text"}, {"text", "words"}}})}},
+               {{"name", "Group"},
+                {"components", json::array({{{"type", "CanvasGroup"}, {"blocks_raycasts", false}}})},
+                {"children", json::array({button("Ghost", at(200, 0, 100, 100), "pick(9)")})}},
+               button("Off", at(0, 100, 100, 100), "pick(7)", {{"enabled", false}}),
+               button("Locked", at(100, 100, 100, 100), "pick(8)", {{"interactable", false}}),
+               {{"name", "Sheet"}, {"components", json::array({at(200, 100, 100, 100), {{"type", "Image"}}})}},
+           }))})));
   const struct {
     glm::vec2 at;
     bool reaches_target;
-  } cases[] = {{{50, 50}, true},    // an image that is no raycast target
-               {{150, 50}, true},   // text
-               {{250, 50}, true},   // a group that lets taps through
-               {{50, 150}, false},  // a switched-off button
-               {{150, 150}, false}, // a button that is not interactable
-               {{250, 150}, false}, // a plain image
+  } cases[] = {{{50, 50}, true},     // an image that is no raycast target
+               {{150, 50}, true},    // text
+               {{250, 50}, true},    // a group that lets taps through
+               {{50, 150}, false},   // a switched-off button
+               {{150, 150}, false},  // a button that is not interactable
+               {{250, 150}, false},  // a plain image
                {{350, 350}, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
@@ -103,11 +108,15 @@ TEST_F(Taps, WhatDoesNotTakeTapsLetsThemThroughAndWhatIgnoresThemStopsThem) {
 }
 
 TEST_F(Taps, AButtonsOwnPartsPressItAndAClickNeedsTheReleaseOnIt) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
-      {{"name", "Play"},
-       {"components", json::array({at(100, 100, 200, 100), {{"type", "Image"}}, {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
-       {"children", json::array({{{"name", "Icon"}, {"components", json::array({at(10, 10, 40, 40), {{"type", "Image"}}})}}})}},
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas(
+      "C", json::array({
+               {{"name", "Play"},
+                {"components", json::array({at(100, 100, 200, 100),
+                                            {{"type", "Image"}},
+                                            {{"type", "Button"}, {"on_click", "tap"}, {"target", "/Log"}}})},
+                {"children", json::array({{{"name", "Icon"},
+                                           {"components", json::array({at(10, 10, 40, 40), {{"type", "Image"}}})}}})}},
+           }))})));
   gw::SceneObject& play = *engine.find_path("/C/Play");
   ui.pointer_down(gw::UiSystem::kMouse, {120, 120});  // on the icon
   frame();
@@ -128,11 +137,14 @@ TEST_F(Taps, AButtonsOwnPartsPressItAndAClickNeedsTheReleaseOnIt) {
 }
 
 TEST_F(Taps, AHotkeyPressesTheTopmostShownButtonThatHasIt) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
-      button("Pause", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape"}}),
-      {{"name", "Menu"}, {"active", false}, {"children", json::array({button("Resume", at(0, 0, 50, 50), "pick(2)", {{"hotkey", "escape"}})})}},
-      button("Locked", at(0, 0, 50, 50), "pick(3)", {{"hotkey", "Return"}, {"interactable", false}}),
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas(
+      "C", json::array({
+               button("Pause", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape"}}),
+               {{"name", "Menu"},
+                {"active", false},
+                {"children", json::array({button("Resume", at(0, 0, 50, 50), "pick(2)", {{"hotkey", "escape"}})})}},
+               button("Locked", at(0, 0, 50, 50), "pick(3)", {{"hotkey", "Return"}, {"interactable", false}}),
+           }))})));
   ui.hotkey("Escape");
   frame();
   engine.find_path("/C/Menu")->set_active(true);
@@ -140,12 +152,14 @@ TEST_F(Taps, AHotkeyPressesTheTopmostShownButtonThatHasIt) {
   ui.hotkey("Return");
   ui.hotkey("Space");
   frame();
-  EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(2)"})) << "names match in any case; one button per press";
+  EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(2)"}))
+      << "names match in any case; one button per press";
 }
 
 TEST_F(Taps, AButtonMayHaveSeveralHotkeys) {
-  load(json::array({canvas("C", json::array({button("Resume", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape, Return"}}),
-                                               button("Other", at(100, 0, 50, 50), "pick(2)", {{"hotkey", "Page,Up"}})}))}));
+  load(json::array(
+      {canvas("C", json::array({button("Resume", at(0, 0, 50, 50), "pick(1)", {{"hotkey", "Escape, Return"}}),
+                                button("Other", at(100, 0, 50, 50), "pick(2)", {{"hotkey", "Page,Up"}})}))}));
   for (const char* key : {"Escape", "Return", "return", "Escape, Return", "Page", "Up", "PageUp", ""}) ui.hotkey(key);
   frame();
   EXPECT_EQ(calls(), (std::vector<std::string>{"pick(1)", "pick(1)", "pick(1)", "pick(2)", "pick(2)"}))
@@ -155,13 +169,17 @@ TEST_F(Taps, AButtonMayHaveSeveralHotkeys) {
 // ---- On-screen controls ------------------------------------------------------------------------
 
 json hold(const std::string& name, json rect, const std::string& axis, float value) {
-  return {{"name", name}, {"components", json::array({rect, {{"type", "Image"}}, {{"type", "AxisButton"}, {"axis", axis}, {"value", value}}})}};
+  return {{"name", name},
+          {"components",
+           json::array({rect, {{"type", "Image"}}, {{"type", "AxisButton"}, {"axis", axis}, {"value", value}}})}};
 }
 
 TEST_F(Taps, HoldButtonsGiveFullDeflectionWhileHeldEachFingerItsOwn) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({{{"name", "Panel"}, {"children", json::array({
-      hold("Up", at(0, 0, 100, 100), "ExcvatorArm", 1), hold("Down", at(0, 100, 100, 100), "ExcvatorArm", -1),
-      hold("Left", at(200, 0, 100, 100), "ExcvatorBody", -1)})}}}))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas(
+      "C", json::array({{{"name", "Panel"},
+                         {"children", json::array({hold("Up", at(0, 0, 100, 100), "ExcvatorArm", 1),
+                                                   hold("Down", at(0, 100, 100, 100), "ExcvatorArm", -1),
+                                                   hold("Left", at(200, 0, 100, 100), "ExcvatorBody", -1)})}}}))})));
   const std::int64_t thumb = 11, finger = 12;
   ui.pointer_down(thumb, {50, 50});
   ui.pointer_down(finger, {250, 50});
@@ -196,24 +214,32 @@ TEST_F(Taps, HoldButtonsGiveFullDeflectionWhileHeldEachFingerItsOwn) {
 
 TEST_F(Taps, TheJoystickFollowsTheFingerToFullDeflectionAndSpringsBack) {
   // 200x200 at (100, 100): its centre is (200, 200). Radius 80 reference px, dead zone 0.1.
-  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({
-      {{"name", "Stick"},
-       {"components", json::array({at(100, 100, 200, 200), {{"type", "Image"}},
-                                   {{"type", "Joystick"}, {"horizontal_axis", "Steer"}, {"vertical_axis", "Throttle"},
-                                    {"radius", 80}, {"dead_zone", 0.1}, {"knob", "Knob"}}})},
-       {"children", json::array({{{"name", "Knob"}, {"components", json::array({{{"type", "RectTransform"}, {"size", {60, 60}}}, {{"type", "Image"}}})}}})}},
-  }))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas(
+      "C", json::array({
+               {{"name", "Stick"},
+                {"components", json::array({at(100, 100, 200, 200),
+                                            {{"type", "Image"}},
+                                            {{"type", "Joystick"},
+                                             {"horizontal_axis", "Steer"},
+                                             {"vertical_axis", "Throttle"},
+                                             {"radius", 80},
+                                             {"dead_zone", 0.1},
+                                             {"knob", "Knob"}}})},
+                {"children", json::array({{{"name", "Knob"},
+                                           {"components", json::array({{{"type", "RectTransform"}, {"size", {60, 60}}},
+                                                                       {{"type", "Image"}}})}}})}},
+           }))})));
   const struct {
     glm::vec2 at;
     glm::vec2 axes;  // Steer, Throttle
     glm::vec2 knob;  // reference px from the centre
   } cases[] = {
-      {{204, 197}, {0, 0}, {4, -3}},          // inside the dead zone (8 px)
-      {{280, 200}, {1, 0}, {80, 0}},          // right at the radius: exactly full
-      {{400, 200}, {1, 0}, {80, 0}},          // beyond it: still full, the knob stops at the rim
-      {{200, 80}, {0, 1}, {0, -80}},          // up is positive
+      {{204, 197}, {0, 0}, {4, -3}},                  // inside the dead zone (8 px)
+      {{280, 200}, {1, 0}, {80, 0}},                  // right at the radius: exactly full
+      {{400, 200}, {1, 0}, {80, 0}},                  // beyond it: still full, the knob stops at the rim
+      {{200, 80}, {0, 1}, {0, -80}},                  // up is positive
       {{120, 280}, {-1, -1}, {-56.5685f, 56.5685f}},  // a diagonal reaches full on both axes
-      {{244, 200}, {0.5f, 0}, {44, 0}},       // halfway past the dead zone: (44/80 - 0.1) / 0.9
+      {{244, 200}, {0.5f, 0}, {44, 0}},               // halfway past the dead zone: (44/80 - 0.1) / 0.9
   };
   ui.pointer_down(5, {200, 200});
   for (const auto& c : cases) {
@@ -233,7 +259,8 @@ TEST_F(Taps, TheJoystickFollowsTheFingerToFullDeflectionAndSpringsBack) {
 }
 
 TEST_F(Taps, AtHalfTheScreenTheSameTapsLandOnTheSameControls) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({button("A", at(1100, 600, 150, 100), "pick(1)"), hold("H", at(0, 600, 150, 100), "Steer", 1)}))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({button("A", at(1100, 600, 150, 100), "pick(1)"),
+                                                                     hold("H", at(0, 600, 150, 100), "Steer", 1)}))})));
   ui.set_screen_size({640, 360});
   ui.tap({600, 340});
   ui.pointer_down(3, {40, 330});
@@ -259,7 +286,8 @@ TEST_F(Taps, ASceneLoadLetsGoOfEveryPointer) {
 // ---- SDL events ---------------------------------------------------------------------------------
 
 TEST_F(Taps, MouseAndFingerEventsBecomePointersButTouchMadeMouseEventsDoNot) {
-  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas("C", json::array({button("B", at(0, 0, 640, 360), "pick(1)"), hold("H", at(640, 360, 640, 360), "Steer", 1)}))})));
+  ASSERT_NO_FATAL_FAILURE(load(json::array({canvas(
+      "C", json::array({button("B", at(0, 0, 640, 360), "pick(1)"), hold("H", at(640, 360, 640, 360), "Steer", 1)}))})));
   SDL_Event e{};
   auto mouse = [&](Uint32 type, int x, int y, Uint32 which) {
     e = {};
@@ -304,9 +332,10 @@ protected:
     Taps::SetUp();
     ui.set_camera_gesture_axes({"Turn", "Raise", "Zoom"});
     // A hold button at the left, a panel's back (takes taps, no control) at the right.
-    load(json::array({canvas("C", json::array({
-        hold("Arm", at(0, 0, 200, 200), "ExcvatorArm", 1),
-        {{"name", "Back"}, {"components", json::array({at(1080, 0, 200, 200), {{"type", "Image"}}})}}}))}));
+    load(json::array(
+        {canvas("C", json::array({hold("Arm", at(0, 0, 200, 200), "ExcvatorArm", 1),
+                                  {{"name", "Back"},
+                                   {"components", json::array({at(1080, 0, 200, 200), {{"type", "Image"}}})}}}))}));
   }
   // One frame; the camera axes it read are summed as seconds at full deflection (how far a
   // camera at its full speed goes), each checked to stay within full deflection.

@@ -31,8 +31,8 @@ using nlohmann::json;
 
 // A RectTransform pinned by its top-left corner to the parent's top-left, in reference px.
 inline json at(float x, float y, float w, float h) {
-  return {{"type", "RectTransform"}, {"anchor_min", {0, 0}}, {"anchor_max", {0, 0}}, {"pivot", {0, 0}},
-          {"offset", {x, y}}, {"size", {w, h}}};
+  return {{"type", "RectTransform"}, {"anchor_min", {0, 0}}, {"anchor_max", {0, 0}},
+          {"pivot", {0, 0}},         {"offset", {x, y}},     {"size", {w, h}}};
 }
 
 // A tappable box whose button calls `handler` on /Log.
@@ -43,7 +43,9 @@ inline json button(const std::string& name, json rect, const std::string& handle
 }
 
 inline json canvas(const std::string& name, json children, int order = 0) {
-  return {{"name", name}, {"components", json::array({{{"type", "Canvas"}, {"sorting_order", order}}})}, {"children", children}};
+  return {{"name", name},
+          {"components", json::array({{{"type", "Canvas"}, {"sorting_order", order}}})},
+          {"children", children}};
 }
 
 inline std::string scene(json roots) {

@@ -25,8 +25,9 @@ TEST(XmlDocument, APathSelectsOnlyDirectChildrenOfTheNamedRootInDocumentOrder) {
   };
   const Case cases[] = {
       {R"(<games><count id="3"/><game id="1"/><x><game id="9"/></x><game id="2"/><count id="4"/></games>)",
-       {"3", "4"}, {"1", "2"}},
-      {R"(<Games><count id="3"/><game id="1"/></Games>)", {}, {}},          // names are case-sensitive
+       {"3", "4"},
+       {"1", "2"}},
+      {R"(<Games><count id="3"/><game id="1"/></Games>)", {}, {}},  // names are case-sensitive
       {R"(<games><Count id="3"/><Game id="1"/><game/></games>)", {}, {"-"}},
       {R"(<feed><games><count id="3"/><game id="1"/></games></feed>)", {}, {}},  // only the root counts
       {R"(<?xml version="1.0"?><!-- c --><games><game id="7"/></games>)", {}, {"7"}},
@@ -46,7 +47,8 @@ TEST(XmlDocument, ChildrenAttributesAndTextAreReadAsWritten) {
       <Link>first</Link><link>lower</link><Link>second</Link>
       <promoText>  Road &amp; Rail <b>Rush</b><![CDATA[ <2> ]]></promoText>
       <empty/><spaces>   </spaces>
-    </game></games>)", "test"));
+    </game></games>)",
+                        "test"));
   const gw::XmlElement game = doc.select("games/game").at(0);
   EXPECT_EQ(game.attribute("id"), " 2 ");
   EXPECT_EQ(game.attribute("ID"), "x");
@@ -68,7 +70,8 @@ TEST(XmlDocument, TextThatIsNoXmlIsRefusedWithALogLine) {
     gw::XmlDocument doc;
     EXPECT_FALSE(doc.parse(bad, "http://feeds.example/promo.xml"));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].rfind("xml http://feeds.example/promo.xml: not a well-formed document (", 0), 0u) << log.lines()[0];
+    EXPECT_EQ(log.lines()[0].rfind("xml http://feeds.example/promo.xml: not a well-formed document (", 0), 0u)
+        << log.lines()[0];
     EXPECT_TRUE(doc.select("games/game").empty());
     EXPECT_FALSE(doc.root());
   }

@@ -43,14 +43,16 @@ protected:
         {"name": "pnGamePlay"},
         {"name": "pnLevelComplete", "active": false, "children": [{"name": "btnNext"}]},
         {"name": "pnGameOver", "active": false}, {"name": "pnPause", "active": false},
-        {"name": "pnPleaseWait", "active": false})" + canvas_extra + R"(]},
+        {"name": "pnPleaseWait", "active": false})" +
+                              canvas_extra + R"(]},
       {"name": "GameManager", "components": [{"type": "GameManager",
         "pnLevelComplete": "/Canvas/pnLevelComplete", "pnGamePlay": "/Canvas/pnGamePlay",
         "pnGameOver": "/Canvas/pnGameOver", "pnPause": "/Canvas/pnPause",
         "nextButton": "/Canvas/pnLevelComplete/btnNext", "pnPleaseWait": "/Canvas/pnPleaseWait"}]},
       {"name": "LevelManager", "components": [{"type": "LevelManager", "Levels": [)" +
                               level_paths + R"(]}]},
-      {"name": "Levels", "children": [)" + levels + "]}" + (roots.empty() ? "" : "," + roots) + "]}";
+      {"name": "Levels", "children": [)" +
+                              levels + "]}" + (roots.empty() ? "" : "," + roots) + "]}";
     store_progress(level, level);
     engine.set_assets_dir(GW_ASSETS_DIR);  // the game's own prefabs (the pre-broken rock)
     log.clear();

@@ -29,7 +29,8 @@ std::string layers(int n) {
   if (n > 5) return "";
   const std::string inner = layers(n + 1);
   return R"({"name": "Layer)" + std::to_string(n) + R"(", "tag": "DigArea", "position": [0.5, -0.3, 0.2],
-    "components": [{"type": "BoxCollider", "is_trigger": true}], "children": [)" + inner + "]}";
+    "components": [{"type": "BoxCollider", "is_trigger": true}], "children": [)" +
+         inner + "]}";
 }
 
 std::vector<std::string> site() {
@@ -42,7 +43,8 @@ std::vector<std::string> site() {
   v[5] = R"({"name": "Dump", "tag": "GravelPlace",
       "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "MeshRenderer"}],
       "children": [{"name": "Heap", "position": [1, 0.25, -2]}]},
-    {"name": "DigSite", "position": [30, 0, 12], "children": [)" + layers(1) + "]}," +
+    {"name": "DigSite", "position": [30, 0, 12], "children": [)" +
+         layers(1) + "]}," +
          R"({"name": "Loose", "tag": "DigArea", "components": [{"type": "BoxCollider", "is_trigger": true}]})";
   return v;
 }

@@ -33,20 +33,29 @@ const std::string kExcavator = R"({"name": "Excavator", "tag": "Excavator", "chi
 
 using Heap = std::vector<glm::vec3>;
 const std::array<Heap, 5> kHeaps = {{
-    {{0.3145193f, 0.2645319f, 0.1768267f}, {0.3502901f, 0.3738575f, 0.259849f}, {0.4161347f, 0.4166668f, 0.3682989f},
-     {0.5265212f, 0.5117211f, 0.4404834f}, {0.748591f, 0.602946f, 0.5857002f}},
+    {{0.3145193f, 0.2645319f, 0.1768267f},
+     {0.3502901f, 0.3738575f, 0.259849f},
+     {0.4161347f, 0.4166668f, 0.3682989f},
+     {0.5265212f, 0.5117211f, 0.4404834f},
+     {0.748591f, 0.602946f, 0.5857002f}},
     {{0.3145193f, 0.2645319f, 0.1768267f}, {0.4502901f, 0.3738575f, 0.259849f}, {0.5145193f, 0.3645319f, 0.2768267f}},
     {{0.3145193f, 0.2645319f, 0.1768267f}, {0.4145193f, 0.3645319f, 0.2768267f}, {0.4145193f, 0.4645319f, 0.3768267f}},
-    {{0.3145193f, 0.2645319f, 0.1768267f}, {0.4145193f, 0.3645319f, 0.2768267f}, {0.5145193f, 0.4645319f, 0.3768267f},
-     {0.6145193f, 0.5645319f, 0.4768267f}, {0.7145193f, 0.6645319f, 0.4768267f}},
-    {{0.5145193f, 0.3645319f, 0.2768267f}, {0.5502901f, 0.4738575f, 0.359849f}, {0.7161347f, 0.6166668f, 0.4682989f},
-     {0.8265212f, 0.7117211f, 0.5404834f}, {1.048591f, 0.902946f, 0.6857002f}},
+    {{0.3145193f, 0.2645319f, 0.1768267f},
+     {0.4145193f, 0.3645319f, 0.2768267f},
+     {0.5145193f, 0.4645319f, 0.3768267f},
+     {0.6145193f, 0.5645319f, 0.4768267f},
+     {0.7145193f, 0.6645319f, 0.4768267f}},
+    {{0.5145193f, 0.3645319f, 0.2768267f},
+     {0.5502901f, 0.4738575f, 0.359849f},
+     {0.7161347f, 0.6166668f, 0.4682989f},
+     {0.8265212f, 0.7117211f, 0.5404834f},
+     {1.048591f, 0.902946f, 0.6857002f}},
 }};
 
 int NEWDIGING::*counter_of(int level) {
   static const std::array<int NEWDIGING::*, 5> counters = {&NEWDIGING::DigCount, &NEWDIGING::levltwocount,
-                                                            &NEWDIGING::levlthreecount, &NEWDIGING::DigCountfour,
-                                                            &NEWDIGING::DigCountfive};
+                                                           &NEWDIGING::levlthreecount, &NEWDIGING::DigCountfour,
+                                                           &NEWDIGING::DigCountfive};
   return counters[static_cast<std::size_t>(level - 1)];
 }
 
@@ -75,7 +84,6 @@ protected:
 
 }  // namespace
 
-
 TEST_F(Digging, EachLevelGrowsItsHeapStageByStageAndCompletesAfterItsLastStage) {
   struct Case {
     int level;
@@ -86,16 +94,15 @@ TEST_F(Digging, EachLevelGrowsItsHeapStageByStageAndCompletesAfterItsLastStage) 
     std::vector<std::string> log;
   };
   const std::vector<Case> cases = {
-      {1, "Load", {1, 2, 3, 4, 5}, true, 3.0,
-       {"1", "1", "1", "dig11", "1", "1", "1", "dig22", "1", "1", "1", "dig33", "1", "1", "1", "dig44", "1", "1", "1",
-        "complete1"}},
+      {1, "Load", {1, 2, 3, 4, 5}, true, 3.0, {"1",     "1",     "1", "dig11", "1",     "1",        "1",
+                                               "dig22", "1",     "1", "1",     "dig33", "1",        "1",
+                                               "1",     "dig44", "1", "1",     "1",     "complete1"}},
       {2, "Load", {1, 2, 2}, false, 3.0, {"2", "2", "1", "2", "2", "2", "2", "2", "2", "complete2"}},
       {3, "Load3", {1, 2, 2}, false, 3.0, {"3", "3", "3", "3", "3", "3", "complete3"}},
-      {4, "Load", {1, 2, 3, 4, 5}, true, 5.0,
-       {"4", "4", "4", "4", "4", "4", "4", "4", "4", "4", "complete4"}},
-      {5, "Load", {1, 2, 3, 4, 5}, true, 5.0,
-       {"5", "5", "5", "5", "5", "1", "5", "5", "5", "5", "5", "2", "5", "5", "5", "5", "5", "3", "5", "5", "5", "5",
-        "5", "4", "5", "5", "5", "5", "5", "5", "complete5"}},
+      {4, "Load", {1, 2, 3, 4, 5}, true, 5.0, {"4", "4", "4", "4", "4", "4", "4", "4", "4", "4", "complete4"}},
+      {5, "Load", {1, 2, 3, 4, 5}, true, 5.0, {"5", "5", "5", "5", "5", "1", "5", "5", "5",        "5", "5",
+                                               "2", "5", "5", "5", "5", "5", "3", "5", "5",        "5", "5",
+                                               "5", "4", "5", "5", "5", "5", "5", "5", "complete5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level);
@@ -169,7 +176,9 @@ TEST_F(Digging, DustComesJustAfterTheScoopAndGoesFiveSecondsLaterExceptInLevelTh
 TEST_F(Digging, ContactsOutOfTurnOrOfOtherTagsChangeNothing) {
   for (int level = 1; level <= 5; ++level) {
     SCOPED_TRACE(level);
-    ASSERT_NO_FATAL_FAILURE(play(level, dig_levels(3), kExcavator + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
+    ASSERT_NO_FATAL_FAILURE(
+        play(level, dig_levels(3),
+             kExcavator + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
     const std::vector<std::string> just_the_level(level == 5 ? 2 : 1, std::to_string(level));
     cycles(1, 1);
     const glm::vec3 heap_before = heap();
@@ -203,7 +212,9 @@ TEST_F(Digging, ContactsOutOfTurnOrOfOtherTagsChangeNothing) {
 TEST_F(Digging, LevelsOutsideTheFirstFiveDoNothing) {
   for (int level : {0, 6, 16, 21}) {
     SCOPED_TRACE(level);
-    ASSERT_NO_FATAL_FAILURE(play(level, dig_levels(1), kExcavator + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})"));
+    ASSERT_NO_FATAL_FAILURE(
+        play(level, dig_levels(1),
+             kExcavator + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})"));
     touch(kBucket, "/Spot");
     gw::test::run_for(engine, 0.5);
     EXPECT_TRUE(exists("/Spot"));

@@ -18,7 +18,8 @@ std::vector<std::string> jaw_levels(int trees) {
   for (int n = 6; n <= 10; ++n)
     v.push_back(R"({"name": "Drop", "tag": "GravelPlace", "active": false,
       "components": [{"type": "BoxCollider", "is_trigger": true}],
-      "children": [)" + gw::test::numbered("T", 4, R"("active": false)") + "]}," +
+      "children": [)" +
+                gw::test::numbered("T", 4, R"("active": false)") + "]}," +
                 gw::test::numbered("Tree", trees, R"("tag": "tree", "components": [{"type": "BoxCollider"}])"));
   return v;
 }
@@ -30,18 +31,19 @@ std::string jaw() {
     const std::string drop = "/Levels/Level " + std::to_string(n) + "/Drop";
     refs += R"(, "treePlace)" + suffix + R"(": ")" + drop + "\"";
     for (std::size_t i = 0; i < kOrdinals.size(); ++i)
-      refs += R"(, "tree)" + std::string(kOrdinals[i]) + suffix + R"(": ")" + drop + "/T" + std::to_string(i + 1) + "\"";
+      refs +=
+          R"(, "tree)" + std::string(kOrdinals[i]) + suffix + R"(": ")" + drop + "/T" + std::to_string(i + 1) + "\"";
   }
   return R"({"name": "Jaws", "tag": "Excavator", "children": [
-    {"name": "Jaw", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "NEWJAW")" + refs + R"(}],
+    {"name": "Jaw", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "NEWJAW")" +
+         refs + R"(}],
      "children": [{"name": "Held0", "active": false}, {"name": "Held1", "active": false},
                   {"name": "Held2", "active": false}]}]})";
 }
 
 int NEWJAW::*counter_of(int level) {
-  static const std::array<int NEWJAW::*, 5> counters = {&NEWJAW::DigCount, &NEWJAW::DigCountseven,
-                                                         &NEWJAW::DigCounteight, &NEWJAW::DigCountnine,
-                                                         &NEWJAW::DigCountten};
+  static const std::array<int NEWJAW::*, 5> counters = {
+      &NEWJAW::DigCount, &NEWJAW::DigCountseven, &NEWJAW::DigCounteight, &NEWJAW::DigCountnine, &NEWJAW::DigCountten};
   return counters[static_cast<std::size_t>(level - 6)];
 }
 
@@ -100,7 +102,8 @@ TEST_F(Jaw, EachLevelLaysFourTreesAndCompletesThreeSecondsAfterTheFourth) {
 }
 
 TEST_F(Jaw, ContactsOutOfTurnAndAFifthTreeChangeNothingMore) {
-  ASSERT_NO_FATAL_FAILURE(play(7, jaw_levels(6), jaw() + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})"));
+  ASSERT_NO_FATAL_FAILURE(play(
+      7, jaw_levels(6), jaw() + R"(, {"name": "Spot", "tag": "DigArea", "components": [{"type": "BoxCollider"}]})"));
   grab(1);
   take_log();
   grab(2);  // holding one already
@@ -135,7 +138,8 @@ TEST_F(Jaw, ContactsOutOfTurnAndAFifthTreeChangeNothingMore) {
 TEST_F(Jaw, LevelsOutsideTheJawRunDoNothing) {
   for (int level : {5, 11, 0}) {
     SCOPED_TRACE(level);
-    ASSERT_NO_FATAL_FAILURE(play(level, jaw_levels(1), jaw() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
+    ASSERT_NO_FATAL_FAILURE(play(
+        level, jaw_levels(1), jaw() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
     touch(kJaw, "/Tree");
     gw::test::run_for(engine, 0.1);
     EXPECT_TRUE(exists("/Tree"));

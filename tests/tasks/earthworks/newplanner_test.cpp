@@ -20,15 +20,16 @@ std::vector<std::string> planner_levels(int picks) {
   std::vector<std::string> v(10);
   for (int n = 11; n <= 15; ++n) {
     const std::string tag = n == 11 ? "DigArea" : "tree";
-    const std::string loads = gw::test::numbered(pick_name(n), picks,
-                                                 R"("tag": ")" + tag + R"(", "components": [{"type": "BoxCollider"}])");
+    const std::string loads =
+        gw::test::numbered(pick_name(n), picks, R"("tag": ")" + tag + R"(", "components": [{"type": "BoxCollider"}])");
     if (n == 14) {
       v.push_back(loads);
       continue;
     }
     v.push_back(R"({"name": "Drop", "tag": "GravelPlace", "active": false,
       "components": [{"type": "BoxCollider", "is_trigger": true}],
-      "children": [)" + gw::test::numbered("P", stages_of(n), R"("active": false)") + "]}," + loads);
+      "children": [)" +
+                gw::test::numbered("P", stages_of(n), R"("active": false)") + "]}," + loads);
   }
   return v;
 }
@@ -45,15 +46,16 @@ std::string planner() {
               std::to_string(i + 1) + "\"";
   }
   return R"({"name": "Planner", "tag": "Excavator", "children": [
-    {"name": "Head", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "newplanner")" + refs + R"(}],
+    {"name": "Head", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "newplanner")" +
+         refs + R"(}],
      "children": [{"name": "Load", "active": false}, {"name": "Dust", "active": false},
                   {"name": "Tree", "active": false}]}]})";
 }
 
 int newplanner::*counter_of(int level) {
   static const std::array<int newplanner::*, 5> counters = {&newplanner::DigCount, &newplanner::DigCount12,
-                                                             &newplanner::DigCount13, &newplanner::DigCount14,
-                                                             &newplanner::DigCount15};
+                                                            &newplanner::DigCount13, &newplanner::DigCount14,
+                                                            &newplanner::DigCount15};
   return counters[static_cast<std::size_t>(level - 11)];
 }
 
@@ -190,8 +192,9 @@ TEST_F(Planner, ContactsOutOfTurnWrongTagsAndOtherLevelsChangeNothing) {
   // Level 11 digs: a tree is not its load. Level 12 takes trees: a dig spot is not its load.
   for (const auto& [level, wrong] : {std::pair{11, "tree"}, std::pair{12, "DigArea"}}) {
     SCOPED_TRACE(level);
-    ASSERT_NO_FATAL_FAILURE(play(level, planner_levels(2),
-         planner() + R"(, {"name": "Wrong", "tag": ")" + wrong + R"(", "components": [{"type": "BoxCollider"}]})"));
+    ASSERT_NO_FATAL_FAILURE(
+        play(level, planner_levels(2),
+             planner() + R"(, {"name": "Wrong", "tag": ")" + wrong + R"(", "components": [{"type": "BoxCollider"}]})"));
     touch(kHead, "/Wrong");
     pick(1);
     pick(2);  // already loaded
@@ -205,8 +208,9 @@ TEST_F(Planner, ContactsOutOfTurnWrongTagsAndOtherLevelsChangeNothing) {
   }
   for (int level : {10, 16}) {
     SCOPED_TRACE(level);
-    ASSERT_NO_FATAL_FAILURE(play(level, planner_levels(1),
-         planner() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
+    ASSERT_NO_FATAL_FAILURE(
+        play(level, planner_levels(1),
+             planner() + R"(, {"name": "Tree", "tag": "tree", "components": [{"type": "BoxCollider"}]})"));
     touch(kHead, "/Tree");
     gw::test::run_for(engine, 0.2);
     EXPECT_TRUE(exists("/Tree"));

@@ -17,7 +17,8 @@ namespace {
 constexpr int kChunks = 16;  // in the pre-broken rock prefab
 const char* const kBit = "/Driller/Bit";
 
-const std::string kDriller = R"({"name": "Driller", "tag": "Excavator", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}],
+const std::string kDriller =
+    R"({"name": "Driller", "tag": "Excavator", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}],
   "children": [{"name": "Bit", "tag": "Drill", "components": [{"type": "BoxCollider", "is_trigger": true}]}]})";
 
 // A pre-broken rock named `name` carrying `components` (JSON, comma separated).
@@ -56,8 +57,9 @@ protected:
 }  // namespace
 
 TEST_F(Drilling, ADrilledChunkBreaksLooseWhereItStandsAndOnlyOnce) {
-  ASSERT_NO_FATAL_FAILURE(play(16, in(16, R"({"name": "Pit", "position": [10, 0, 4], "children": [)" + rock("Rock", "") + "]}"),
-       kDriller + R"(, {"name": "Body", "tag": "Excavator", "components": [{"type": "BoxCollider"}]})"));
+  ASSERT_NO_FATAL_FAILURE(
+      play(16, in(16, R"({"name": "Pit", "position": [10, 0, 4], "children": [)" + rock("Rock", "") + "]}"),
+           kDriller + R"(, {"name": "Body", "tag": "Excavator", "components": [{"type": "BoxCollider"}]})"));
   gw::SceneObject& chunk = *obj(at("Pit/Rock")).child(0);
   const glm::vec3 where = chunk.transform().world_position();
   touch(obj("/Body"), chunk);  // the machine's body, not the drill
@@ -86,7 +88,8 @@ TEST_F(Drilling, Endpoint2CompletesInTheFrameTheRockIsDownToItsLevelsMark) {
   };
   for (const Case c : {Case{16, 13}, Case{17, 13}, Case{18, 4}, Case{19, 13}, Case{20, 13}}) {
     SCOPED_TRACE(c.level);
-    ASSERT_NO_FATAL_FAILURE(play(c.level, in(c.level, rock("Rock", R"({"type": "endpoint2", "excavatordriller": "/Driller"})")), kDriller));
+    ASSERT_NO_FATAL_FAILURE(
+        play(c.level, in(c.level, rock("Rock", R"({"type": "endpoint2", "excavatordriller": "/Driller"})")), kDriller));
     drill_to("Rock", c.mark + 1);
     gw::test::run_for(engine, 0.2);
     EXPECT_FALSE(completed()) << c.mark + 1 << " left";
@@ -107,8 +110,10 @@ TEST_F(Drilling, WatchersOutsideTheirLevelsNeverComplete) {
   };
   for (const Case c : {Case{15, "endpoint2"}, Case{19, "gameend"}, Case{16, "gameend"}}) {
     SCOPED_TRACE(testing::Message() << c.watcher << " in level " << c.level);
-    ASSERT_NO_FATAL_FAILURE(play(c.level, in(c.level, rock("Rock", std::string(R"({"type": ")") + c.watcher + R"(", "excavatordriller": "/Driller"})")),
-         kDriller));
+    ASSERT_NO_FATAL_FAILURE(play(
+        c.level,
+        in(c.level, rock("Rock", std::string(R"({"type": ")") + c.watcher + R"(", "excavatordriller": "/Driller"})")),
+        kDriller));
     drill_to("Rock", 0);
     gw::test::run_for(engine, 0.5);
     EXPECT_FALSE(completed());
@@ -118,7 +123,7 @@ TEST_F(Drilling, WatchersOutsideTheirLevelsNeverComplete) {
 TEST_F(Drilling, LevelTwentyWithBothWatchersCompletesOnce) {
   ASSERT_NO_FATAL_FAILURE(play(20, in(20, rock("Rock", R"({"type": "endpoint2", "excavatordriller": "/Driller"},
                                   {"type": "gameend", "excavatordriller": "/Driller"})")),
-       kDriller));
+                               kDriller));
   drill_to("Rock", 13);
   engine.frame(gw::test::kFrame);
   EXPECT_TRUE(completed());
@@ -129,7 +134,8 @@ TEST_F(Drilling, LevelTwentyWithBothWatchersCompletesOnce) {
 }
 
 TEST_F(Drilling, ChunksLeavingTogetherAreCountedOnePerFrame) {
-  ASSERT_NO_FATAL_FAILURE(play(18, in(18, rock("Rock", R"({"type": "endpoint2", "excavatordriller": "/Driller"})")), kDriller));
+  ASSERT_NO_FATAL_FAILURE(
+      play(18, in(18, rock("Rock", R"({"type": "endpoint2", "excavatordriller": "/Driller"})")), kDriller));
   endpoint2& watch = component<endpoint2>(at("Rock"));
   EXPECT_EQ(watch.totalChild, static_cast<float>(kChunks));
   drill_to("Rock", kChunks - 3);
@@ -145,11 +151,12 @@ TEST_F(Drilling, ChunksLeavingTogetherAreCountedOnePerFrame) {
 }
 
 TEST_F(Drilling, TheFirstRockMakesWayForTheSecondAtThirteenChunks) {
-  ASSERT_NO_FATAL_FAILURE(play(17,
-       in(17, rock("Rock1", R"({"type": "endpoint", "secndfractured": "../Rock2", "arr": "../Arrow"})") + "," +
-                  rock("Rock2", R"({"type": "endpoint2", "excavatordriller": "/Driller"})", false) +
-                  R"(, {"name": "Arrow", "components": [{"type": "MinimapIcon"}]})"),
-       kDriller));
+  ASSERT_NO_FATAL_FAILURE(
+      play(17,
+           in(17, rock("Rock1", R"({"type": "endpoint", "secndfractured": "../Rock2", "arr": "../Arrow"})") + "," +
+                      rock("Rock2", R"({"type": "endpoint2", "excavatordriller": "/Driller"})", false) +
+                      R"(, {"name": "Arrow", "components": [{"type": "MinimapIcon"}]})"),
+           kDriller));
   drill_to("Rock1", 14);
   gw::test::run_for(engine, 0.2);
   EXPECT_FALSE(on(at("Rock2")));

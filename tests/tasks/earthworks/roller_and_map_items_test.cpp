@@ -19,7 +19,8 @@ std::string roller_site(int piles) {
     {"name": "AnimCam", "active": false}, {"name": "RollerCam"},
     {"name": "GravelParent", "components": [{"type": "ChildCounter", "AnimCam": "/AnimCam",
       "RollerCam": "/RollerCam", "Roller": "/Roller"}], "children": [)" +
-         gw::test::numbered("Pile", piles, R"("scale": [1, 1, 1], "components": [{"type": "BoxCollider", "is_trigger": true},
+         gw::test::numbered("Pile", piles,
+                            R"("scale": [1, 1, 1], "components": [{"type": "BoxCollider", "is_trigger": true},
            {"type": "GravelToRoller"}])") +
          "]}";
 }
@@ -91,9 +92,13 @@ TEST_F(MapItem, ATouchOfItsTagTakesTheIconAtOnceAndTheItemASecondLater) {
   for (const Case c : {Case{"Player", "Player", true}, Case{"Player", "Excavator", false}, Case{"Player", "", false},
                        Case{"", "", false}}) {
     SCOPED_TRACE(testing::Message() << "\"" << c.item_tag << "\" touched by \"" << c.toucher_tag << "\"");
-    ASSERT_NO_FATAL_FAILURE(play(1, {}, std::string(R"({"name": "Item", "tag": "Player", "components": [{"type": "BoxCollider", "is_trigger": true},
-          {"type": "MinimapIcon"}, {"type": "MapDestroyingItem", "tag": ")") + c.item_tag + R"("}]},
-        {"name": "Toucher", "tag": ")" + c.toucher_tag + R"(", "components": [{"type": "BoxCollider"}]})"));
+    ASSERT_NO_FATAL_FAILURE(play(
+        1, {},
+        std::string(R"({"name": "Item", "tag": "Player", "components": [{"type": "BoxCollider", "is_trigger": true},
+          {"type": "MinimapIcon"}, {"type": "MapDestroyingItem", "tag": ")") +
+            c.item_tag + R"("}]},
+        {"name": "Toucher", "tag": ")" +
+            c.toucher_tag + R"(", "components": [{"type": "BoxCollider"}]})"));
     touch("/Item", "/Toucher");
     EXPECT_EQ(component<gw::MinimapIcon>("/Item").enabled(), !c.removed) << "the icon goes before the frame ends";
     gw::test::run_for(engine, 0.1);

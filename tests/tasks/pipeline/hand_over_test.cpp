@@ -52,14 +52,15 @@ std::string probed(const std::string& name, bool active, const std::string& more
 std::string bulldozer_place(const std::string& name, const glm::vec3& pos) {
   return R"({"name": ")" + name + R"(", "active": false, "position": [40, 0, 40], "components": [)" + kProbe + R"(,
     {"type": "BoxCollider", "is_trigger": true}, {"type": "MeshRenderer"},
-    {"type": "Parking", "Pos": [)" + std::to_string(pos.x) + "," + std::to_string(pos.y) + "," +
-         std::to_string(pos.z) + R"(], "Rot": [0, 1.83, 0],
+    {"type": "Parking", "Pos": [)" +
+         std::to_string(pos.x) + "," + std::to_string(pos.y) + "," + std::to_string(pos.z) + R"(], "Rot": [0, 1.83, 0],
      "pivot": "/Machines/Buldozer/Pivot", "piston": "/Machines/Buldozer/Pivot/Piston",
      "hand": "/Machines/Buldozer/Pivot/Hand", "AnimCam": "/Cams/AnimCam", "BuldCam": "/Cams/BuldCam",
      "WorkBtn": "/Panels/WorkBtn"}]})";
 }
 
-const std::string kRoots = R"(
+const std::string kRoots =
+    R"(
   {"name": "Machines", "position": [5, 0, -3], "children": [
     {"name": "Excavator", "position": [10, 0, 10], "components": [{"type": "Rigidbody"},
        {"type": "VehicleController", "accept_input": true}], "children": [
@@ -83,24 +84,30 @@ const std::string kRoots = R"(
            "WorkerCam": "/Cams/WorkerCam", "Buldozer": "/Machines/Buldozer", "BuldozerCam": "/Cams/BuldCam",
            "Parking": "/Places/BulParking", "ParkingL2": "/Places/BulParkingL2", "WorkerBtns": "/Panels/WorkerCtrl",
            "VehicleControl": "/Panels/VehicleCtrl", "PlayerSurvivalCollid": "/PlayerSurvivalCollid"}],
-         "children": [)" + probed("WorkerInHand", false, R"({"type": "BuldozerWorker", "Water": "/Water"}, {"type": "Animator"})") +
-                            "," + probed("HandMarker", true) + R"(]}]}]}]},
+         "children": [)" +
+    probed("WorkerInHand", false, R"({"type": "BuldozerWorker", "Water": "/Water"}, {"type": "Animator"})") + "," +
+    probed("HandMarker", true) + R"(]}]}]}]},
   {"name": "Worker", "tag": "Player", "active": false, "components": [{"type": "SwitchProbe"}, {"type": "BoxCollider"}]},
   {"name": "Stray", "tag": "Van", "components": [{"type": "BoxCollider"}]},
   {"name": "Walker", "tag": "Player", "components": [{"type": "BoxCollider"}]},
-  {"name": "Cams", "children": [)" + probed("ExcavCam", true) + "," + probed("WorkerCam", false) + "," +
-                            probed("BuldCam", false) + "," + probed("AnimCam", false) + R"(]},
-  {"name": "Panels", "children": [)" + probed("ExcCtrl", true) + "," + probed("VehicleCtrl", true) + "," +
-                            probed("WorkerCtrl", false) + "," + probed("WorkBtn", false) + R"(]},
-  )" + probed("PlayerSurvivalCollid", false) + "," + probed("WorkerIndicator", false) + "," + probed("Water", true) + R"(,
+  {"name": "Cams", "children": [)" +
+    probed("ExcavCam", true) + "," + probed("WorkerCam", false) + "," + probed("BuldCam", false) + "," +
+    probed("AnimCam", false) + R"(]},
+  {"name": "Panels", "children": [)" +
+    probed("ExcCtrl", true) + "," + probed("VehicleCtrl", true) + "," + probed("WorkerCtrl", false) + "," +
+    probed("WorkBtn", false) + R"(]},
+  )" +
+    probed("PlayerSurvivalCollid", false) + "," + probed("WorkerIndicator", false) + "," + probed("Water", true) + R"(,
   {"name": "Places", "children": [
-    {"name": "ExcParking", "active": false, "position": [60, 0, 60], "components": [)" + kProbe + R"(,
+    {"name": "ExcParking", "active": false, "position": [60, 0, 60], "components": [)" +
+    kProbe + R"(,
       {"type": "BoxCollider", "is_trigger": true}, {"type": "MeshRenderer"},
       {"type": "Parking", "RuntimeInstr": "/Canvas/Popup", "Pos": [118, -2.2, 80], "Rot": [0, 90, 0],
        "ExcCtrl": "/Panels/ExcCtrl", "WorkerCtrl": "/Panels/WorkerCtrl", "VehicleCtrl": "/Panels/VehicleCtrl",
        "PlayerSurvivalCollid": "/PlayerSurvivalCollid", "Worker": "/Worker", "WorkerCam": "/Cams/WorkerCam",
        "ExcavCam": "/Cams/ExcavCam", "WorkerIndicator": "/WorkerIndicator"}]},
-    )" + bulldozer_place("BulParking", kBulPos) + "," + bulldozer_place("BulParkingL2", kBulPosL2) + "]}";
+    )" +
+    bulldozer_place("BulParking", kBulPos) + "," + bulldozer_place("BulParkingL2", kBulPosL2) + "]}";
 
 // Level 1's dig site and level 2's pipe, site trigger and trench.
 std::vector<std::string> levels() {
@@ -191,14 +198,14 @@ TEST_F(HandOver, APlaceParksOnlyAMachineWhoseRootIsWhereTheSceneSaysAndOnlyOnce)
 }
 
 TEST_F(HandOver, TheWorkerInTheHandMakesTheBulldozerDrivable) {
-  const Switches head = {"off WorkerCtrl", "on VehicleCtrl", "off Worker",  "on WorkerInHand",
+  const Switches head = {"off WorkerCtrl", "on VehicleCtrl", "off Worker", "on WorkerInHand",
                          "off HandMarker", "off WorkerCam",  "on BuldCam"};
   struct Case {
     int level;
     Switches then;
   };
-  for (const Case& c : {Case{1, {"on BulParking", "off PlayerSurvivalCollid"}}, Case{2, {"on BulParkingL2"}},
-                        Case{3, {}}}) {
+  for (const Case& c :
+       {Case{1, {"on BulParking", "off PlayerSurvivalCollid"}}, Case{2, {"on BulParkingL2"}}, Case{3, {}}}) {
     SCOPED_TRACE(c.level);
     play_level(c.level);
     park_excavator();
@@ -230,7 +237,9 @@ TEST_F(HandOver, TheBulldozersCutScenePlaysItsTweensOneAfterAnotherThenShowsTheW
   };
   const std::vector<Case> cases = {
       {1, kBulParking, kBulPos, {{kPiston, false, {0, -0.82f, 0}, 1.0}, {kHand, true, {18.7f, 0, 0}, 2.0}}, {}},
-      {2, kBulParkingL2, kBulPosL2,
+      {2,
+       kBulParkingL2,
+       kBulPosL2,
        {{kPivot, true, {307.9f, 20, 30}, 1.0}, {kPiston, false, {0, -0.39f, 0}, 2.0}, {kHand, true, {34.7f, 0, 0}, 3.0}},
        {"XPos10"}},
       {4, kBulParking, kBulPos, {}, {}},  // no cut-scene: the camera switch only
@@ -318,7 +327,8 @@ TEST_F(HandOver, LevelsOneAndTwoPlayFromTheirFirstTaskToLevelComplete) {
          run(3.1);
        },
        {{"Unload the mud on highlighted place", 5}, {"Park the excavator on highlighted place", 5}, {kGoToHand, 6}},
-       2.0, kBulParking},
+       2.0,
+       kBulParking},
       {2,
        [this] {
          touch(kExcHull, "/Levels/Level 2/SiteTrigger");
@@ -327,9 +337,9 @@ TEST_F(HandOver, LevelsOneAndTwoPlayFromTheirFirstTaskToLevelComplete) {
          touch(std::string(kMagnet) + "/Pipe", "/Levels/Level 2/Trench/Ground/PipePlace");  // carried
          run(1.1);
        },
-       {{"Pick the Pipe and place it on it's place", 4}, {"Park the excavator on highlighted place", 5},
-        {kGoToHand, 6}},
-       3.0, kBulParkingL2},
+       {{"Pick the Pipe and place it on it's place", 4}, {"Park the excavator on highlighted place", 5}, {kGoToHand, 6}},
+       3.0,
+       kBulParkingL2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);

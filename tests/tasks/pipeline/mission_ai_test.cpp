@@ -46,7 +46,8 @@ std::string mission_scene(const std::string& mission) {
       {"name": "S3", "tag": "Soldier"}, {"name": "S4", "tag": "Soldier", "active": false}]},
     {"name": "Car", "components": [{"type": "BoxCollider"}, {"type": "ActionProbe"}]},
     {"name": "OtherCar", "components": [{"type": "ActionProbe"}]},
-    {"name": "Mission", "components": [{"type": "MissionAI", "mission": )" + mission + R"(,
+    {"name": "Mission", "components": [{"type": "MissionAI", "mission": )" +
+         mission + R"(,
       "btnWeapon": "/Controls/btnWeapon", "carSpecialCollider": "/Car", "txtTimer": "/Controls/TimerPanel/Seconds",
       "moveJoystick": "/Controls/MoveJoystick", "timeBomb": "/Templates/TimeBomb", "explosion": "/Templates/Explosion",
       "explosionObjects": "/Site/Debris", "pnBlood": "/pnBlood"}]})";
@@ -54,9 +55,7 @@ std::string mission_scene(const std::string& mission) {
 
 class Missions : public gw::test::SnippetFixture {
 protected:
-  void SetUp() override {
-    SnippetFixture::SetUp();
-  }
+  void SetUp() override { SnippetFixture::SetUp(); }
   MissionAI& mission() { return *obj("/Mission").get_component<MissionAI>(); }
   std::string seconds() { return text("/Controls/TimerPanel/Seconds"); }
   int roots_named(const std::string& name) {
@@ -261,17 +260,23 @@ TEST_F(Missions, TheMissionIsReadAsItsNumberOrItsName) {
     bool bad;
   };
   const Case cases[] = {
-      {"\"Mission5\"", Mission::Mission5, false}, {"4", Mission::Mission5, false},
-      {"\"Mission1\"", Mission::Mission1, false}, {"5", Mission::Mission6, false},
-      {"6", Mission::Mission1, true},             {"-1", Mission::Mission1, true},
-      {"2.5", Mission::Mission1, true},           {"\"mission5\"", Mission::Mission1, true},
-      {"\"Mission7\"", Mission::Mission1, true},  {"true", Mission::Mission1, true},
+      {"\"Mission5\"", Mission::Mission5, false},
+      {"4", Mission::Mission5, false},
+      {"\"Mission1\"", Mission::Mission1, false},
+      {"5", Mission::Mission6, false},
+      {"6", Mission::Mission1, true},
+      {"-1", Mission::Mission1, true},
+      {"2.5", Mission::Mission1, true},
+      {"\"mission5\"", Mission::Mission1, true},
+      {"\"Mission7\"", Mission::Mission1, true},
+      {"true", Mission::Mission1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     log.clear();
-    ASSERT_TRUE(engine.load_scene_json(R"({"objects": [{"name": "M", "components": [{"type": "MissionAI", "mission": )" +
-                                       std::string(c.written) + "}]}]}"));
+    ASSERT_TRUE(
+        engine.load_scene_json(R"({"objects": [{"name": "M", "components": [{"type": "MissionAI", "mission": )" +
+                               std::string(c.written) + "}]}]}"));
     EXPECT_EQ(engine.find("M")->get_component<MissionAI>()->mission, c.read);
     EXPECT_EQ(log.contains("scene test: /M: MissionAI.mission: must be 0..5 or \"Mission1\"..\"Mission6\""), c.bad);
   }
@@ -297,8 +302,7 @@ TEST_F(Missions, TheCheckerAsksForWhatEachMissionUses) {
       {R"({"name": "M", "components": [{"type": "MissionAI", "mission": "Mission5"}]})",
        {"/M: MissionAI: btnWeapon is not set", "/M: MissionAI: timeBomb is not set",
         "/M: MissionAI: explosion is not set", "/M: MissionAI: explosionObjects is not set",
-        "/M: MissionAI: pnBlood is not set",
-        "/M: MissionAI: the scene needs an object named \"_bombPlacingPosition\"",
+        "/M: MissionAI: pnBlood is not set", "/M: MissionAI: the scene needs an object named \"_bombPlacingPosition\"",
         "/M: MissionAI: the scene needs an object tagged \"Player\""}},
   };
   for (const Case& c : cases) {

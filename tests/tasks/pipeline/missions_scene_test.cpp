@@ -74,8 +74,8 @@ TEST_F(MissionsScene, APlayerWhoWalksUpToThePlantedBombIsCaughtByTheBlast) {
   EXPECT_EQ(engine.find("TimeBomb"), nullptr);
   ASSERT_NE(engine.find("Explosion"), nullptr);
   EXPECT_EQ(engine.find("Explosion")->transform().world_position(), glm::vec3(0, 0, 12));
-  for (const char* loose : {"/Site/Debris", "/Site/Debris/Barrel", "/Site/Debris/Crate", "/Site/Debris/Crate/Lid",
-                            "/Site/Debris/Planks"})
+  for (const char* loose :
+       {"/Site/Debris", "/Site/Debris/Barrel", "/Site/Debris/Crate", "/Site/Debris/Crate/Lid", "/Site/Debris/Planks"})
     EXPECT_EQ(gw::test::body_drag(obj(loose)), 1.0f) << loose;
   EXPECT_FALSE(failed());
   to(20.05);

@@ -358,8 +358,8 @@ TEST_F(PipePieces, EveryPieceIgnoresContactsOfOtherTags) {
     int level;
     const char* name;
   };
-  for (const Case& c : {Case{2, "Pipe"}, Case{3, "Pipe"}, Case{4, "Pipe"}, Case{5, "Hydrant"}, Case{7, "P1"},
-                        Case{9, "P1"}}) {
+  for (const Case& c :
+       {Case{2, "Pipe"}, Case{3, "Pipe"}, Case{4, "Pipe"}, Case{5, "Hydrant"}, Case{7, "P1"}, Case{9, "P1"}}) {
     SCOPED_TRACE(c.level);
     play_level(c.level);
     SceneObject& p = piece(c.level, c.name);

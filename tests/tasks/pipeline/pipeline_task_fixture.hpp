@@ -82,7 +82,9 @@ protected:
   bool drawn(const std::string& path) { return component<MeshRenderer>(path).enabled(); }
   bool drives(const std::string& path) { return component<VehicleController>(path).accept_input; }
   bool frozen(const std::string& path) { return component<Rigidbody>(path).freeze_all; }
-  bool fired(const std::string& path, const char* trigger) { return component<Animator>(path).consume_trigger(trigger); }
+  bool fired(const std::string& path, const char* trigger) {
+    return component<Animator>(path).consume_trigger(trigger);
+  }
 
 private:
   std::size_t popups_before_ = 0;

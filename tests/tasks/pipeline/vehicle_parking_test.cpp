@@ -40,16 +40,18 @@ std::string probed(const std::string& name, bool active, const std::string& more
 std::string machine(const std::string& name, const std::string& tag, const std::string& position, bool driving,
                     const std::string& more = "") {
   return R"({"name": ")" + name + R"(", "position": )" + position + R"(, "components": [{"type": "Rigidbody"},
-      {"type": "VehicleController", "accept_input": )" + (driving ? "true" : "false") + R"(}], "children": [
-    {"name": "Body", "children": [{"name": "Hull", "tag": ")" + tag + R"(", "components": [{"type": "BoxCollider"}]}]},
-    {"name": "Cab", "tag": ")" + tag + R"(", "components": [{"type": "BoxCollider"}]})" + more + "]}";
+      {"type": "VehicleController", "accept_input": )" +
+         (driving ? "true" : "false") + R"(}], "children": [
+    {"name": "Body", "children": [{"name": "Hull", "tag": ")" +
+         tag + R"(", "components": [{"type": "BoxCollider"}]}]},
+    {"name": "Cab", "tag": ")" +
+         tag + R"(", "components": [{"type": "BoxCollider"}]})" + more + "]}";
 }
 
 // The vehicles sit under a folder that is neither at the origin nor unrotated.
 const std::string kRoots =
     R"({"name": "Fleet", "position": [50, 0, -20], "rotation": [0, 10, 0], "children": [)" +
-    machine("Van", "Van", "[5, 0, 5]", true,
-            R"(, {"name": "LDoor"}, {"name": "RDoor"})") + "," +
+    machine("Van", "Van", "[5, 0, 5]", true, R"(, {"name": "LDoor"}, {"name": "RDoor"})") + "," +
     machine("Loader", "Loader", "[-5, 0, 5]", true) + "," + machine("Picker", "Picker", "[0, 0, 20]", false) + "," +
     machine("Mixer", "Mixture", "[15, 0, -5]", true) + "," + machine("Roller", "Roller", "[25, 0, -5]", false) + R"(]},
   {"name": "Worker", "tag": "Player", "active": false, "position": [1, 1, 1], "rotation": [0, 50, 0],
@@ -61,11 +63,13 @@ const std::string kRoots =
   {"name": "Panels", "children": [)" +
     probed("VehicleCtrl", true) + "," + probed("WorkerCtrl", false) + "," + probed("HammerBtn", false) + "," +
     probed("PickerCtrl", false) + "," + probed("RollerCtrl", false) + R"(]},
-  )" + probed("HammerWorker", false, R"({"type": "Animator"})") + "," + probed("WorkerIndicator", false) + "," +
+  )" +
+    probed("HammerWorker", false, R"({"type": "Animator"})") + "," + probed("WorkerIndicator", false) + "," +
     probed("Water", false) + "," + probed("Particles", false) + "," + probed("Surface", false) + R"(,
   {"name": "OldPipe", "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "BoxCollider"}]},
   {"name": "NewPipe", "components": [{"type": "BoxCollider", "enabled": false}]},
-  {"name": "Piles", "active": false, "components": [)" + kProbe + R"(, {"type": "ChildCounter",
+  {"name": "Piles", "active": false, "components": [)" +
+    kProbe + R"(, {"type": "ChildCounter",
      "AnimCam": "/Cams/CutCam", "RollerCam": "/Cams/RollerCam", "Roller": "/Fleet/Roller"}],
    "children": [
      {"name": "Pile1", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "GravelToRoller"}]},
@@ -76,7 +80,8 @@ std::string pour(int n, bool active, bool last, const std::string& next) {
     "RollerCam": "/Cams/RollerCam", "Mixture": "/Fleet/Mixer", "MixtureCam": "/Cams/MixtureCam",
     "vehicleCtrls": "/Panels/VehicleCtrl", "RollerCtrls": "/Panels/RollerCtrl")";
   return R"({"name": "Pour)" + std::to_string(n) + R"(", "active": )" + (active ? "true" : "false") +
-         R"(, "position": [)" + std::to_string(10 * n) + R"(, 0, 30], "rotation": [0, 90, 0], "components": [)" + kProbe +
+         R"(, "position": [)" + std::to_string(10 * n) + R"(, 0, 30], "rotation": [0, 90, 0], "components": [)" +
+         kProbe +
          R"(, {"type": "BoxCollider", "is_trigger": true}, {"type": "MeshRenderer"},
      {"type": "MixtureParking", "Particles": "/Particles")" +
          (next.empty() ? "" : R"(, "Next": ")" + next + "\"") + (last ? R"(, "isLast": true)" + roller_turn : "") +
@@ -103,7 +108,8 @@ std::vector<std::string> places(int pours) {
       {"type": "BoxCollider", "is_trigger": true}, {"type": "MeshRenderer"}, {"type": "Lev8Parking"}]})";
   std::string chain;
   for (int n = 1; n <= pours; ++n)
-    chain += (n > 1 ? "," : "") + pour(n, n == 1, n == pours, n < pours ? std::string(kPours) + "/Pour" + std::to_string(n + 1) : "");
+    chain += (n > 1 ? "," : "") +
+             pour(n, n == 1, n == pours, n < pours ? std::string(kPours) + "/Pour" + std::to_string(n + 1) : "");
   v[9] = R"({"name": "Pours", "components": [)" + kProbe + R"(], "children": [)" + chain + "]}";
   return v;
 }
@@ -155,7 +161,8 @@ TEST_F(VehicleParking, TheWorkerStartsTheHammerCutSceneAndTheFourthPressKnocksTh
   run(2.1);
   take_switches();
   touch("/Worker", kVanPlace);  // through the place's second volume
-  EXPECT_EQ(take_switches(), (Switches{"off Worker", "on HammerWorker", "off WorkerCam", "on AnimCam", "on HammerBtn"}));
+  EXPECT_EQ(take_switches(),
+            (Switches{"off Worker", "on HammerWorker", "off WorkerCam", "on AnimCam", "on HammerBtn"}));
   EXPECT_FALSE(drawn(std::string(kVanPlace) + "/M0"));
   EXPECT_FALSE(drawn(std::string(kVanPlace) + "/M1"));
 
