@@ -109,9 +109,7 @@ class Picture:
             return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-        path = os.path.join(HERE, name + ".png")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
+        with open(os.path.join(HERE, name + ".png"), "wb") as f:
             f.write(png)
         print("drew", name + ".png", "%dx%d" % (self.w, self.h))
 
@@ -465,8 +463,8 @@ if __name__ == "__main__":
                        ("excavator_drill", "drill")):
         machine_icon(name, tool)
     app_icon()
-    native_test_ad("adnet/test_ad_native_image2")
-    native_test_ad("adnet/test_ad_native_main")
+    native_test_ad("test_ad_native_image2")
+    native_test_ad("test_ad_native_main")
     pipe_icon("pipe_repair", 1)
     pipe_icon("pipe_new", 3)
     site()

@@ -51,11 +51,11 @@ TEST_F(NativeAdvanceTest, TheTemplatesDrawnAreOneAndTwoEachOnce) {
     ASSERT_GE(tail.size(), expected_head.size()) << c.logged_id;
     EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + 5), expected_head);
     EXPECT_EQ(native->headline, "TEST AD: Groundworks native template");
-    EXPECT_EQ(native->mainImageTexture.sprite, "adnet/test_ad_native_image2");
+    EXPECT_EQ(native->mainImageTexture.sprite, "test_ad_native_image2");
     if (c.displayed) {
       ASSERT_GE(tail.size(), 6u);
       EXPECT_EQ(tail[5], c.displayed) << "right after the asset names";
-      EXPECT_EQ(picture().sprite, "adnet/test_ad_native_image2");
+      EXPECT_EQ(picture().sprite, "test_ad_native_image2");
     } else {
       EXPECT_FALSE(log.contains("template 1 displayed") || log.contains("template 2 displayed"));
       EXPECT_EQ(picture().sprite, "designer_picture") << "an unexpected template is not drawn";

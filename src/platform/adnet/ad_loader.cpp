@@ -27,13 +27,15 @@ void AdLoader::LoadAd(const AdRequest&) {
       loader->OnAdFailedToLoad.raise(failure);
       return;
     }
-    const glm::vec3 mark{0.93f, 0.18f, 0.62f};
+    // The pictures (assets/textures/adnet, drawn by make_textures.py) carry the test ads' pink
+    // frame themselves: shown untinted.
+    const glm::vec3 untinted{1.0f};
     auto ad = std::make_shared<CustomNativeTemplateAd>(
         template_id,
         std::map<std::string, std::string>{{"Headline", "TEST AD: Groundworks native template"},
                                            {"Calltoaction", "Install"}},
-        std::map<std::string, AdPicture>{{"MainImage", {"adnet/test_ad_native_main", mark}},
-                                         {"Image2", {"adnet/test_ad_native_image2", mark}}},
+        std::map<std::string, AdPicture>{{"MainImage", {"test_ad_native_main", untinted}},
+                                         {"Image2", {"test_ad_native_image2", untinted}}},
         std::vector<std::string>{"Headline", "MainImage", "Image2", "Calltoaction"});
     loader->OnCustomNativeTemplateAdLoaded.raise(ad);
   });
