@@ -91,6 +91,7 @@ struct Options {
   std::string autoplay_by;  // "axes" (plain --autoplay) or "touch"
   bool touch_through_platform = false;  // the touch autopilot's fingers go out as the platform's touches
   std::optional<std::uint64_t> random_input;  // the random player's seed
+  std::string quality = "medium";             // the 3D view's: low, medium, high (legacy: the old look)
   std::string record;
   std::string replay;
 };
@@ -216,6 +217,9 @@ int run_game(int argc, char** argv) {
   cli.add_option("--feed-host", o.feed_host,
                  "fetch the promotion and ad-switch feeds from this http or https host, or file:feeds "
                  "(the bundled ones), for this run (also GW_FEED_HOST)");
+  cli.add_option("--quality", o.quality,
+                 "the 3D view's quality: low, medium (default) or high; legacy draws it the old way, without shadows")
+      ->check(CLI::IsMember({"legacy", "low", "medium", "high"}));
   cli.add_flag("--autoplay{axes}", o.autoplay_by,
                "the autopilot plays the level of the game scene; headless, the run ends when it is won; "
                "--autoplay=touch plays through pointers on the on-screen controls only")
@@ -284,6 +288,7 @@ int run_game(int argc, char** argv) {
     }
     o.headless = true;
   }
+  if (display.renderer) display.renderer->set_quality(*gw::Renderer::parse_quality(o.quality));
   // Headless runs and screenshots use the fixed clock, so that they come out the same every
   // time; a window on its own runs on the real clock until it is closed or --seconds is up.
   const bool real_clock = !o.headless && !want_screenshot;

@@ -124,6 +124,7 @@ TEST_F(Runner, BadArgumentsExitWithTwo) {
       // pointed at on the disk or in another scheme.
       {"--feed-host", "file:/etc"}, {"--feed-host", "ftp://127.0.0.1"}, {"--feed-host", "http://"},
       {"--feed-host", "127.0.0.1:8080"}, {"--feed-host", "http://a b"}, {"--feed-host", "https://me@host"},
+      {"--quality", "ultra"}, {"--quality", "Medium"},    {"--quality", ""},
   };
   for (auto c : cases) {
     std::string shown;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/render/gl.hpp"
@@ -20,14 +21,21 @@
 namespace gw {
 namespace {
 
-// One shader for everything: flat colour, one sun plus ambient, linear distance fog. Each object's
-// pose and colour come in as instance attributes, so a whole mesh kind is one draw call.
-constexpr const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in mat4 i_model;   // per object: locations 2 to 5
-layout(location = 6) in mat3 i_normal;  // per object: locations 6 to 8
-layout(location = 9) in vec3 i_color;   // per object
+// Every shader below is written once, in the GLSL ES 3.00 subset, and compiled with this line in
+// front (gl::shader_source turns it into the browser's "#version 300 es").
+constexpr const char* kVersionLine = "#version 330 core\n";
+
+// The per-object attributes every mesh shader reads: each object's pose and colour come in as
+// instance attributes, so a whole mesh kind is one draw call.
+#define GW_MESH_INPUTS                         \
+  "layout(location = 0) in vec3 a_position;\n" \
+  "layout(location = 1) in vec3 a_normal;\n"   \
+  "layout(location = 2) in mat4 i_model;\n"    \
+  "layout(location = 6) in mat3 i_normal;\n"   \
+  "layout(location = 9) in vec3 i_color;\n"
+
+// The renderer as it was: flat colour, one sun plus ambient, linear distance fog.
+constexpr const char* kLegacyVertex = GW_MESH_INPUTS R"(
 uniform mat4 u_view_projection;
 out vec3 v_world;
 out vec3 v_normal;
@@ -41,7 +49,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kLegacyFragment = R"(precision highp float;
 in vec3 v_world;
 in vec3 v_normal;
 flat in vec3 v_color;
@@ -60,17 +68,174 @@ void main() {
 }
 )";
 
+// Sun with its shadow, light from the sky above and the ground below, fog into the horizon.
+// Faces are flat, so everything but the shadow and the fog is the same all over a triangle and
+// is worked out once a vertex; a pixel only reads the shadow map and fades into the fog.
+constexpr const char* kLitVertex = GW_MESH_INPUTS R"(
+uniform mat4 u_view_projection;
+uniform mat4 u_shadow_matrix;
+uniform float u_normal_offset;  // metres along the normal the shadow map is read at: no acne
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
+out vec3 v_world;
+out vec3 v_shadow;
+flat out vec3 v_shade;  // the colour in shadow
+flat out vec3 v_sun;    // what the sun adds where it reaches
+void main() {
+  vec4 world = i_model * vec4(a_position, 1.0);
+  vec3 n = normalize(i_normal * a_normal);
+  v_world = world.xyz;
+  v_shade = i_color * mix(u_ground_ambient, u_sky_ambient, 0.5 + 0.5 * n.y);
+  v_sun = i_color * u_sun_color * max(dot(n, u_to_sun), 0.0);
+  v_shadow = (u_shadow_matrix * vec4(world.xyz + n * u_normal_offset, 1.0)).xyz;
+  gl_Position = u_view_projection * world;
+}
+)";
+
+// The lit fragment shader comes in three builds, one per way of reading the shadow map (none,
+// one filtered lookup, a ring of four): the software rasteriser runs both sides of a branch, so
+// the choice is made here rather than inside the shader.
+constexpr const char* kLitFragmentHead = R"(precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_world;
+in vec3 v_shadow;
+flat in vec3 v_shade;
+flat in vec3 v_sun;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
+uniform vec3 u_eye;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadow_texel;  // one texel of the shadow map, in its coordinates
+out vec4 o_color;
+// Outside the shadow map's box everything is in the sun.
+float outside(vec3 p) {
+  vec3 over = step(vec3(1.0), p) + step(p, vec3(0.0));
+  return clamp(over.x + over.y + over.z, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSunlitNone = R"(float sunlit() { return 1.0; }
+)";
+
+constexpr const char* kSunlitOne = R"(float sunlit() {
+  return max(texture(u_shadow_map, v_shadow), outside(v_shadow));
+}
+)";
+
+constexpr const char* kSunlitRing = R"(float sunlit() {
+  vec3 p = v_shadow;
+  float t = u_shadow_texel;
+  float s = texture(u_shadow_map, p + vec3(-1.5 * t, 0.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(0.5 * t, 1.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(1.5 * t, -0.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(-0.5 * t, -1.5 * t, 0.0));
+  return max(s * 0.25, outside(p));
+}
+)";
+
+constexpr const char* kLitFragmentMain = R"(void main() {
+  vec3 lit = v_shade + v_sun * sunlit();
+  float fog = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+  o_color = vec4(mix(lit, u_fog_color, fog * (2.0 - fog)), 1.0);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(layout(location = 0) in vec3 a_position;
+layout(location = 2) in mat4 i_model;
+uniform mat4 u_view_projection;
+void main() { gl_Position = u_view_projection * (i_model * vec4(a_position, 1.0)); }
+)";
+
+constexpr const char* kDepthFragment = R"(precision highp float;
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+// One triangle over the whole screen at the far plane: drawn after the scene, it fills only the
+// pixels nothing else covered.
+constexpr const char* kSkyVertex = R"(out vec2 v_ndc;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_ndc = corner * 2.0 - 1.0;
+  gl_Position = vec4(v_ndc, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(precision highp float;
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+out vec4 o_color;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+void main() {
+  vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
+  float up = clamp(dir.y, 0.0, 1.0);
+  float k = 1.0 - (1.0 - up) * (1.0 - up) * (1.0 - up);
+  vec3 sky = mix(u_horizon, u_zenith, k);
+  float s = max(dot(dir, u_to_sun), 0.0);
+  sky += u_sun_color * 0.45 * pow(s, 16.0) + vec3(1.0, 0.96, 0.85) * smoothstep(0.9990, 0.9995, s);
+  if (dir.y > 0.15) {
+    // A layer of clouds high above, thinning out towards the horizon.
+    vec2 p = dir.xz / dir.y * 0.9 + vec2(3.7, 1.3);
+    float c = noise(p) * 0.65 + noise(p * 2.3 + 7.0) * 0.35;
+    float cover = smoothstep(0.56, 0.76, c) * smoothstep(0.15, 0.45, dir.y);
+    sky = mix(sky, vec3(0.97, 0.97, 0.98), cover * 0.85);
+  }
+  o_color = vec4(sky, 1.0);
+}
+)";
+
+// A picture drawn earlier, laid over the viewport: u_rect picks the part of it shown (offset
+// and size, in its texture coordinates).
+constexpr const char* kCopyVertex = R"(uniform vec4 u_rect;
+out vec2 v_uv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = u_rect.xy + corner * u_rect.zw;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kCopyFragment = R"(precision highp float;
+uniform sampler2D u_picture;
+in vec2 v_uv;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_picture, v_uv).rgb, 1.0); }
+)";
+
 // The minimap looks straight down from this high above its target (metres), and sees this deep.
 constexpr float kMinimapHeight = 500.0f;
 constexpr float kMinimapDepth = 1000.0f;
 constexpr glm::vec2 kNoFog{1e9f, 2e9f};
-// Icons lie this far below the minimap's eye (metres): nearer than anything in the scene, so a
-// dot is never hidden under a roof or a crane's boom.
+// Icons lie this far below the minimap's eye (metres).
 constexpr float kIconDepth = 1.0f;
+// The minimap's kept picture is this much wider than the map, so that it can slide under the
+// map as the target moves before it has to be drawn again.
+constexpr float kMapCacheScale = 1.5f;
+// A box or a plane at least this wide (metres, both ways) counts as the ground.
+constexpr float kGroundWidth = 100.0f;
+// Objects with a bounding sphere wider than this (metres) are drawn after the rest.
+constexpr float kWideRadius = 30.0f;
+// How far the shadow map's box reaches towards the sun from the machine (metres): tall cranes
+// and the tops of buildings still cast.
+constexpr float kShadowReach = 120.0f;
 
-unsigned compile(GLenum type, const char* source) {
+unsigned compile(GLenum type, const char* body) {
   const GLuint s = glCreateShader(type);
-  const std::string text = gl::shader_source(source);
+  const std::string text = gl::shader_source((std::string(kVersionLine) + body).c_str());
   const char* here = text.c_str();
   glShaderSource(s, 1, &here, nullptr);
   glCompileShader(s);
@@ -86,9 +251,9 @@ unsigned compile(GLenum type, const char* source) {
   return s;
 }
 
-unsigned link_program() {
-  const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+unsigned link_program(const char* vertex, const char* fragment) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
   GLuint p = 0;
   if (vs && fs) {
     p = glCreateProgram();
@@ -110,24 +275,81 @@ unsigned link_program() {
   return p;
 }
 
+// Uniforms are set by name: a handful a frame, and no table of locations to keep in step.
+void set(unsigned program, const char* name, const glm::vec3& v) {
+  glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
+}
+void set(unsigned program, const char* name, const glm::vec2& v) {
+  glUniform2fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
+}
+void set(unsigned program, const char* name, const glm::mat4& m) {
+  glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
+}
+void set(unsigned program, const char* name, float v) { glUniform1f(glGetUniformLocation(program, name), v); }
+void set(unsigned program, const char* name, int v) { glUniform1i(glGetUniformLocation(program, name), v); }
+
 // A view from a pose: looking along the pose's +Z with its +Y up; scale plays no part.
 glm::mat4 view_from(const glm::vec3& eye, const glm::quat& rotation) {
   return glm::mat4_cast(glm::conjugate(glm::normalize(rotation))) * glm::translate(glm::mat4(1.0f), -eye);
 }
 
+// The six planes of a view's frustum (inward normals, unit length), from its matrix.
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+  const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  std::array<glm::vec4, 6> planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (glm::vec4& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+  return planes;
+}
+
 }  // namespace
 
-Renderer::Renderer(Window& window) : window_(window) {
-  program_ = link_program();
-  if (!program_) throw std::runtime_error("the renderer's shader did not build");
-  loc_.view_projection = glGetUniformLocation(program_, "u_view_projection");
-  loc_.to_sun = glGetUniformLocation(program_, "u_to_sun");
-  loc_.sun_color = glGetUniformLocation(program_, "u_sun_color");
-  loc_.ambient = glGetUniformLocation(program_, "u_ambient");
-  loc_.fog_color = glGetUniformLocation(program_, "u_fog_color");
-  loc_.fog = glGetUniformLocation(program_, "u_fog");
-  loc_.eye = glGetUniformLocation(program_, "u_eye");
+std::optional<Renderer::Quality> Renderer::parse_quality(std::string_view name) {
+  for (Quality q : kQualities)
+    if (name == quality_name(q)) return q;
+  return std::nullopt;
+}
 
+const char* Renderer::quality_name(Quality q) {
+  switch (q) {
+    case Quality::Legacy: return "legacy";
+    case Quality::Low: return "low";
+    case Quality::Medium: return "medium";
+    case Quality::High: return "high";
+  }
+  return "";
+}
+
+Renderer::Profile Renderer::profile(Quality q) {
+  switch (q) {
+    case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1};
+    case Quality::Low: return {0.6f, 512, 1, false, 30.0f, 300.0f, 8};
+    case Quality::Medium: return {0.8f, 1024, 1, true, 40.0f, 500.0f, 4};
+    case Quality::High: return {1.0f, 1536, 4, true, 50.0f, 700.0f, 2};
+  }
+  return {1.0f, 0, 0, false, 0.0f, 500.0f, 1};
+}
+
+Renderer::Renderer(Window& window) : window_(window) {
+  legacy_program_ = link_program(kLegacyVertex, kLegacyFragment);
+  for (std::size_t i = 0; i < lit_programs_.size(); ++i) {
+    const char* sunlit = i == 0 ? kSunlitNone : i == 1 ? kSunlitOne : kSunlitRing;
+    lit_programs_[i] = link_program(kLitVertex, (std::string(kLitFragmentHead) + sunlit + kLitFragmentMain).c_str());
+  }
+  depth_program_ = link_program(kDepthVertex, kDepthFragment);
+  sky_program_ = link_program(kSkyVertex, kSkyFragment);
+  copy_program_ = link_program(kCopyVertex, kCopyFragment);
+  if (!legacy_program_ || !depth_program_ || !sky_program_ || !copy_program_ ||
+      std::find(lit_programs_.begin(), lit_programs_.end(), 0u) != lit_programs_.end()) {
+    for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_, lit_programs_[0], lit_programs_[1],
+                       lit_programs_[2]})
+      if (p) glDeleteProgram(p);
+    throw std::runtime_error("the renderer's shader did not build");
+  }
+
+  glGenVertexArrays(1, &sky_vao_);
   glGenVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
   glGenBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glGenBuffers(1, &instance_vbo_);
@@ -153,10 +375,85 @@ Renderer::Renderer(Window& window) : window_(window) {
 }
 
 Renderer::~Renderer() {
+  release(scaled_);
+  release(shadow_);
+  release(map_cache_);
   glDeleteBuffers(1, &instance_vbo_);
   glDeleteBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glDeleteVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
-  glDeleteProgram(program_);
+  glDeleteVertexArrays(1, &sky_vao_);
+  for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_, lit_programs_[0], lit_programs_[1],
+                     lit_programs_[2]})
+    glDeleteProgram(p);
+}
+
+void Renderer::set_quality(Quality q) {
+  quality_ = q;
+  map_cache_state_.valid = false;
+}
+
+void Renderer::scene_loaded() { map_cache_state_.valid = false; }
+
+void Renderer::resize(Target& t, glm::ivec2 size, bool depth_texture) {
+  if (t.size == size && (t.framebuffer || t.refused)) return;
+  release(t);
+  t.size = size;
+  t.depth_is_texture = depth_texture;
+  glGenFramebuffers(1, &t.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  if (depth_texture) {
+    // The shadow map: depths compared in the lookup, so that a linear filter gives soft edges.
+    glGenTextures(1, &t.depth);
+    glBindTexture(GL_TEXTURE_2D, t.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  } else {
+    // The colour is a texture, laid over the window by a textured triangle: the software
+    // rasteriser's framebuffer blit is many times slower.
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log::write("renderer: the driver refuses an offscreen picture of " + std::to_string(size.x) + "x" +
+               std::to_string(size.y) + ": drawing without it");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    release(t);
+    t.size = size;
+    t.refused = true;
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::release(Target& t) {
+  if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+  if (t.color) glDeleteTextures(1, &t.color);
+  if (t.depth) {
+    if (t.depth_is_texture) glDeleteTextures(1, &t.depth);
+    else glDeleteRenderbuffers(1, &t.depth);
+  }
+  t = {};
 }
 
 Camera* Renderer::active_camera(const Engine& engine) {
@@ -175,8 +472,7 @@ Renderer::Rect Renderer::minimap_rect(glm::ivec2 drawable, int top) {
 }
 
 void Renderer::collect(const Engine& engine) {
-  for (auto& kind : batches_)
-    for (Batch& b : kind) b.instances.clear();
+  items_.clear();
   for (MeshRenderer* mr : engine.find_components<MeshRenderer>()) {
     if (!mr->visible || !mr->is_active_and_enabled()) continue;
     const auto kind = mr->mesh_kind();
@@ -191,9 +487,39 @@ void Renderer::collect(const Engine& engine) {
     const glm::mat3 m3(model);
     const float det = glm::determinant(m3);
     if (std::abs(det) < 1e-12f) continue;  // scaled flat to nothing: nothing to see
-    batches_[static_cast<std::size_t>(*kind)][det < 0.0f ? 1 : 0].instances.push_back(
-        {model, glm::inverseTranspose(m3), mr->color});
+    // Every shape fits in the unit cube about its centre: a sphere of half its diagonal.
+    const float stretch = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+    items_.push_back({{model, glm::inverseTranspose(m3), mr->color},
+                      glm::vec4(glm::vec3(model[3]), stretch * 0.8661f),
+                      static_cast<std::uint8_t>(*kind),
+                      det < 0.0f});
   }
+}
+
+int Renderer::gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, bool casters_only,
+                     bool cull) {
+  for (auto& kind : batches_)
+    for (Batch& b : kind) b.instances.clear();
+  const auto planes = frustum_planes(view_projection);
+  int n = 0;
+  for (const Item& it : items_) {
+    if (casters_only && it.kind == static_cast<std::uint8_t>(MeshKind::Plane)) continue;
+    if (cull) {
+      const glm::vec3 c(it.bounds);
+      const float r = it.bounds.w;
+      if (glm::distance(c, eye) - r > max_distance) continue;
+      bool inside = true;
+      for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) {
+          inside = false;
+          break;
+        }
+      if (!inside) continue;
+    }
+    batches_[it.kind][it.mirrored ? 1 : 0].instances.push_back(it.instance);
+    ++n;
+  }
+  return n;
 }
 
 void Renderer::upload_instances() {
@@ -204,12 +530,12 @@ void Renderer::upload_instances() {
       b.first = total;
       total += b.instances.size();
     }
-  stats_.meshes_drawn = static_cast<int>(total);
   if (total == 0) return;
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  // A fresh store every frame (the driver may still be reading last frame's), grown in steps.
+  // A fresh store for every upload (the driver may still be reading the last one's), grown in steps.
   if (total > instance_capacity_) instance_capacity_ = std::max(total, instance_capacity_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
   for (auto& kind : batches_)
     for (Batch& b : kind)
       if (!b.instances.empty())
@@ -217,10 +543,12 @@ void Renderer::upload_instances() {
                         static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
 }
 
-void Renderer::draw_batches(const View& v) {
-  glUniformMatrix4fv(loc_.view_projection, 1, GL_FALSE, glm::value_ptr(v.view_projection));
-  glUniform3fv(loc_.eye, 1, glm::value_ptr(v.eye));
-  glUniform2fv(loc_.fog, 1, glm::value_ptr(v.fog));
+void Renderer::draw_batches(const View& v, unsigned program) {
+  set(program, "u_view_projection", v.view_projection);
+  if (program != depth_program_) {
+    set(program, "u_eye", v.eye);
+    set(program, "u_fog", v.fog);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   constexpr GLsizei stride = sizeof(Instance);
   for (std::size_t k = 0; k < kKinds; ++k) {
@@ -232,9 +560,11 @@ void Renderer::draw_batches(const View& v) {
       const std::size_t base = b.first * sizeof(Instance);
       auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
       for (GLuint col = 0; col < 4; ++col)
-        glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + col * sizeof(glm::vec4)));
+        glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, model) + col * sizeof(glm::vec4)));
       for (GLuint col = 0; col < 3; ++col)
-        glVertexAttribPointer(6 + col, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + col * sizeof(glm::vec3)));
+        glVertexAttribPointer(6 + col, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, normal) + col * sizeof(glm::vec3)));
       glVertexAttribPointer(9, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
       // Outward faces wind clockwise on screen in this left-handed view; mirrored ones the other way.
       glFrontFace(mirrored ? GL_CCW : GL_CW);
@@ -242,6 +572,107 @@ void Renderer::draw_batches(const View& v) {
     }
   }
   glBindVertexArray(0);
+}
+
+void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix) {
+  const Profile p = profile(quality_);
+  resize(shadow_, glm::ivec2(p.shadow_map), true);
+  if (!shadow_.framebuffer) return;
+  // Looking along the sunlight, the box round the machine, moved in whole texels so that the
+  // shadows' edges stand still while the machine drives.
+  const glm::vec3 dir = glm::normalize(settings_.sun_direction);
+  const glm::vec3 up = std::abs(dir.z) < 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+  const glm::mat4 light = glm::lookAtLH(glm::vec3(0.0f), dir, up);
+  const glm::vec3 f = glm::vec3(light * glm::vec4(focus, 1.0f));
+  const float r = p.shadow_radius;
+  const float texel = 2.0f * r / static_cast<float>(p.shadow_map);
+  const float cx = std::round(f.x / texel) * texel, cy = std::round(f.y / texel) * texel;
+  const glm::mat4 projection = glm::orthoLH_NO(cx - r, cx + r, cy - r, cy + r, f.z - kShadowReach, f.z + r);
+  const glm::mat4 light_vp = projection * light;
+
+  const int casters = gather(light_vp, focus, std::numeric_limits<float>::infinity(), true, true);
+  stats_.shadow_casters = casters;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
+  glViewport(0, 0, p.shadow_map, p.shadow_map);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  if (casters > 0) {
+    upload_instances();
+    glUseProgram(depth_program_);
+    // Both faces cast (thin walls and open shapes too); the offset keeps lit faces out of their own shadow.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    View v;
+    v.view_projection = light_vp;
+    draw_batches(v, depth_program_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+  }
+  // From world to the shadow map's [0, 1] texture coordinates and depth.
+  const glm::mat4 bias =
+      glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  shadow_matrix = bias * light_vp;
+  glBindTexture(GL_TEXTURE_2D, shadow_.depth);
+  const GLint filter = p.shadow_soft ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+unsigned Renderer::use_lit_program(const glm::mat4& shadow_matrix, bool shadows) {
+  const Profile p = profile(quality_);
+  const bool on = shadows && shadow_.framebuffer != 0 && p.shadow_taps > 0;
+  const unsigned prog = lit_programs_[on ? (p.shadow_taps > 1 ? 2 : 1) : 0];
+  glUseProgram(prog);
+  set(prog, "u_to_sun", -glm::normalize(settings_.sun_direction));
+  set(prog, "u_sun_color", settings_.sun_color);
+  set(prog, "u_sky_ambient", settings_.ambient);
+  set(prog, "u_ground_ambient", settings_.ground_ambient);
+  set(prog, "u_fog_color", settings_.sky_color);
+  set(prog, "u_shadow_matrix", shadow_matrix);
+  set(prog, "u_shadow_texel", on ? 1.0f / static_cast<float>(p.shadow_map) : 0.0f);
+  set(prog, "u_normal_offset", on ? 1.5f * 2.0f * p.shadow_radius / static_cast<float>(p.shadow_map) : 0.0f);
+  set(prog, "u_shadow_map", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, on ? shadow_.depth : 0);
+  return prog;
+}
+
+void Renderer::lay_picture(unsigned texture, const glm::vec4& rect) {
+  glUseProgram(copy_program_);
+  set(copy_program_, "u_picture", 0);
+  glUniform4fv(glGetUniformLocation(copy_program_, "u_rect"), 1, glm::value_ptr(rect));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(sky_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+}
+
+void Renderer::draw_sky(const View& v, const glm::mat4& view_projection) {
+  glUseProgram(sky_program_);
+  set(sky_program_, "u_inverse_view_projection", glm::inverse(view_projection));
+  set(sky_program_, "u_eye", v.eye);
+  set(sky_program_, "u_to_sun", -glm::normalize(settings_.sun_direction));
+  set(sky_program_, "u_sun_color", settings_.sun_color);
+  set(sky_program_, "u_horizon", settings_.sky_color);
+  set(sky_program_, "u_zenith", settings_.sky_zenith);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(sky_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
 std::optional<glm::vec3> Renderer::minimap_centre(const Engine& engine, Minimap*& map) {
@@ -279,77 +710,214 @@ void Renderer::draw_scene() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!Engine::exists() || size.x <= 0 || size.y <= 0) return;
   const Engine& engine = Engine::current();
+  const bool legacy = quality_ == Quality::Legacy;
+  const Profile prof = profile(quality_);
   collect(engine);
-  upload_instances();
-
-  glUseProgram(program_);
-  const glm::vec3 to_sun = -glm::normalize(settings_.sun_direction);
-  glUniform3fv(loc_.to_sun, 1, glm::value_ptr(to_sun));
-  glUniform3fv(loc_.sun_color, 1, glm::value_ptr(settings_.sun_color));
-  glUniform3fv(loc_.ambient, 1, glm::value_ptr(settings_.ambient));
-  glUniform3fv(loc_.fog_color, 1, glm::value_ptr(sky));
 
   // The main view.
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
   View main;
+  glm::vec3 forward{0, 0, 1};
   if (const Camera* cam = active_camera(engine)) {
     const Transform& t = cam->object().transform();
     const float fov = glm::radians(std::clamp(cam->fov, 1.0f, 179.0f));
     const float near_plane = std::max(cam->near_plane, 0.001f);
     const float far_plane = std::max(cam->far_plane, near_plane * 2.0f);
     main.eye = t.world_position();
+    forward = glm::normalize(t.world_rotation()) * glm::vec3(0, 0, 1);
     main.view_projection =
         glm::perspectiveLH_NO(fov, aspect, near_plane, far_plane) * view_from(main.eye, t.world_rotation());
   } else {
     stats_.default_view = true;
     main.eye = kDefaultEye;
+    forward = glm::normalize(-kDefaultEye);
     main.view_projection = glm::perspectiveLH_NO(glm::radians(kDefaultFov), aspect, 0.3f, 1000.0f) *
                            glm::lookAtLH(kDefaultEye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
   }
-  main.fog = {settings_.fog_start, settings_.fog_end};
-  draw_batches(main);
-
-  // The minimap: a border, then the map inside it, straight down with +Z at the top.
+  const float fog_end = legacy ? settings_.fog_end : std::min(settings_.fog_end, prof.fog_end);
+  main.fog = {std::min(settings_.fog_start, fog_end * 0.9f), fog_end};
   Minimap* map = nullptr;
-  if (const auto centre = minimap_centre(engine, map)) {
-    // Below a banner at the top, in the drawable's pixels (the UI counts screen units).
-    const glm::vec2 screen(window_.size());
-    const float below = screen.y > 0.0f ? UiLayout::game_area(engine, screen).min.y * float(size.y) / screen.y : 0.0f;
-    const Rect r = minimap_rect(size, static_cast<int>(std::lround(below)));
-    const int border = std::max(2, r.width / 64);
-    const int gl_y = size.y - r.y - r.height;  // GL counts rows from the bottom
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.x, gl_y, r.width, r.height);
-    const glm::vec3& b = settings_.minimap_border;
-    glClearColor(b.r, b.g, b.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const int inner = r.width - 2 * border;
-    glScissor(r.x + border, gl_y + border, inner, inner);
+  const auto centre = minimap_centre(engine, map);
+
+  if (legacy) {
+    glUseProgram(legacy_program_);
+    set(legacy_program_, "u_to_sun", -glm::normalize(settings_.sun_direction));
+    set(legacy_program_, "u_sun_color", settings_.sun_color);
+    set(legacy_program_, "u_ambient", settings_.ambient);
+    set(legacy_program_, "u_fog_color", sky);
+    stats_.meshes_drawn = gather(main.view_projection, main.eye, 0.0f, false, false);
+    upload_instances();
+    draw_batches(main, legacy_program_);
+  } else {
+    // The shadow map round the machine the minimap follows, or round what the camera looks at.
+    glm::mat4 shadow_matrix(1.0f);
+    if (prof.shadow_map > 0) {
+      const glm::vec3 focus = centre ? *centre : main.eye + forward * 20.0f;
+      draw_shadow_map(focus, shadow_matrix);
+    }
+    // Drawn at the quality's scale, then stretched to the window.
+    const glm::ivec2 scaled(std::max(1, static_cast<int>(std::lround(static_cast<float>(size.x) * prof.render_scale))),
+                            std::max(1, static_cast<int>(std::lround(static_cast<float>(size.y) * prof.render_scale))));
+    const bool below_scale = scaled != size;
+    if (below_scale) resize(scaled_, scaled, false);
+    const unsigned target = below_scale ? scaled_.framebuffer : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, target ? scaled.x : size.x, target ? scaled.y : size.y);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Nearest first, and the ground and other wide things last: what is hidden behind is then
+    // turned away by the depth test before it is shaded, and shading is where the software
+    // rasteriser spends its time.
+    auto order = [&](const Item& it) {
+      const glm::vec3 d = glm::vec3(it.bounds) - main.eye;
+      return it.bounds.w > kWideRadius ? std::numeric_limits<float>::max() : glm::dot(d, d);
+    };
+    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return order(a) < order(b); });
+    const int seen = gather(main.view_projection, main.eye, fog_end, false, true);
+    stats_.meshes_drawn = seen;
+    stats_.meshes_culled = static_cast<int>(items_.size()) - seen;
+    // The ground carried on to the horizon: the widest ground under the camera, again, centred
+    // under the eye and a little lower, as wide as the fog lets one see.
+    const Item* ground = nullptr;
+    float widest = kGroundWidth;
+    for (const Item& it : items_) {
+      const bool plane = it.kind == static_cast<std::uint8_t>(MeshKind::Plane);
+      if (!plane && it.kind != static_cast<std::uint8_t>(MeshKind::Box)) continue;
+      const glm::mat3 m3(it.instance.model);
+      if (std::abs(glm::normalize(m3[1]).y) < 0.99f) continue;  // tilted: not ground
+      const float width = std::min(glm::length(m3[0]), glm::length(m3[2]));
+      const float top = it.instance.model[3].y + (plane ? 0.0f : 0.5f * glm::length(m3[1]));
+      if (width >= widest && top < main.eye.y) widest = width, ground = &it;
+    }
+    if (ground) {
+      const glm::mat3 m3(ground->instance.model);
+      const float top = ground->instance.model[3].y +
+                        (ground->kind == static_cast<std::uint8_t>(MeshKind::Plane) ? 0.0f : 0.5f * glm::length(m3[1]));
+      const float across = 2.2f * fog_end;
+      glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(main.eye.x, top - 0.05f, main.eye.z));
+      model = glm::scale(model, glm::vec3(across, 1.0f, across));
+      batches_[static_cast<std::size_t>(MeshKind::Plane)][0].instances.push_back(
+          {model, glm::mat3(1.0f), ground->instance.color});
+    }
+    upload_instances();
+    draw_batches(main, use_lit_program(shadow_matrix, prof.shadow_map > 0));
+    draw_sky(main, main.view_projection);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    if (below_scale && scaled_.framebuffer) lay_picture(scaled_.color, glm::vec4(0, 0, 1, 1));
+  }
+
+  if (centre) draw_minimap(engine, *map, *centre, size);
+  glUseProgram(0);
+}
+
+void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3& centre, glm::ivec2 size) {
+  // A border, then the map inside it, straight down with +Z at the top; below a banner at the
+  // top, in the drawable's pixels (the UI counts screen units).
+  const glm::vec2 screen(window_.size());
+  const float below = screen.y > 0.0f ? UiLayout::game_area(engine, screen).min.y * float(size.y) / screen.y : 0.0f;
+  const Rect r = minimap_rect(size, static_cast<int>(std::lround(below)));
+  const int border = std::max(2, r.width / 64);
+  const int gl_y = size.y - r.y - r.height;  // GL counts rows from the bottom
+  const int inner = r.width - 2 * border;
+  if (inner <= 0) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(r.x, gl_y, r.width, r.height);
+  const glm::vec3& b = settings_.minimap_border;
+  glClearColor(b.r, b.g, b.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const glm::vec3& bg = settings_.minimap_background;
+  const float metres = std::max(map.view_size, 1.0f);
+  // Camera axes: looking straight down (forward = -Y) with +Z at the top, or with the target's
+  // heading at the top when the map turns with it. A turning map is drawn afresh every frame:
+  // the kept picture below is north up.
+  glm::vec3 up(0.0f, 0.0f, 1.0f);
+  bool turned = false;
+  if (const SceneObject* t = map.target.get(); t && map.heading_up) {
+    const glm::vec3 f = t->transform().forward();
+    if (glm::length(glm::vec2(f.x, f.z)) > 1e-4f) {
+      up = glm::normalize(glm::vec3(f.x, 0.0f, f.z));
+      turned = true;
+    }
+  }
+  const glm::mat3 axes(glm::vec3(up.z, 0.0f, -up.x), up, glm::vec3(0, -1, 0));
+  auto top_view = [&](const glm::vec3& at, float across) {
+    View top;
+    top.eye = at + glm::vec3(0.0f, kMinimapHeight, 0.0f);
+    const float half = across * 0.5f;
+    top.view_projection =
+        glm::orthoLH_NO(-half, half, -half, half, 0.1f, kMinimapDepth) * view_from(top.eye, glm::quat_cast(axes));
+    top.fog = kNoFog;
+    return top;
+  };
+  const View now = top_view(centre, metres);
+  glScissor(r.x + border, gl_y + border, inner, inner);
+
+  if (quality_ == Quality::Legacy || turned) {
     glViewport(r.x + border, gl_y + border, inner, inner);
-    const glm::vec3& bg = settings_.minimap_background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float half = std::max(map->view_size, 1.0f) * 0.5f;
-    View top;
-    top.eye = *centre + glm::vec3(0.0f, kMinimapHeight, 0.0f);
-    // Camera axes: looking straight down (forward = -Y) with +Z at the top, or with the target's
-    // heading at the top when the map turns with it.
-    glm::vec3 up(0.0f, 0.0f, 1.0f);
-    if (const SceneObject* t = map->target.get(); t && map->heading_up) {
-      const glm::vec3 f = t->transform().forward();
-      if (glm::length(glm::vec2(f.x, f.z)) > 1e-4f) up = glm::normalize(glm::vec3(f.x, 0.0f, f.z));
+    if (quality_ == Quality::Legacy) {
+      gather(now.view_projection, now.eye, 0.0f, false, false);
+      upload_instances();
+      glUseProgram(legacy_program_);
+      draw_batches(now, legacy_program_);
+    } else {
+      gather(now.view_projection, now.eye, std::numeric_limits<float>::infinity(), false, true);
+      upload_instances();
+      draw_batches(now, use_lit_program(glm::mat4(1.0f), false));
     }
-    const glm::mat3 axes(glm::vec3(up.z, 0.0f, -up.x), up, glm::vec3(0, -1, 0));
-    top.view_projection = glm::orthoLH_NO(-half, half, -half, half, 0.1f, kMinimapDepth) *
-                          view_from(top.eye, glm::quat_cast(axes));
-    top.fog = kNoFog;
-    draw_batches(top);
-    draw_minimap_icons(engine, top);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, size.x, size.y);
-    stats_.minimap_drawn = true;
+  } else {
+    // The kept picture, a little wider than the map at the map's own pixels a metre, drawn anew
+    // every few frames or when the target has moved near its edge.
+    const int cache_px = static_cast<int>(std::lround(static_cast<float>(inner) * kMapCacheScale));
+    const float cache_metres = metres * static_cast<float>(cache_px) / static_cast<float>(inner);
+    auto& st = map_cache_state_;
+    const float slack = 0.45f * (cache_metres - metres);
+    const bool moved_out = std::abs(centre.x - st.centre.x) > slack || std::abs(centre.z - st.centre.z) > slack;
+    const bool stale = !st.valid || st.metres != cache_metres || map_cache_.size != glm::ivec2(cache_px) || moved_out ||
+                       st.age + 1 >= profile(quality_).minimap_every;
+    resize(map_cache_, glm::ivec2(cache_px), false);
+    if (!map_cache_.framebuffer) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    if (stale) {
+      glDisable(GL_SCISSOR_TEST);
+      glBindFramebuffer(GL_FRAMEBUFFER, map_cache_.framebuffer);
+      glViewport(0, 0, cache_px, cache_px);
+      glClearColor(bg.r, bg.g, bg.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      const View whole = top_view(centre, cache_metres);
+      gather(whole.view_projection, whole.eye, std::numeric_limits<float>::infinity(), false, true);
+      upload_instances();
+      draw_batches(whole, use_lit_program(glm::mat4(1.0f), false));
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glEnable(GL_SCISSOR_TEST);
+      st = {centre, cache_metres, 0, true};
+      stats_.minimap_redrawn = true;
+    } else {
+      ++st.age;
+    }
+    // Slid under the map by how far the target has gone since (north up: +Z is up the rows), in
+    // whole pixels.
+    const float px_per_metre = static_cast<float>(inner) / metres;
+    const float dx = std::round((centre.x - st.centre.x) * px_per_metre);
+    const float dy = std::round((centre.z - st.centre.z) * px_per_metre);
+    const float side = static_cast<float>(cache_px);
+    const float x0 = std::floor(static_cast<float>(cache_px - inner) / 2.0f) + dx;
+    const float y0 = std::floor(static_cast<float>(cache_px - inner) / 2.0f) + dy;
+    const float part = static_cast<float>(inner) / side;
+    glViewport(r.x + border, gl_y + border, inner, inner);
+    lay_picture(map_cache_.color, glm::vec4(x0 / side, y0 / side, part, part));
+    glClear(GL_DEPTH_BUFFER_BIT);  // the dots go over the map, not into the main view's depths
+    use_lit_program(glm::mat4(1.0f), false);
   }
-  glUseProgram(0);
+  draw_minimap_icons(engine, now);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, size.x, size.y);
+  stats_.minimap_drawn = true;
 }
 
 void Renderer::draw_minimap_icons(const Engine& engine, const View& top) {
@@ -367,10 +935,10 @@ void Renderer::draw_minimap_icons(const Engine& engine, const View& top) {
   }
   stats_.minimap_icons_drawn = static_cast<int>(dots.instances.size());
   if (dots.instances.empty()) return;
-  const int main_meshes = stats_.meshes_drawn;
   upload_instances();
-  stats_.meshes_drawn = main_meshes;  // the count is the main view's
-  draw_batches(top);
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  draw_batches(top, static_cast<unsigned>(program));
 }
 
 void Renderer::present() {

@@ -1,18 +1,34 @@
 #pragma once
-// Draws the scene into the window: every live MeshRenderer, seen through the active Camera,
-// lit by one sun with ambient light and faded into the sky with distance; then the minimap in
-// the top-right corner when the scene has one with a target.
+// Draws the scene into the window: every live MeshRenderer, seen through the active Camera, lit
+// by one sun (with its shadow) and light from the sky and the ground, faded into a sky that runs
+// from a pale horizon up to a deeper blue, with the sun and a few clouds in it; then the minimap
+// in the top-right corner when the scene has one with a target.
 //
 // World axes: X right, Y up, Z forward (left-handed), the way the level layouts and vehicle rigs
 // are authored; a camera looks along its object's forward (+Z) with its up (+Y) at the top of
 // the screen.
+//
+// What a frame costs is set by the quality (see Quality below): the shadow map's size and its
+// filtering, how far the fog lets one see (nothing beyond it is drawn), and the scale the 3D view is drawn at (below 1
+// it is drawn smaller and stretched to the window; the UI stays sharp). Only what a view can see is drawn: objects
+// outside the view's frustum are left out before they reach the driver. The minimap's picture is drawn into a picture
+// of its own a little larger than the map, kept for a few frames and slid under the map as its target moves; only its
+// dots are drawn anew every frame.
+//
+// The ground never ends in sight: the widest ground plane under the camera is carried on to the
+// horizon, where the fog meets the sky in the same colour.
+//
+// Shaders are GLSL ES 3.00 in what they use: the sources differ from the browser's only in the
+// #version line.
 //
 // As an EngineSystem: draw_scene() at the drawing step of each frame, present() after the UI
 // pass. The window's GL context must be current while a Renderer exists.
 
 #include <array>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -30,13 +46,35 @@ class Window;
 
 class Renderer : public EngineSystem {
 public:
+  // "legacy" is the renderer as it was before shadows, sky and culling (flat sky, no shadow,
+  // every object and the whole minimap drawn every frame), kept to measure the others against.
+  enum class Quality { Legacy, Low, Medium, High };
+  static constexpr std::array<Quality, 4> kQualities = {Quality::Legacy, Quality::Low, Quality::Medium, Quality::High};
+  // "legacy", "low", "medium", "high"; none for anything else.
+  static std::optional<Quality> parse_quality(std::string_view name);
+  static const char* quality_name(Quality q);
+
+  // What a quality spends a frame on.
+  struct Profile {
+    float render_scale;   // of the window's size, for the 3D view
+    int shadow_map;       // texels along a side; 0: no shadows
+    int shadow_taps;      // lookups a pixel takes from the shadow map
+    bool shadow_soft;     // each lookup filters 2 x 2 texels (else a hard edge)
+    float shadow_radius;  // metres around the machine the shadow map covers
+    float fog_end;        // metres: beyond this only sky is left, and nothing is drawn
+    int minimap_every;    // the minimap's picture is drawn anew every this many frames
+  };
+  static Profile profile(Quality q);
+
   struct Settings {
-    glm::vec3 sky_color{0.56f, 0.74f, 0.90f};   // the clear colour, and the fog's: far things fade into the sky
-    glm::vec3 sun_direction{0.35f, -1.0f, 0.55f}; // the way sunlight travels (any length)
+    glm::vec3 sky_color{0.56f, 0.74f, 0.90f};      // the horizon's colour, and the fog's: far things fade into the sky
+    glm::vec3 sky_zenith{0.24f, 0.45f, 0.80f};     // the sky straight up
+    glm::vec3 sun_direction{0.35f, -1.0f, 0.55f};  // the way sunlight travels (any length)
     glm::vec3 sun_color{0.62f, 0.60f, 0.56f};
-    glm::vec3 ambient{0.42f, 0.44f, 0.48f};       // light on faces turned away from the sun
-    float fog_start = 80.0f;                       // metres from the camera where fog begins
-    float fog_end = 500.0f;                        // metres from the camera where only sky is left
+    glm::vec3 ambient{0.42f, 0.44f, 0.48f};         // light from the sky, on faces turned away from the sun
+    glm::vec3 ground_ambient{0.34f, 0.31f, 0.27f};  // light thrown back by the ground, on faces turned down
+    float fog_start = 80.0f;                        // metres from the camera where fog begins
+    float fog_end = 500.0f;                         // metres where only sky is left (the quality's, at most)
     glm::vec3 minimap_border{0.96f, 0.96f, 0.92f};
     glm::vec3 minimap_background{0.20f, 0.23f, 0.25f};  // where the map shows no ground
   };
@@ -48,10 +86,13 @@ public:
   };
 
   struct FrameStats {
-    int meshes_drawn = 0;        // in the main view
+    int meshes_drawn = 0;          // in the main view
+    int meshes_culled = 0;         // live meshes the main view left out: outside its frustum or beyond the fog
+    int shadow_casters = 0;        // drawn into the shadow map
+    bool minimap_redrawn = false;  // the minimap's picture was drawn anew this frame (else the kept one was used)
     bool minimap_drawn = false;
     int minimap_icons_drawn = 0;  // live MinimapIcons drawn as dots on the minimap
-    bool default_view = false;   // no active camera: the fallback view was used
+    bool default_view = false;    // no active camera: the fallback view was used
   };
 
   // The view used when the scene has no active camera (metres; looking at the origin).
@@ -65,10 +106,13 @@ public:
   Renderer& operator=(const Renderer&) = delete;
 
   Settings& settings() { return settings_; }
+  Quality quality() const { return quality_; }
+  void set_quality(Quality q);
   const FrameStats& last_frame() const { return stats_; }
 
   void draw_scene() override;
-  void present() override;  // a requested screenshot is taken first, then the frame is shown
+  void scene_loaded() override;  // the kept minimap picture is of the old scene
+  void present() override;       // a requested screenshot is taken first, then the frame is shown
 
   // The picture drawn so far this frame (call before present(): after it the back buffer is
   // the driver's to reuse).
@@ -92,6 +136,13 @@ private:
     glm::mat3 normal;  // inverse transpose of the model's 3x3: keeps normals right under non-uniform scale
     glm::vec3 color;
   };
+  // A live mesh of this frame and the sphere round it (world centre, radius).
+  struct Item {
+    Instance instance;
+    glm::vec4 bounds;
+    std::uint8_t kind;
+    bool mirrored;
+  };
   // The objects of one mesh kind and one winding, drawn with a single instanced call.
   struct Batch {
     std::vector<Instance> instances;
@@ -102,31 +153,60 @@ private:
     glm::vec3 eye;
     glm::vec2 fog;  // start, end (metres)
   };
+  // A colour (and depth) target of its own, for the scaled 3D view and the minimap's picture.
+  struct Target {
+    unsigned framebuffer = 0, color = 0, depth = 0;
+    bool depth_is_texture = false;
+    bool refused = false;  // the driver would not make it at this size: not asked again every frame
+    glm::ivec2 size{0};
+  };
 
   void collect(const Engine& engine);
+  // Fills the batches with the items a view can see; returns how many. `max_distance` (metres
+  // from `eye`) leaves out what lies wholly beyond it; `casters_only` leaves out flat planes.
+  int gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, bool casters_only, bool cull);
   void upload_instances();
-  void draw_batches(const View& v);
+  void draw_batches(const View& v, unsigned program);
+  void draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix);
+  void draw_sky(const View& v, const glm::mat4& view_projection);
+  // Lays `texture` over the viewport; `rect` is the part of it shown (offset and size, 0..1).
+  void lay_picture(unsigned texture, const glm::vec4& rect);
+  void draw_minimap(const Engine& engine, Minimap& map, const glm::vec3& centre, glm::ivec2 size);
   // Draws every live MinimapIcon as a flat dot of its colour, above everything else the map shows.
   void draw_minimap_icons(const Engine& engine, const View& top);
   std::optional<glm::vec3> minimap_centre(const Engine& engine, Minimap*& map);
+  unsigned use_lit_program(const glm::mat4& shadow_matrix, bool shadows);  // the program now in use
+  static void resize(Target& t, glm::ivec2 size, bool depth_texture);
+  static void release(Target& t);
 
   static constexpr std::size_t kKinds = MeshBuilder::kAll.size();
 
   Window& window_;
   Settings settings_;
+  Quality quality_ = Quality::Medium;
   FrameStats stats_;
-  unsigned program_ = 0;
+  unsigned legacy_program_ = 0, depth_program_ = 0, sky_program_ = 0, copy_program_ = 0;
+  std::array<unsigned, 3> lit_programs_{};  // by shadow lookups: none, one, a ring
+  unsigned sky_vao_ = 0;  // no attributes: the sky's and the pictures' triangles come from the vertex id
   std::array<unsigned, kKinds> vao_{};
   std::array<unsigned, kKinds> vbo_{};
   std::array<int, kKinds> vertex_count_{};
   unsigned instance_vbo_ = 0;
-  std::size_t instance_capacity_ = 0;  // instances the buffer holds now
+  std::size_t instance_capacity_ = 0;   // instances the buffer holds now
+  std::vector<Item> items_;             // this frame's live meshes, kept for their storage
+  std::optional<Instance> far_ground_;  // the ground carried on to the horizon, this frame
   // By mesh kind, then plain [0] and mirrored [1] (negative scale turns the winding inside out).
   // Kept between frames so that their storage is reused.
   std::array<std::array<Batch, 2>, kKinds> batches_;
+  Target scaled_;  // the 3D view below full scale
+  Target shadow_;  // depth only, a texture
+  Target map_cache_;
   struct {
-    int view_projection, to_sun, sun_color, ambient, fog_color, fog, eye;
-  } loc_{};
+    glm::vec3 centre{0.0f};
+    float metres = 0.0f;  // across the kept picture
+    int age = 0;          // frames since it was drawn
+    bool valid = false;
+  } map_cache_state_;
   Ref<Minimap> last_map_;
   glm::vec3 last_map_centre_{0.0f};
   std::string screenshot_path_;

@@ -1,10 +1,12 @@
 // The renderer drawing real pixels on SDL's offscreen driver: a small yard scene comes out as a
 // picture with sky, ground and boxes where they belong; the active camera is the one that draws;
-// the minimap shows its target's surroundings north-up; sun, fog and visibility behave.
+// the minimap shows its target's surroundings north-up, also from its kept picture; sun, shadow,
+// fog, the horizon, culling and the qualities behave.
 #include "platform/render/renderer.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
@@ -115,16 +118,22 @@ TEST_F(RendererTest, YardSceneSavesAPictureOfSkyGroundAndBoxesWhereTheyStand) {
   ASSERT_EQ(png->width(), 1280);
   ASSERT_EQ(png->height(), 720);
 
-  const std::initializer_list<Named> palette = {{"sky", kSky},   {"ground", kGround}, {"red", kRed},
-                                                {"blue", kBlue}, {"yellow", kYellow}};
+  const std::initializer_list<Named> palette = {
+      {"sky", kSky}, {"ground", kGround}, {"red", kRed}, {"blue", kBlue}, {"yellow", kYellow}};
   for (int x = 0; x < png->width(); x += 37)
-    ASSERT_TRUE(gw::test::near_colour(png->at(x, 0), gw::test::to_bytes(kSky)))
-        << "top row, x " << x << ": " << gw::test::describe(png->at(x, 0));
+    ASSERT_EQ(seen(png->at(x, 0), palette), "sky") << "top row, x " << x << ": " << gw::test::describe(png->at(x, 0));
   EXPECT_EQ(seen(png->at(640, 360), palette), "red") << gw::test::describe(png->at(640, 360));
   EXPECT_EQ(seen(png->at(640, 715), palette), "ground") << gw::test::describe(png->at(640, 715));
 
+  // Hues of the middle row, where five pixels in a row agree: where the view is drawn below the
+  // window's size and stretched, the pixels on an edge blend the colours either side of it.
+  std::vector<std::string> row;
+  for (int x = 0; x < png->width(); ++x) row.push_back(seen(png->at(x, 360), palette));
   std::set<std::string> left, right;
-  for (int x = 0; x < png->width(); ++x) (x < 640 ? left : right).insert(seen(png->at(x, 360), palette));
+  for (int x = 2; x + 2 < png->width(); ++x)
+    if (std::all_of(row.begin() + x - 2, row.begin() + x + 3,
+                    [&](const std::string& h) { return h == row[static_cast<std::size_t>(x)]; }))
+      (x < 640 ? left : right).insert(row[static_cast<std::size_t>(x)]);
   EXPECT_TRUE(left.count("blue") && !left.count("yellow")) << "the box at -X shows on the left";
   EXPECT_TRUE(right.count("yellow") && !right.count("blue")) << "the box at +X shows on the right";
 
@@ -316,8 +325,8 @@ TEST_F(RendererTest, SquashedShapesAreLitByTheirRealSlope) {
   // sun), the ground 8 m west.
   const glm::ivec3 slope = gw::test::to_int(px.at(640 - 42, 360)), flat = gw::test::to_int(px.at(640 - 168, 360));
   const int slope_sum = slope.r + slope.g + slope.b, flat_sum = flat.r + flat.g + flat.b;
-  EXPECT_GT(slope_sum, flat_sum * 9 / 10) << "slope " << gw::test::describe(glm::u8vec3(slope)) << ", ground "
-                                          << gw::test::describe(glm::u8vec3(flat));
+  EXPECT_GT(slope_sum, flat_sum * 9 / 10)
+      << "slope " << gw::test::describe(glm::u8vec3(slope)) << ", ground " << gw::test::describe(glm::u8vec3(flat));
 }
 
 TEST_F(RendererTest, FarThingsFadeIntoTheSky) {
@@ -399,7 +408,7 @@ TEST_F(RendererTest, ScreenshotAtPresentIsTakenBeforeTheSwapAndOnlyOnce) {
   const auto png = gw::PixelBuffer::load_png(path);
   ASSERT_TRUE(png.has_value());
   EXPECT_EQ(seen(png->at(640, 360), {{"red", kRed}, {"ground", kGround}, {"sky", kSky}}), "red");
-  EXPECT_TRUE(gw::test::near_colour(png->at(640, 0), gw::test::to_bytes(kSky)));
+  EXPECT_EQ(seen(png->at(640, 0), {{"red", kRed}, {"ground", kGround}, {"sky", kSky}}), "sky");
 
   std::filesystem::remove(path);
   engine_.frame(gw::test::kFrame);
@@ -418,6 +427,218 @@ TEST_F(RendererTest, SavingToAnUnwritablePlaceFailsWithALogLine) {
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines().back().find(std::string("cannot save ") + path), std::string::npos) << log.lines().back();
   }
+}
+
+// Where a world point shows on the 1280x720 picture of a camera at `eye` turned by `euler`
+// (degrees: pitch down, then yaw about Y), with the Camera's default lens.
+glm::ivec2 on_screen(glm::vec3 world, glm::vec3 eye, glm::vec3 euler) {
+  const float pitch = glm::radians(euler.x), yaw = glm::radians(euler.y);
+  const glm::vec3 forward(std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+  const glm::mat4 vp = glm::perspectiveLH_NO(glm::radians(60.0f), 1280.0f / 720.0f, 0.3f, 1000.0f) *
+                       glm::lookAtLH(eye, eye + forward, glm::vec3(0, 1, 0));
+  const glm::vec4 clip = vp * glm::vec4(world, 1.0f);
+  const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+  return {static_cast<int>(std::lround((ndc.x * 0.5f + 0.5f) * 1280.0f)),
+          static_cast<int>(std::lround((0.5f - ndc.y * 0.5f) * 720.0f))};
+}
+
+int brightness(glm::u8vec3 c) { return c.r + c.g + c.b; }
+
+using Quality = gw::Renderer::Quality;
+
+const Quality kNewQualities[] = {Quality::Low, Quality::Medium, Quality::High};
+
+std::string quality_case_name(const testing::TestParamInfo<Quality>& i) { return gw::Renderer::quality_name(i.param); }
+
+TEST(RendererQuality, NamesReadBackAndNothingElseIsAQuality) {
+  for (Quality q : gw::Renderer::kQualities) EXPECT_EQ(gw::Renderer::parse_quality(gw::Renderer::quality_name(q)), q);
+  for (const char* bad : {"", "Medium", "ultra", "low ", "mediu"})
+    EXPECT_FALSE(gw::Renderer::parse_quality(bad)) << bad;
+  // Each step up spends more on the picture, and low draws below the window's size.
+  const auto low = gw::Renderer::profile(Quality::Low), medium = gw::Renderer::profile(Quality::Medium),
+             high = gw::Renderer::profile(Quality::High);
+  EXPECT_LT(low.render_scale, 1.0f);
+  EXPECT_LT(medium.render_scale, high.render_scale);
+  EXPECT_EQ(high.render_scale, 1.0f);
+  EXPECT_LT(low.shadow_map, medium.shadow_map);
+  EXPECT_LT(medium.shadow_map, high.shadow_map);
+  EXPECT_LT(low.fog_end, high.fog_end);
+  EXPECT_EQ(gw::Renderer(*gw::test::open_test_window(nullptr)).quality(), Quality::Medium) << "the default";
+}
+
+class QualityTest : public RendererTest, public testing::WithParamInterface<Quality> {
+protected:
+  void SetUp() override {
+    RendererTest::SetUp();
+    if (renderer_) renderer_->set_quality(GetParam());
+  }
+};
+
+// A slab on a post 4 m above the ground, seen from the side the sun shines towards: its shadow
+// on the ground is darker than the same ground a few metres off in the sun, at every quality
+// (the old look had no shadows: the same test on it finds none).
+TEST_P(QualityTest, TheSlabThrowsAShadowOnTheGround) {
+  const glm::vec3 eye{0, 12, 16}, look{40, 180, 0};
+  const float h = 4.0f;
+  load({mesh("Ground", "plane", {0, 0, 0}, {200, 1, 200}, kWhite), mesh("Slab", "box", {0, h, 0}, {3, 0.3f, 3}, kRed),
+        camera("Camera", eye, look)});
+  const auto px = draw();
+  const glm::vec3 sun = gw::Renderer::Settings{}.sun_direction;
+  const glm::vec3 shadow = glm::vec3(0, h, 0) + sun * (h / -sun.y);  // where the slab's middle falls
+  const glm::ivec2 in_shadow = on_screen(shadow, eye, look),
+                   in_sun = on_screen(shadow + glm::vec3(-5, 0, 0), eye, look);
+  const glm::ivec2 slab = on_screen({0, h + 0.15f, 0}, eye, look);
+  ASSERT_EQ(seen(px.at(slab.x, slab.y), {{"red", kRed}, {"white", kWhite}}), "red") << "the slab is where it was put";
+  EXPECT_LT(brightness(px.at(in_shadow.x, in_shadow.y)) * 10, brightness(px.at(in_sun.x, in_sun.y)) * 8)
+      << "shadow " << gw::test::describe(px.at(in_shadow.x, in_shadow.y)) << ", sun "
+      << gw::test::describe(px.at(in_sun.x, in_sun.y));
+  EXPECT_GT(renderer_->last_frame().shadow_casters, 0);
+  // The edge is softened where the quality filters it: between shadow and sun there are
+  // shades of neither.
+  if (gw::Renderer::profile(GetParam()).shadow_soft) {
+    std::set<int> shades;
+    for (int x = std::min(in_sun.x, in_shadow.x); x <= std::max(in_sun.x, in_shadow.x); ++x)
+      shades.insert(brightness(px.at(x, in_shadow.y)));
+    EXPECT_GE(shades.size(), 4u) << "a hard step from sun to shadow";
+  }
+}
+
+TEST_F(RendererTest, TheOldLookHasNoShadow) {
+  renderer_->set_quality(Quality::Legacy);
+  const glm::vec3 eye{0, 12, 16}, look{40, 180, 0};
+  const float h = 4.0f;
+  load({mesh("Ground", "plane", {0, 0, 0}, {200, 1, 200}, kWhite), mesh("Slab", "box", {0, h, 0}, {3, 0.3f, 3}, kRed),
+        camera("Camera", eye, look)});
+  const auto px = draw();
+  const glm::vec3 sun = gw::Renderer::Settings{}.sun_direction;
+  const glm::vec3 shadow = glm::vec3(0, h, 0) + sun * (h / -sun.y);
+  const glm::ivec2 a = on_screen(shadow, eye, look), b = on_screen(shadow + glm::vec3(-5, 0, 0), eye, look);
+  EXPECT_LT(std::abs(brightness(px.at(a.x, a.y)) - brightness(px.at(b.x, b.y))), 6);
+}
+
+// Standing 2 m above a ground that ends 100 m ahead, looking level at the horizon: down the
+// middle column the picture goes from ground to sky without a step anywhere (the old look shows
+// the ground's edge against the sky as a jump of most of the way from one to the other).
+int largest_step_down_the_middle(const gw::PixelBuffer& px) {
+  int largest = 0;
+  for (int y = 300; y < 460; ++y) {
+    const glm::ivec3 d = glm::abs(gw::test::to_int(px.at(640, y + 1)) - gw::test::to_int(px.at(640, y)));
+    largest = std::max({largest, d.r, d.g, d.b});
+  }
+  return largest;
+}
+
+TEST_P(QualityTest, TheGroundNeverEndsInSight) {
+  load({ground(), camera("Camera", {0, 2, 0}, {0, 0, 0})});
+  const auto px = draw();
+  EXPECT_EQ(seen(px.at(640, 715), {{"ground", kGround}, {"sky", kSky}}), "ground");
+  EXPECT_EQ(seen(px.at(640, 300), {{"ground", kGround}, {"sky", kSky}}), "sky");
+  EXPECT_LT(largest_step_down_the_middle(px), 45);
+}
+
+TEST_F(RendererTest, TheOldLookShowsTheGroundsEdge) {
+  renderer_->set_quality(Quality::Legacy);
+  load({ground(), camera("Camera", {0, 2, 0}, {0, 0, 0})});
+  EXPECT_GT(largest_step_down_the_middle(draw()), 90);
+}
+
+// What the main view leaves out, and what it must not: a box behind the camera, beside the
+// view, beyond the fog; a wall whose middle is behind the camera but which runs on into view.
+struct CullCase {
+  const char* name;
+  glm::vec3 position, scale;
+  bool drawn;
+};
+
+const CullCase kCullCases[] = {
+    {"InFront", {0, 1, 0}, glm::vec3(2), true},
+    {"BehindTheCamera", {0, 1, -30}, glm::vec3(2), false},
+    {"BesideTheView", {80, 1, 0}, glm::vec3(2), false},
+    {"BeyondTheFog", {0, 1, 900}, glm::vec3(20), false},
+    {"MiddleBehindButReachingIntoView", {0, 1, -20}, {2, 2, 60}, true},
+};
+
+class CullTest : public RendererTest, public testing::WithParamInterface<CullCase> {};
+
+TEST_P(CullTest, OnlyWhatTheViewCanSeeIsDrawn) {
+  const CullCase& c = GetParam();
+  load({ground(), mesh("Box", "box", c.position, c.scale, kRed), camera("Camera", kYardEye, kYardLook)});
+  const auto px = draw();
+  EXPECT_EQ(renderer_->last_frame().meshes_drawn, c.drawn ? 2 : 1);
+  EXPECT_EQ(renderer_->last_frame().meshes_culled, c.drawn ? 0 : 1);
+  if (c.drawn) {
+    EXPECT_EQ(seen(px.at(640, 360), {{"red", kRed}, {"ground", kGround}, {"sky", kSky}}), "red")
+        << gw::test::describe(px.at(640, 360));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cull, CullTest, testing::ValuesIn(kCullCases),
+                         [](const testing::TestParamInfo<CullCase>& i) { return std::string(i.param.name); });
+
+// At every quality the picture fills the window with the scene where it stands (low draws it
+// smaller and stretches it), and the minimap stays sharp in its corner.
+TEST_P(QualityTest, TheYardFillsTheWindow) {
+  load({ground(),
+        mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
+        mesh("Blue", "box", {-5, 1, 0}, glm::vec3(2), kBlue),
+        {{"name", "Truck"}, {"position", v3({0, 0, 0})}},
+        {{"name", "Map"},
+         {"components", json::array({{{"type", "Minimap"}, {"target", "/Truck"}, {"view_size", 60.0}}})}},
+        camera("Camera", kYardEye, kYardLook)});
+  const auto px = draw();
+  ASSERT_EQ(px.width(), 1280);
+  ASSERT_EQ(px.height(), 720);
+  const std::initializer_list<Named> palette = {{"red", kRed}, {"blue", kBlue}, {"ground", kGround}, {"sky", kSky}};
+  EXPECT_EQ(seen(px.at(640, 360), palette), "red");
+  EXPECT_EQ(seen(px.at(640, 715), palette), "ground");
+  EXPECT_EQ(seen(px.at(5, 5), palette), "sky");
+  const glm::ivec2 blue = on_screen({-5, 1, -1}, kYardEye, kYardLook);
+  EXPECT_EQ(seen(px.at(blue.x, blue.y), palette), "blue");
+  const gw::Renderer::Rect r = gw::Renderer::minimap_rect({1280, 720});
+  EXPECT_TRUE(gw::test::near_colour(px.at(r.x, r.y + r.height / 2), gw::test::to_bytes(kBorder)))
+      << "the map's border is drawn at the window's pixels";
+  EXPECT_EQ(seen(px.at(r.x + r.width / 2, r.y + r.height / 2), palette), "red");
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, QualityTest, testing::ValuesIn(kNewQualities), quality_case_name);
+
+// The minimap's kept picture slides under the map as the target drives, and is drawn anew
+// within a few frames, so that what changed in the scene shows on the map.
+TEST_F(RendererTest, TheMinimapSlidesItsKeptPictureAndRedrawsItSoon) {
+  load({ground(),
+        mesh("Pad", "box", kPad, {8, 0.5f, 8}, kMagenta),
+        mesh("East", "box", kPad + glm::vec3(15, 0, 0), glm::vec3(4), kCyan),
+        {{"name", "Truck"}, {"position", v3(kPad)}},
+        {{"name", "Map"},
+         {"components", json::array({{{"type", "Minimap"}, {"target", "/Truck"}, {"view_size", 60.0}}})}},
+        camera("Camera", kYardEye, kYardLook)});
+  const std::initializer_list<Named> palette = {{"magenta", kMagenta}, {"cyan", kCyan}, {"ground", kGround}};
+  const gw::Renderer::Rect r = gw::Renderer::minimap_rect({1280, 720});
+  const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  auto metres = [&](float m) { return static_cast<int>(std::lround(static_cast<float>(r.width) * m / 60.0f)); };
+  auto px = draw();
+  ASSERT_TRUE(renderer_->last_frame().minimap_redrawn) << "the first frame has nothing kept";
+  EXPECT_EQ(seen(px.at(cx + metres(15), cy), palette), "cyan");
+
+  engine_.find("Truck")->transform().set_world_position(kPad + glm::vec3(6, 0, 0));
+  px = draw();
+  ASSERT_FALSE(renderer_->last_frame().minimap_redrawn) << "6 m is within the kept picture";
+  EXPECT_EQ(seen(px.at(cx - metres(6), cy), palette), "magenta") << "the pad is now 6 m west of the truck";
+  EXPECT_EQ(seen(px.at(cx + metres(9), cy), palette), "cyan");
+  EXPECT_EQ(seen(px.at(cx + metres(3), cy), palette), "ground");
+
+  engine_.destroy(*engine_.find("East"));
+  bool redrawn = false;
+  for (int i = 0; i < gw::Renderer::profile(renderer_->quality()).minimap_every && !redrawn; ++i) {
+    px = draw();
+    redrawn = renderer_->last_frame().minimap_redrawn;
+  }
+  ASSERT_TRUE(redrawn);
+  EXPECT_EQ(seen(px.at(cx + metres(9), cy), palette), "ground") << "the destroyed marker is gone from the map";
+
+  engine_.find("Truck")->transform().set_world_position(kPad + glm::vec3(0, 0, 40));
+  draw();
+  EXPECT_TRUE(renderer_->last_frame().minimap_redrawn) << "40 m is beyond the kept picture";
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// Frames per second of the heaviest level of each title at 1280x720 on SDL's offscreen driver
+// (Mesa's software renderer), through the whole engine frame as the game runs it in its window
+// (physics, the 3D view, the minimap and the UI over them), at each quality. "legacy" is the renderer as
+// it was before shadows, sky and culling, measured in the same run as the baseline. Each frame
+// ends with glFinish, so the figure is pictures really drawn. The machine stands at the level's
+// start, as the player first sees it.
+//
+// scripts/bench runs this program twice: as it is, and pinned to two cores (taskset -c 0,1, with
+// the software renderer told it has two threads, as it would find on a two-core machine).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include "app/title.hpp"
+#include "game_flow/preferences.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/store/key_value_store.hpp"
+#include "platform/ui/ui_renderer.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "platform/window/window.hpp"
+
+namespace {
+
+// The levels with the most to draw at their start: the pipeline's first (the town and the
+// first trench's pieces) and the career's road strip with its gravel heaps.
+constexpr int kPipelineLevel = 1;
+constexpr int kCareerLevel = 15;
+
+gw::Window* window(benchmark::State& state) {
+  static std::unique_ptr<gw::Window> w = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    gw::WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    return gw::Window::open(o);
+  }();
+  if (!w) state.SkipWithError("no offscreen OpenGL context");
+  return w.get();
+}
+
+void run_level(benchmark::State& state, const char* title_id, int level) {
+  const auto quality = gw::Renderer::kQualities[static_cast<std::size_t>(state.range(0))];
+  gw::Window* w = window(state);
+  if (!w) return;
+  gw::log::set_stderr(false);
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("groundworks_site_bench_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto title = Title::load(GW_ASSETS_DIR, title_id);
+  {
+    gw::Renderer renderer(*w);
+    renderer.set_quality(quality);
+    gw::Engine engine;
+    gw::PhysicsWorld physics(engine);  // goes before the engine does
+    engine.set_assets_dir(GW_ASSETS_DIR);
+    gw::UiSystem ui(engine);
+    gw::UiRenderer ui_renderer(*w, ui, GW_ASSETS_DIR);
+    engine.add_system(&ui);
+    engine.add_system(&ui_renderer);
+    engine.add_system(&renderer);
+    if (!title || !title->enter(engine, dir + "/store.db", "MainMenu")) {
+      state.SkipWithError("the title did not load");
+    } else {
+      Preferences& p = Preferences::Instance();
+      p.Level(level);
+      if (p.LevelUnlock() < level) p.LevelUnlock(level);
+      if (!engine.load_scene_now("Game")) {
+        state.SkipWithError("the game scene did not load");
+      } else {
+        for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);  // the level laid out, fonts baked
+        for (auto _ : state) {
+          engine.frame(1.0 / 60.0);
+          glFinish();
+        }
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["meshes"] = renderer.last_frame().meshes_drawn;
+        state.counters["culled"] = renderer.last_frame().meshes_culled;
+      }
+    }
+    for (gw::EngineSystem* s : std::vector<gw::EngineSystem*>(engine.systems())) engine.remove_system(s);
+  }
+  Preferences::Forget();
+  gw::KeyValueStore::close_global();
+  std::filesystem::remove_all(dir);
+  gw::log::set_stderr(true);
+}
+
+void BM_PipelineLevel(benchmark::State& state) { run_level(state, "pipeline", kPipelineLevel); }
+void BM_CareerLevel(benchmark::State& state) { run_level(state, "career", kCareerLevel); }
+
+// 600 frames a run, as a player's ten seconds.
+#define GW_QUALITY_ROWS(bm) \
+  BENCHMARK(bm)->ArgName("quality")->DenseRange(0, 3)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime()
+GW_QUALITY_ROWS(BM_PipelineLevel);
+GW_QUALITY_ROWS(BM_CareerLevel);
+
+}  // namespace
