@@ -116,7 +116,6 @@ void LevelStartingMechanism::check(gw::SceneCheck& out) const {
 }
 
 GW_COMPONENT(LevelStartingMechanism, [](gw::TypeBuilder<LevelStartingMechanism>& t) {
-  using L = LevelStartingMechanism;
   t.field("map", &L::map);
   t.field("Excavator", &L::Excavator);
   t.field("Buldozer", &L::Buldozer);
