@@ -1,8 +1,10 @@
 #include "game_flow/settings.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -23,8 +25,19 @@ std::unique_ptr<Settings>& instance() {
 std::optional<float> number_in(const std::string& text, float low, float high) {
   float v = 0.0f;
   const char* end = text.data() + text.size();
+#if defined(__cpp_lib_to_chars)
   const auto [at, ec] = std::from_chars(text.data(), end, v);
   if (ec != std::errc() || at != end || !std::isfinite(v) || v < low || v > high) return std::nullopt;
+#else
+  // A standard library without floating-point from_chars (the browser build's): strtof, which
+  // also takes what from_chars would not (leading spaces, a sign, hex), so those are refused here.
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-') ||
+      text.find_first_of("xXpP") != std::string::npos)
+    return std::nullopt;
+  char* at = nullptr;
+  v = std::strtof(text.c_str(), &at);
+  if (at != end || !std::isfinite(v) || v < low || v > high) return std::nullopt;
+#endif
   return v;
 }
 
