@@ -57,11 +57,17 @@ void HttpClient::hand_over(const std::shared_ptr<HttpRequest>& r) {
       auto picture = PictureDecoder::decode(body, &why);
       return std::make_pair(std::move(picture), std::move(why));
     };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The browser build has no threads: an async launch there gives a future that no thread
+    // ever fulfils, so the picture is decoded when it is due, on the main thread.
+    it->picture = std::async(std::launch::deferred, work);
+#else
     try {
       it->picture = std::async(std::launch::async, work);
     } catch (const std::system_error&) {
       it->picture = std::async(std::launch::deferred, work);  // no thread to be had: decoded when due
     }
+#endif
     it->decoding = true;
   }
 }
