@@ -36,31 +36,31 @@ void Component::set_enabled(bool on) {
 // component out of every scene (destroyed, or not yet placed) has none, and asking for one
 // does nothing.
 void Component::start_sequence(Sequence seq) {
-  if (object_ && object_->in_scene()) engine().sequencer().start(*this, std::move(seq));
+  if (!destroyed_ && object_ && object_->in_scene()) engine().sequencer().start(*this, std::move(seq));
 }
 
 void Component::stop_sequences() {
-  if (object_ && object_->in_scene()) engine().sequencer().stop_all(*this);
+  if (!destroyed_ && object_ && object_->in_scene()) engine().sequencer().stop_all(*this);
 }
 
 void Component::invoke(std::string_view method, float delay) {
-  if (!object_ || !object_->in_scene()) return;
+  if (destroyed_ || !object_ || !object_->in_scene()) return;
   Engine& e = engine();
   e.invoker().schedule(*this, method, e.time().game_time() + delay, -1.0);
 }
 
 void Component::invoke_repeating(std::string_view method, float delay, float interval) {
-  if (!object_ || !object_->in_scene()) return;
+  if (destroyed_ || !object_ || !object_->in_scene()) return;
   Engine& e = engine();
   e.invoker().schedule(*this, method, e.time().game_time() + delay, std::max(0.0f, interval));
 }
 
 void Component::cancel_invoke(std::string_view method) {
-  if (object_ && object_->in_scene()) engine().invoker().cancel(*this, method);
+  if (!destroyed_ && object_ && object_->in_scene()) engine().invoker().cancel(*this, method);
 }
 
 bool Component::is_invoking(std::string_view method) const {
-  return object_ && object_->in_scene() && engine().invoker().pending(*this, method);
+  return !destroyed_ && object_ && object_->in_scene() && engine().invoker().pending(*this, method);
 }
 
 bool Component::call(std::string_view method, int argument) {
@@ -74,17 +74,17 @@ bool Component::call(std::string_view method, int argument) {
 }
 
 void Component::tween_local_position(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  if (object_ && object_->in_scene())
+  if (!destroyed_ && object_ && object_->in_scene())
     engine().tweener().start(*this, target, Tweener::Property::LocalPosition, to, s, std::move(done));
 }
 
 void Component::tween_local_euler(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  if (object_ && object_->in_scene())
+  if (!destroyed_ && object_ && object_->in_scene())
     engine().tweener().start(*this, target, Tweener::Property::LocalEuler, to, s, std::move(done));
 }
 
 void Component::tween_local_scale(SceneObject& target, glm::vec3 to, float s, std::function<void()> done) {
-  if (object_ && object_->in_scene())
+  if (!destroyed_ && object_ && object_->in_scene())
     engine().tweener().start(*this, target, Tweener::Property::LocalScale, to, s, std::move(done));
 }
 

@@ -117,7 +117,7 @@ TEST(EngineServices, AComponentOutOfEverySceneSchedulesNothing) {
   std::shared_ptr<gw::Component> keep = p.shared_from_this();
   e.destroy(p.object());
   e.frame(gw::test::kFrame);
-  ASSERT_FALSE(p.object().in_scene());
+  ASSERT_TRUE(p.destroyed()) << "its object went, and it with it";
   p.invoke("Ping", 0.0f);
   p.start_sequence(p.waits());
   EXPECT_FALSE(p.is_invoking());
