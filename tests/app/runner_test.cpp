@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/program_support.hpp"
 #include "game_test_support.hpp"
 #include "platform/net/test_http_server.hpp"
 #include "platform/store/key_value_store.hpp"
@@ -24,23 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the game with these arguments, its output thrown away; returns the exit code.
-int run_game(std::vector<std::string> args) {
-  args.insert(args.begin(), GW_GAME_EXE);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run_game(std::vector<std::string> args) { return gw::test::run_program(std::move(args), "/dev/null"); }
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -83,15 +83,7 @@ HttpClient::~HttpClient() {
     t->request->finish("the download was stopped: the network client closed");
   }
   transfers_.clear();
-  // What is still on its way is the game's now, as it is (a decoding picture is waited for).
-  for (Pending& p : pending_) {
-    if (p.decoding) {
-      auto [picture, why] = p.picture.get();
-      p.request->set_picture(std::move(picture), why);
-    }
-    p.request->deliver();
-  }
-  pending_.clear();
+  deliver_all_pending();
   if (multi_) curl_multi_cleanup(as_multi(multi_));
   if (g_current == this) g_current = nullptr;
 }

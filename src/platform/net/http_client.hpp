@@ -90,6 +90,7 @@ private:
   void hand_over(const std::shared_ptr<HttpRequest>& r);  // its transfer is over
   bool ready(Pending& p);                                 // nothing left to wait for
   void deliver_due();
+  void deliver_all_pending();                         // the client goes: everything on its way is handed over as it is
   void track(const std::shared_ptr<HttpRequest>& r);  // on its way to the game from now on
 
   HttpLimits limits_;

@@ -109,4 +109,16 @@ void HttpClient::deliver_due() {
   }
 }
 
+void HttpClient::deliver_all_pending() {
+  // What is still on its way is the game's now, as it is (a decoding picture is waited for).
+  for (Pending& p : pending_) {
+    if (p.decoding) {
+      auto [picture, why] = p.picture.get();
+      p.request->set_picture(std::move(picture), why);
+    }
+    p.request->deliver();
+  }
+  pending_.clear();
+}
+
 }  // namespace gw
