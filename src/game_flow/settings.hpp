@@ -6,7 +6,8 @@
 //
 // Each setting is kept as text. A row that does not read as its setting (a volume of "loud", a
 // size outside 0.8-1.4, a quality that is not low, medium or high) falls back to the default,
-// with a log line naming it; the others are kept. Save() writes every setting at once.
+// with a log line naming it; the others are kept. Save() writes every setting at once. The
+// rows are named after the fields ("musicVolume", ...), the quality's "graphics_quality".
 
 #include <memory>
 #include <string>
@@ -43,9 +44,13 @@ public:
   Values& edit() { return v_; }  // change, then Save()
   void Save();                   // every setting into the table, then to disk
   void ResetToDefaults();        // the defaults, saved
-  // Puts them into the running game: the music and effects volumes, the minimaps' heading in
-  // the scene of `engine`.
+  // Puts them into the running game: the music and effects volumes, and in the scene of
+  // `engine` the minimaps' heading, the follow cameras' sensitivity and invert, and the size of
+  // the on-screen controls of the game manager's play panel.
   void ApplyToScene(const gw::Engine& engine) const;
+  // Hands the graphics quality to the renderer of `engine` (none headless). Not part of
+  // ApplyToScene: a run started with --quality keeps that one until the player picks another.
+  void ApplyQuality(const gw::Engine& engine) const;
 
   ~Settings();
   Settings(const Settings&) = delete;
