@@ -127,27 +127,32 @@ bool Settings::Reserved(const std::string& key) {
 }
 
 void Settings::ApplyKeys(gw::Input& input) {
-  gw::Bindings b = input.default_bindings();
-  bool dropped = false;
-  for (auto it = v_.keys.begin(); it != v_.keys.end();) {
-    const auto& [control, key] = *it;
-    gw::Bindings::Key* k = b.control(control);
-    const gw::Bindings::Key* holder = b.bound_to(key);
-    std::string why;
-    if (!k) why = "the game has no such control";
-    else if (Reserved(key)) why = key + " is kept for the screens";
-    else if (holder && holder != k) why = key + " is " + holder->label + "'s";
-    if (why.empty()) {
-      k->key = key;
-      ++it;
-      continue;
-    }
-    gw::log::write("settings: the stored \"" + std::string(kKeyRow) + control + "\" (\"" + key + "\"): " + why +
-                   "; using the default key");
-    it = v_.keys.erase(it);
-    dropped = true;
+  const gw::Bindings& defaults = input.default_bindings();
+  gw::Bindings b = defaults;
+  auto drop = [&](const std::string& control, const std::string& why) {
+    gw::log::write("settings: the stored \"" + std::string(kKeyRow) + control + "\" (\"" + v_.keys[control] +
+                   "\"): " + why + "; using the default key");
+    v_.keys.erase(control);
+    if (gw::Bindings::Key* k = b.control(control))
+      if (const gw::Bindings::Key* d = defaults.control(control)) k->key = d->key;
+  };
+  for (const auto& [control, key] : std::map<std::string, std::string>(v_.keys)) {
+    if (gw::Bindings::Key* k = b.control(control); !k) drop(control, "the game has no such control");
+    else if (Reserved(key)) drop(control, key + " is kept for the screens");
+    else k->key = key;
   }
-  if (dropped) Save();
+  // Two controls on one key: the rebound one goes back to its default, until none shares.
+  for (bool shared = true; shared;) {
+    shared = false;
+    for (std::size_t i = 0; i < b.keys.size() && !shared; ++i)
+      for (std::size_t j = i + 1; j < b.keys.size() && !shared; ++j) {
+        if (b.keys[i].key != b.keys[j].key) continue;
+        const gw::Bindings::Key& moved = v_.keys.count(b.keys[j].control) ? b.keys[j] : b.keys[i];
+        const gw::Bindings::Key& other = &moved == &b.keys[j] ? b.keys[i] : b.keys[j];
+        drop(moved.control, moved.key + " is " + other.label + "'s too");
+        shared = true;
+      }
+  }
   input.set_bindings(std::move(b));
 }
 

@@ -124,6 +124,8 @@ TEST_F(Devices, TheReadmeAndThePausePanelNameEveryBoundKey) {
       if (auto* t = o.get_component<gw::Text>()) panel += t->text + "\n";
       for (const auto& c : o.children()) walk(*c);
     };
+    obj("/Canvas/pnPause").set_active(true);  // its key lists are filled in as it shows
+    engine.frame(gw::test::kFrame);
     walk(obj("/Canvas/pnPause"));
     EXPECT_TRUE(names_every_key(engine.input().bindings(), panel, &missing)) << "the pause panel lacks " << missing;
   }
