@@ -1,14 +1,16 @@
 // The machine and worker prefabs: they load without a word in the log and pass the scene
 // checker, and they carry what the level scripts look for: the tags at the depth the parking
 // places walk up, the working tool with its trigger, the children addressed by index, the rear
-// doors, the drum, an inactive follow camera, and joints that rest inside their limits and can
-// reach down to their work.
+// doors, the drum, an inactive follow camera, joints that rest inside their limits and can
+// reach down to their work, and the diggers' rams that hold together over the joints' reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/anim/strut.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
@@ -260,5 +262,62 @@ TEST_F(Prefabs, JointsRestInsideTheirLimitsAndReachTheirWork) {
     inside(mc->Piston->transform().local_euler().x, mc->minPiston, mc->maxPiston, "arm");
     mc->Piston->transform().set_local_euler({mc->maxPiston, 0, 0});
     EXPECT_LT(mc->Piston->find_child("Tip/Magnet")->transform().world_position().y, 1.5f);
+  }
+}
+
+TEST_F(Prefabs, TheRamsOfTheDiggersHoldTogetherOverTheJointsReach) {
+  // Each ram: where its strut sits, its barrel and rod, and the joint that works it with that
+  // joint's limits (as the machine's control sets them).
+  struct Ram {
+    const char* holder;
+    const char* name;
+    const char* joint;
+    float min, max;
+  };
+  struct Digger {
+    const char* prefab;
+    const char* head;
+  };
+  const Digger diggers[] = {{"excavator", "Body/Boom/Arm/Bucket"},
+                            {"jaw_excavator", "Body/Boom/Arm/Jaw"},
+                            {"planner_excavator", "Body/Boom/Arm/PlannerHead"},
+                            {"drilling_excavator", "Body/Boom/Arm/Drill"}};
+  for (const Digger& d : diggers) {
+    gw::SceneObject& root = place(d.prefab);
+    auto* control = root.get_component<ExcavatorControl>();
+    ASSERT_NE(control, nullptr);
+    const Ram rams[] = {{"Body", "Boom", "Body/Boom", control->minLBow, control->maxLBow},
+                        {"Body/Boom", "Arm", "Body/Boom/Arm", control->minArm, control->maxArm},
+                        {"Body/Boom/Arm", "Bucket", d.head, control->minHand, control->maxHand}};
+    for (const Ram& r : rams) {
+      gw::Strut* barrel = nullptr;
+      gw::Strut* rod = nullptr;
+      for (gw::Strut* s : at(root, r.holder).get_components<gw::Strut>()) {
+        if (s->part.get() == &at(root, std::string(r.holder) + "/" + r.name + "Barrel")) barrel = s;
+        if (s->part.get() == &at(root, std::string(r.holder) + "/" + r.name + "Rod")) rod = s;
+      }
+      ASSERT_TRUE(barrel && rod) << d.prefab << " " << r.name;
+      gw::Transform& joint = at(root, r.joint).transform();
+      const glm::vec3 rest = joint.local_euler();
+      float shortest = 1e9f, longest = 0.0f;
+      for (float a : {r.min, 0.5f * (r.min + r.max), r.max}) {
+        SCOPED_TRACE(std::string(d.prefab) + " " + r.name + " at " + std::to_string(a));
+        joint.set_local_euler({a, rest.y, rest.z});
+        engine.frame(1.0 / 60.0);
+        const float span = barrel->span();
+        shortest = std::min(shortest, span);
+        longest = std::max(longest, span);
+        EXPECT_GT(barrel->length + rod->length, span + 0.1f)
+            << "the rod stays inside the barrel, " << span << " m apart";
+        EXPECT_LT(barrel->length, span) << "the barrel does not poke past the rod's mount, " << span << " m apart";
+        EXPECT_LT(rod->length, span) << "the rod does not poke past the barrel's mount";
+        const gw::SceneObject& part = *barrel->part.get();
+        EXPECT_NEAR(part.transform().local_scale().y, barrel->length, 1e-4f);
+        const glm::vec3 foot_end = glm::vec3(part.transform().world_matrix() * glm::vec4(0, -0.5f, 0, 1));
+        EXPECT_LT(glm::distance(foot_end, barrel->from->transform().world_position()), 1e-3f) << "on its mount";
+      }
+      joint.set_local_euler(rest);
+      EXPECT_GT(longest - shortest, 0.3f) << d.prefab << " " << r.name << ": the ram follows its joint";
+    }
   }
 }
