@@ -2,7 +2,8 @@
 // checker, and they carry what the level scripts look for: the tags at the depth the parking
 // places walk up, the working tool with its trigger, the children addressed by index, the rear
 // doors, the drum, an inactive follow camera, joints that rest inside their limits and can
-// reach down to their work, and the diggers' rams that hold together over the joints' reach.
+// reach down to their work, the diggers' rams that hold together over the joints' reach, and
+// the beacon turning on the roof.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "platform/anim/strut.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/game_time.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
@@ -21,6 +23,7 @@
 #include "platform/physics/vehicle_controller.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/minimap_icon.hpp"
+#include "test_support.hpp"
 #include "vehicles/buildozer_control.hpp"
 #include "vehicles/excavator_control.hpp"
 #include "vehicles/joint_step.hpp"
@@ -319,5 +322,31 @@ TEST_F(Prefabs, TheRamsOfTheDiggersHoldTogetherOverTheJointsReach) {
       joint.set_local_euler(rest);
       EXPECT_GT(longest - shortest, 0.3f) << d.prefab << " " << r.name << ": the ram follows its joint";
     }
+  }
+}
+
+TEST_F(Prefabs, TheBeaconOnTheRoofTurnsInGameTime) {
+  // The first beacon below the root, wherever the machine's roof is.
+  std::function<gw::SceneObject*(gw::SceneObject&)> beacon_lens = [&](gw::SceneObject& o) -> gw::SceneObject* {
+    if (o.name() == "Beacon") return o.find_child("Lens");
+    for (const auto& c : o.children())
+      if (gw::SceneObject* f = beacon_lens(*c)) return f;
+    return nullptr;
+  };
+  for (const char* m : {"excavator", "drilling_excavator", "bulldozer"}) {
+    SCOPED_TRACE(m);
+    gw::SceneObject* lens = beacon_lens(place(m));
+    ASSERT_NE(lens, nullptr);
+    EXPECT_GT(lens->transform().world_position().y, 2.0f) << "on top";
+    engine.frame(1.0 / 60.0);
+    const float a0 = lens->transform().local_euler().y;
+    gw::test::run_for(engine, 0.2);
+    // A turn in 0.8 s: a quarter turn in 0.2 s.
+    EXPECT_NEAR(gw::Transform::wrap360(lens->transform().local_euler().y - a0), 90.0f, 8.0f);
+    engine.time().set_time_scale(0.0f);
+    const float held = lens->transform().local_euler().y;
+    gw::test::run_for(engine, 0.2);
+    EXPECT_FLOAT_EQ(lens->transform().local_euler().y, held) << "a paused game holds it";
+    engine.time().set_time_scale(1.0f);
   }
 }

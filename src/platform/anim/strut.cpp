@@ -20,7 +20,8 @@ glm::quat y_onto(const glm::vec3& dir) {
   const float c = glm::clamp(glm::dot(y, dir), -1.0f, 1.0f);
   const glm::vec3 axis = glm::cross(y, dir);
   const float s = glm::length(axis);
-  if (s < 1e-6f) return c > 0.0f ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : glm::angleAxis(glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f));
+  if (s < 1e-6f)
+    return c > 0.0f ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : glm::angleAxis(glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f));
   return glm::angleAxis(std::atan2(s, c), axis / s);
 }
 

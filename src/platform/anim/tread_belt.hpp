@@ -24,11 +24,11 @@ class SceneObject;
 
 class TreadBelt : public Component {
 public:
-  Ref<SceneObject> links;       // the plates are its children
-  glm::vec3 centre{0.0f};       // local: the middle of the loop
-  float run = 3.0f;             // m, each straight run
-  float radius = 0.5f;          // m, round each end
-  float travelled = 0.0f;       // m along the forward since the start (negative backwards)
+  Ref<SceneObject> links;  // the plates are its children
+  glm::vec3 centre{0.0f};  // local: the middle of the loop
+  float run = 3.0f;        // m, each straight run
+  float radius = 0.5f;     // m, round each end
+  float travelled = 0.0f;  // m along the forward since the start (negative backwards)
 
   static constexpr float kMaxStep = 2.0f;  // m in one frame; further is a jump, not travel
 

@@ -26,7 +26,7 @@ public:
   void on_frame() override;
 
 private:
-  Ref<SceneObject> of_;   // the parent it stays behind for
+  Ref<SceneObject> of_;  // the parent it stays behind for
   bool watching_ = false;
 };
 

@@ -33,8 +33,8 @@ glm::vec3 world_of(const gw::SceneObject& o, glm::vec3 local) {
 }
 
 void expect_near(glm::vec3 a, glm::vec3 b, float tol, const std::string& what) {
-  EXPECT_LT(glm::distance(a, b), tol) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x << ", "
-                                      << b.y << ", " << b.z << ")";
+  EXPECT_LT(glm::distance(a, b), tol) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x
+                                      << ", " << b.y << ", " << b.z << ")";
 }
 
 class Struts : public ::testing::Test {

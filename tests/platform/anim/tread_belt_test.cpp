@@ -30,7 +30,8 @@ std::string track(const char* name, float x) {
 
 // A machine with a track either side, 1 m from its middle.
 std::string machine() {
-  return R"({"objects": [{"name": "Machine", "children": [)" + track("TrackL", -1.0f) + ", " + track("TrackR", 1.0f) + "]}]}";
+  return R"({"objects": [{"name": "Machine", "children": [)" + track("TrackL", -1.0f) + ", " + track("TrackR", 1.0f) +
+         "]}]}";
 }
 
 class Treads : public ::testing::Test {
@@ -76,13 +77,13 @@ TEST_F(Treads, TheLoopRunsOverTheTopRoundTheEndsAndBackUnderneath) {
     float pitch;
   };
   const Case cases[] = {
-      {0.0f, {0, 1.0f, -1.5f}, 0.0f},                          // back of the top run
-      {1.5f, {0, 1.0f, 0.0f}, 0.0f},                           // top, middle
-      {kRun + 0.5f * half, {0, 0.5f, 2.0f}, 90.0f},            // the front end, facing forward
-      {kRun + half + 1.0f, {0, 0.0f, 0.5f}, 180.0f},           // underneath, going back
-      {2.0f * kRun + 1.5f * half, {0, 0.5f, -2.0f}, 270.0f},   // the back end, facing back
-      {b.loop_length() + 1.5f, {0, 1.0f, 0.0f}, 0.0f},         // once round: where it began
-      {-0.5f * half, {0, 0.5f, -2.0f}, 270.0f},                // backwards from the start
+      {0.0f, {0, 1.0f, -1.5f}, 0.0f},                         // back of the top run
+      {1.5f, {0, 1.0f, 0.0f}, 0.0f},                          // top, middle
+      {kRun + 0.5f * half, {0, 0.5f, 2.0f}, 90.0f},           // the front end, facing forward
+      {kRun + half + 1.0f, {0, 0.0f, 0.5f}, 180.0f},          // underneath, going back
+      {2.0f * kRun + 1.5f * half, {0, 0.5f, -2.0f}, 270.0f},  // the back end, facing back
+      {b.loop_length() + 1.5f, {0, 1.0f, 0.0f}, 0.0f},        // once round: where it began
+      {-0.5f * half, {0, 0.5f, -2.0f}, 270.0f},               // backwards from the start
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("s = " + std::to_string(c.s));

@@ -56,7 +56,8 @@ TEST_F(RemainsTest, ShownWhereTheParentStoodOnceItIsDestroyedAndOnlyThen) {
 }
 
 TEST_F(RemainsTest, AScoopedDigSpotLeavesItsHoleOnTheGround) {
-  ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Level", "children": [{"prefab": "dig_spot", "name": "Spot", "position": [4, 0, 6]}]})"));
+  ASSERT_NO_FATAL_FAILURE(
+      load(R"({"name": "Level", "children": [{"prefab": "dig_spot", "name": "Spot", "position": [4, 0, 6]}]})"));
   EXPECT_TRUE(gw::check_scene(engine).empty());
   gw::SceneObject* spot = engine.find_path("/Level/Spot");
   gw::SceneObject* hole = engine.find_path("/Level/Hole");
