@@ -37,7 +37,8 @@ void VoiceSignal::add_to(std::int16_t* out, int frames, int channels) {
     const auto frac = static_cast<float>(pos_ - static_cast<double>(i));
     const float v = (clip_[i] + (clip_[j] - clip_[i]) * frac) * gain_ * 32767.0f;
     for (int c = 0; c < channels; ++c) {
-      std::int16_t& s = out[static_cast<std::size_t>(f) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+      std::int16_t& s =
+          out[static_cast<std::size_t>(f) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
       s = static_cast<std::int16_t>(std::lround(std::clamp(static_cast<float>(s) + v, -32768.0f, 32767.0f)));
     }
     pos_ += static_cast<double>(pitch_);

@@ -53,8 +53,12 @@ TEST(VoiceSignal, PitchSetsTheFrequencyAndGainTheLevel) {
     float pitch, gain;
     double hz;
   };
-  const Case cases[] = {{1.0f, 1.0f, 441}, {0.5f, 1.0f, 220.5}, {2.0f, 0.5f, 882}, {1.5f, 0.25f, 661.5},
-                        {0.1f, 1.0f, 110.25} /* held at 0.25 */, {9.0f, 1.0f, 1764} /* held at 4 */};
+  const Case cases[] = {{1.0f, 1.0f, 441},
+                        {0.5f, 1.0f, 220.5},
+                        {2.0f, 0.5f, 882},
+                        {1.5f, 0.25f, 661.5},
+                        {0.1f, 1.0f, 110.25} /* held at 0.25 */,
+                        {9.0f, 1.0f, 1764} /* held at 4 */};
   const double full = 0.5 * 32767.0 / std::sqrt(2.0);  // a 0.5 sine's level at gain 1
   for (const Case& c : cases) {
     gw::VoiceSignal s(sine(kRate, 441), kRate);

@@ -124,8 +124,11 @@ TEST_F(VoiceOut, TheOutputFollowsTheVoicesGainAndTheEffectsVolume) {
     float gain, effects, music;
     double level;
   };
-  const Case cases[] = {{1.0f, 1.0f, 1.0f, 1.0}, {0.5f, 1.0f, 1.0f, 0.5}, {1.0f, 0.25f, 1.0f, 0.25},
-                        {0.5f, 0.5f, 0.0f, 0.25} /* not the music's volume */, {1.0f, 0.0f, 1.0f, 0.0}};
+  const Case cases[] = {{1.0f, 1.0f, 1.0f, 1.0},
+                        {0.5f, 1.0f, 1.0f, 0.5},
+                        {1.0f, 0.25f, 1.0f, 0.25},
+                        {0.5f, 0.5f, 0.0f, 0.25} /* not the music's volume */,
+                        {1.0f, 0.0f, 1.0f, 0.0}};
   for (const Case& c : cases) {
     voice("/Pump").gain = c.gain;
     gw::Audio::set_volumes(c.music, c.effects);
