@@ -39,9 +39,7 @@ protected:
   gw::Voice& engine_voice() { return *e.find_path("/Excavator/Sounds")->get_component<gw::Voice>(); }
   gw::Voice& whine() { return *e.find_path("/Excavator/Sounds/Hydraulics")->get_component<gw::Voice>(); }
   gw::AudioSource& clunk() { return *e.find_path("/Excavator/Sounds/Hydraulics")->get_component<gw::AudioSource>(); }
-  HydraulicSound& hydraulics() {
-    return *e.find_path("/Excavator/Sounds/Hydraulics")->get_component<HydraulicSound>();
-  }
+  HydraulicSound& hydraulics() { return *e.find_path("/Excavator/Sounds/Hydraulics")->get_component<HydraulicSound>(); }
   float boom() { return e.find_path("/Excavator/Body/Boom")->transform().local_euler().x; }
   // Holds the axes for exactly `steps` physics steps (0.02 s each), then lets go.
   void hold(std::initializer_list<std::pair<const char*, float>> axes, int steps) {
@@ -58,10 +56,13 @@ TEST_F(MachineSounds, TheEngineFollowsTheThrottleAndTheSpeed) {
     float throttle, speed;  // speed in m/s of a top speed of 8
     float pitch, gain;
   };
-  const Case cases[] = {
-      {0, 0, 0.8f, 0.2f},   {1, 0, 1.6f, 0.6f},  {-1, 0, 1.6f, 0.6f}, {0.5f, 0, 1.2f, 0.4f},
-      {0, 4, 1.2f, 0.4f} /* coasting at half speed */, {0.25f, -8, 1.6f, 0.6f} /* full speed backwards */,
-      {2, 0, 1.6f, 0.6f} /* held at full */};
+  const Case cases[] = {{0, 0, 0.8f, 0.2f},
+                        {1, 0, 1.6f, 0.6f},
+                        {-1, 0, 1.6f, 0.6f},
+                        {0.5f, 0, 1.2f, 0.4f},
+                        {0, 4, 1.2f, 0.4f} /* coasting at half speed */,
+                        {0.25f, -8, 1.6f, 0.6f} /* full speed backwards */,
+                        {2, 0, 1.6f, 0.6f} /* held at full */};
   for (const Case& c : cases) {
     e.input().set_axis("test", "Throttle", c.throttle);
     machine().speed = c.speed;
