@@ -17,7 +17,7 @@ class Voice;
 class EngineSound : public gw::Component {
 public:
   float idlePitch = 0.85f, fullPitch = 1.6f;  // the voice's pitch at idle and at full revs
-  float idleGain = 0.22f, fullGain = 0.5f;    // its gain, likewise
+  float idleGain = 0.06f, fullGain = 0.11f;   // its gain, likewise: under the music at full revs
   float revRate = 2.5f;                       // the share of idle-to-full the revs move in a second
   float revs = 0.0f;                          // 0 idle .. 1 full, as the engine runs now
 

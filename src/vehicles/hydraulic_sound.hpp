@@ -26,7 +26,7 @@ class HydraulicSound : public gw::Component {
 public:
   float fullFlow = 2.0f;                     // degrees per physics step, all joints together
   float lowPitch = 0.8f, highPitch = 1.35f;  // the whine's pitch at the least and at full flow
-  float lowGain = 0.12f, highGain = 0.35f;   // its gain, likewise
+  float lowGain = 0.04f, highGain = 0.10f;   // its gain, likewise
   float flow = 0.0f;                         // the flow heard last frame, degrees per step
   int clunks = 0;                            // end stops reached so far
 

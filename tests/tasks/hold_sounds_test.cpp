@@ -49,7 +49,8 @@ TEST_F(HoldSoundsTest, EachChangeOfTheLoadSoundsOnce) {
        },
        3, "scoop"},
       {"one goes", [this] { o("/Bucket/Load2").set_active(false); }, 4, "dump"},
-      {"on and off within a frame", [this] {
+      {"on and off within a frame",
+       [this] {
          o("/Bucket/Load2").set_active(true);
          o("/Bucket/Load2").set_active(false);
        },

@@ -6,12 +6,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
 #include "platform/audio/audio.hpp"
 #include "platform/audio/mixer.hpp"
@@ -19,6 +17,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/audio/output_catch.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -45,43 +44,6 @@ void write_tone(const std::string& path) {
     u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(16383 * std::sin(2 * 3.14159265358979 * 441 * i / rate))));
 }
 
-// The output after the mix, as the sound card would get it: its level over a stretch of samples
-// that starts a while after it is asked for (so a glide in progress is over).
-struct Catch {
-  std::mutex m;
-  long skip = 0, want = 0, got = 0;
-  double sum = 0;
-  static void post_mix(void* self, Uint8* stream, int len) {
-    auto& c = *static_cast<Catch*>(self);
-    std::lock_guard lock(c.m);
-    const auto* s = reinterpret_cast<const std::int16_t*>(stream);
-    for (int i = 0; i < len / 2; ++i) {
-      if (c.skip > 0) {
-        --c.skip;
-      } else if (c.got < c.want) {
-        c.sum += static_cast<double>(s[i]) * s[i];
-        ++c.got;
-      }
-    }
-  }
-  // Samples are counted, not time: the dummy device takes them at its own pace.
-  double level(long skip_samples, long samples) {
-    {
-      std::lock_guard lock(m);
-      skip = skip_samples, want = samples, got = 0, sum = 0;
-    }
-    for (int i = 0; i < 4000; ++i) {
-      {
-        std::lock_guard lock(m);
-        if (got >= want) return std::sqrt(sum / static_cast<double>(got));
-      }
-      SDL_Delay(5);
-    }
-    ADD_FAILURE() << "the device took no sound";
-    return -1;
-  }
-};
-
 class VoiceOut : public testing::Test {
 protected:
   void SetUp() override {
@@ -95,11 +57,11 @@ protected:
     mixer_ = std::make_unique<gw::Mixer>(engine_);
     if (!mixer_->has_device()) GTEST_SKIP() << "SDL's dummy audio driver did not open";
     engine_.add_system(mixer_.get());
-    Mix_SetPostMix(Catch::post_mix, &catch_);
+    catch_.listen();
   }
   void TearDown() override {
     if (mixer_ && mixer_->has_device()) {
-      Mix_SetPostMix(nullptr, nullptr);
+      catch_.stop();
       engine_.remove_system(mixer_.get());
     }
     gw::Audio::set_volumes(1.0f, 1.0f);
@@ -111,7 +73,7 @@ protected:
   gw::log::Capture log_;
   gw::Engine engine_;
   std::unique_ptr<gw::Mixer> mixer_;
-  Catch catch_;
+  gw::test::OutputCatch catch_;
 };
 
 TEST_F(VoiceOut, TheOutputFollowsTheVoicesGainAndTheEffectsVolume) {
