@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/audio/audio.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/audio/voice.hpp"
 #include "platform/core/engine.hpp"
@@ -128,8 +129,11 @@ TEST_F(VoiceOut, AFileThatIsNotASoundIsSaidOnceAndStaysSilent) {
   ASSERT_TRUE(engine_.load_scene_json(R"({"objects": [
       {"name": "A", "components": [{"type": "Voice", "clip": "broken"}]},
       {"name": "B", "components": [{"type": "Voice", "clip": "broken"}]},
-      {"name": "C", "components": [{"type": "Voice", "clip": "no_such_clip"}]}]})"));
+      {"name": "C", "components": [{"type": "Voice", "clip": "no_such_clip"}]},
+      {"name": "D", "components": [{"type": "AudioSource", "clip": "broken"}]}]})"));
+  engine_.find_path("/D")->get_component<gw::AudioSource>()->play();
   gw::test::run_for(engine_, 0.5);
+  EXPECT_FALSE(mixer_->channel_of(*engine_.find_path("/D")->get_component<gw::AudioSource>())) << "nor as a one-shot";
   EXPECT_FALSE(mixer_->channel_of(voice("/A")));
   EXPECT_FALSE(mixer_->channel_of(voice("/B")));
   EXPECT_FALSE(mixer_->channel_of(voice("/C")));
@@ -142,6 +146,27 @@ TEST_F(VoiceOut, AFileThatIsNotASoundIsSaidOnceAndStaysSilent) {
   EXPECT_EQ(missing, 1);
   EXPECT_EQ(level(), 0.0);
   EXPECT_EQ(engine_.time().frame_count(), 30u) << "the game ran on";
+}
+
+TEST(NoSoundDevice, VoicesStaySilentAndTheGameRunsOn) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  gw::log::Capture log;
+  gw::Engine engine;
+  {
+    gw::Mixer mixer(engine);
+    ASSERT_FALSE(mixer.has_device());
+    engine.add_system(&mixer);
+    ASSERT_TRUE(engine.load_scene_json(
+        R"({"objects": [{"name": "Pump", "components": [{"type": "Voice", "clip": "engine_hum", "pitch": 2}]}]})"));
+    gw::test::run_for(engine, 0.5);
+    EXPECT_EQ(engine.time().frame_count(), 30u);
+    EXPECT_FALSE(mixer.channel_of(*engine.find_path("/Pump")->get_component<gw::Voice>()));
+    engine.remove_system(&mixer);
+  }
+  int said = 0;
+  for (const auto& l : log.lines()) said += l.rfind("audio: ", 0) == 0;
+  EXPECT_EQ(said, 1) << "the missing device, once";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace
