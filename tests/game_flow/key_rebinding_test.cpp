@@ -120,7 +120,10 @@ TEST_F(KeyRebinding, AStoredKeyThatCannotBeHadFallsBackToTheDefaultWithALogLine)
     const char* said;  // the row named in the one log line; empty: none
     std::map<std::string, std::string> want;
   } cases[] = {
-      {"NoSuchKey", {{"key.boom_up", "Bogus"}, {"key.swing_left", "G"}}, "key.boom_up", {{"boom_up", "I"}, {"swing_left", "G"}}},
+      {"NoSuchKey",
+       {{"key.boom_up", "Bogus"}, {"key.swing_left", "G"}},
+       "key.boom_up",
+       {{"boom_up", "I"}, {"swing_left", "G"}}},
       {"NoSuchControl", {{"key.lift_up", "T"}, {"key.swing_left", "G"}}, "key.lift_up", {{"swing_left", "G"}}},
       {"AScreensKey", {{"key.boom_up", "Escape"}}, "key.boom_up", {{"boom_up", "I"}}},
       {"HeldByAnother", {{"key.boom_up", "K"}}, "key.boom_up", {{"boom_up", "I"}, {"boom_down", "K"}}},

@@ -39,8 +39,8 @@ protected:
   }
   // The prefab at the origin (nothing, for an empty string), seen from `view`, after `frames`.
   gw::PixelBuffer draw(const std::string& prefab, const View& view, int frames = 2) {
-    std::string objects = R"({"name": "Camera", "position": )" + std::string(view.position) +
-                          R"(, "rotation": )" + view.rotation + R"(, "components": [{"type": "Camera"}]})";
+    std::string objects = R"({"name": "Camera", "position": )" + std::string(view.position) + R"(, "rotation": )" +
+                          view.rotation + R"(, "components": [{"type": "Camera"}]})";
     if (!prefab.empty()) objects += R"(, {"prefab": ")" + prefab + R"(", "name": "Machine"})";
     EXPECT_TRUE(engine_.load_scene_json(R"({"objects": [)" + objects + "]}"));
     for (int i = 0; i < frames; ++i) engine_.frame(gw::test::kFrame);
