@@ -368,6 +368,7 @@ int run_game(int argc, char** argv) {
     if (recording) recording->join(engine);  // it taps the engine's input
     const auto wall_start = std::chrono::steady_clock::now();
     engine.set_build_list(title->build_list);
+    title->use_bindings(engine);
     if (o.level) {
       Preferences& p = Preferences::Instance();
       p.Level(*o.level);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game_flow/game_manager.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/input/input.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/follow_camera.hpp"
@@ -62,6 +64,12 @@ std::string number_text(float v) {
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
   return buf;
 }
+
+constexpr std::string_view kKeyRow = "key.";  // + the control's name
+
+// The keys the screens answer themselves: pause and back, go on, the game speeds, the work and
+// hammer button, the inspector, full screen.
+constexpr std::string_view kReservedKeys[] = {"Escape", "Return", "7", "8", "9", "0", "H", "F1", "F11"};
 
 bool is_quality(const std::string& q) { return q == "low" || q == "medium" || q == "high"; }
 
@@ -160,7 +168,83 @@ void Settings::Load() {
       *table_, "graphics_quality", v_.graphicsQuality,
       [](const std::string& t) { return is_quality(t) ? std::optional<std::string>(t) : std::nullopt; },
       d.graphicsQuality);
+  for (const auto& [row, text] : table_->rows()) {
+    if (row.rfind(kKeyRow, 0) != 0 || text.empty()) continue;
+    std::string key;
+    if (gw::Bindings::known_key(text, &key)) v_.keys[row.substr(kKeyRow.size())] = key;
+    else gw::log::write("settings: the stored \"" + row + "\" (\"" + text + "\") names no key; using the default key");
+  }
   gw::Audio::set_volumes(v_.musicVolume, v_.effectsVolume);
+}
+
+bool Settings::Reserved(const std::string& key) {
+  for (const std::string_view r : kReservedKeys)
+    if (key == r) return true;
+  return false;
+}
+
+void Settings::ApplyKeys(gw::Input& input) {
+  const gw::Bindings& defaults = input.default_bindings();
+  gw::Bindings b = defaults;
+  auto drop = [&](const std::string& control, const std::string& why) {
+    gw::log::write("settings: the stored \"" + std::string(kKeyRow) + control + "\" (\"" + v_.keys[control] +
+                   "\"): " + why + "; using the default key");
+    v_.keys.erase(control);
+    if (gw::Bindings::Key* k = b.control(control))
+      if (const gw::Bindings::Key* d = defaults.control(control)) k->key = d->key;
+  };
+  for (const auto& [control, key] : std::map<std::string, std::string>(v_.keys)) {
+    if (gw::Bindings::Key* k = b.control(control); !k) drop(control, "the game has no such control");
+    else if (Reserved(key)) drop(control, key + " is kept for the screens");
+    else k->key = key;
+  }
+  // Two controls on one key: the rebound one goes back to its default, until none shares.
+  for (bool shared = true; shared;) {
+    shared = false;
+    for (std::size_t i = 0; i < b.keys.size() && !shared; ++i)
+      for (std::size_t j = i + 1; j < b.keys.size() && !shared; ++j) {
+        if (b.keys[i].key != b.keys[j].key) continue;
+        const gw::Bindings::Key& moved = v_.keys.count(b.keys[j].control) ? b.keys[j] : b.keys[i];
+        const gw::Bindings::Key& other = &moved == &b.keys[j] ? b.keys[i] : b.keys[j];
+        drop(moved.control, moved.key + " is " + other.label + "'s too");
+        shared = true;
+      }
+  }
+  input.set_bindings(std::move(b));
+}
+
+Settings::Rebound Settings::Rebind(gw::Input& input, const std::string& control, const std::string& key) {
+  Rebound r;
+  gw::Bindings b = input.bindings();
+  gw::Bindings::Key* k = b.control(control);
+  if (!gw::Bindings::known_key(key, &r.key)) {
+    r.other = "no such key";
+    return r;
+  }
+  if (!k) {
+    r.other = "no such control";
+    return r;
+  }
+  if (Reserved(r.key)) {
+    r.other = r.key + " is kept for the screens";
+    return r;
+  }
+  r.outcome = Rebound::Bound;
+  for (gw::Bindings::Key& holder : b.keys)
+    if (holder.key == r.key && &holder != k) {
+      holder.key = k->key;  // the other control takes this one's old key
+      r.outcome = Rebound::Swapped;
+      r.other = holder.label;
+    }
+  k->key = r.key;
+  // Kept: every control whose key is not the title's.
+  v_.keys.clear();
+  for (const gw::Bindings::Key& now : b.keys)
+    if (const gw::Bindings::Key* d = input.default_bindings().control(now.control); !d || d->key != now.key)
+      v_.keys[now.control] = now.key;
+  Save();
+  input.set_bindings(std::move(b));
+  return r;
 }
 
 void Settings::Save() {
@@ -172,6 +256,10 @@ void Settings::Save() {
   t.set("controlSize", number_text(v_.controlSize));
   t.set("minimapHeadingUp", v_.minimapHeadingUp ? "1" : "0");
   t.set("graphics_quality", v_.graphicsQuality);
+  // A control back on its default key keeps an empty row: nothing to read next time.
+  for (const auto& [row, text] : std::map<std::string, std::string>(t.rows()))
+    if (row.rfind(kKeyRow, 0) == 0 && !v_.keys.count(row.substr(kKeyRow.size()))) t.set(row, "");
+  for (const auto& [control, key] : v_.keys) t.set(std::string(kKeyRow) + control, key);
   t.flush();
 }
 

@@ -144,7 +144,7 @@ std::vector<UiLayout::Element> UiLayout::build(const Engine& engine, glm::vec2 s
   const UiRect game = game_part(canvases, screen);
   std::vector<Element> out;
   for (std::size_t i = 0; i < canvases.size(); ++i) {
-    const bool own = canvases[i]->area_kind() == Canvas::Area::Game;
+    const bool own = canvases[i]->area_kind() == Canvas::Area::Play;
     auto layer = walk_canvas(*canvases[i], own ? game : whole, static_cast<int>(i), held);
     out.insert(out.end(), std::make_move_iterator(layer.begin()), std::make_move_iterator(layer.end()));
   }
