@@ -157,6 +157,11 @@ TEST_F(Objectives, ThePipelineLineCarriesEachInstructionPastItsPopUp) {
   touch("/Machines/Worker", kHand);
   run(0.5);
   EXPECT_EQ(line().current().target, &obj(root(1) + "/BuldozerParking"));
+  EXPECT_EQ(shown_text(), "Park the bulldozer on highlighted place") << "the line says what the arrow leads to";
+  touch("/Machines/Buldozer/Chassis/TrackL", root(1) + "/BuldozerParking");
+  run(2.5);  // the cut-scene
+  ASSERT_TRUE(obj("/Canvas/pnGamePlay/WorkBtn").active_in_hierarchy());
+  EXPECT_EQ(shown_text(), "Tap WORK (H) to mend the pipe");
 }
 
 TEST_F(Objectives, APipelineLevelWithoutAnOpeningInstructionShowsItsGoal) {

@@ -129,7 +129,16 @@ void Parking::check(gw::SceneCheck& out) const {
   if (!is_excavators && !is_buldozers) out.problem(*this, "neither the excavator's nor the bulldozer's fields are set");
 }
 
-bool Parking::objective(Objective& out) const { return pipeline::offer_waiting(object(), out); }
+bool Parking::objective(Objective& out) const {
+  if (pipeline::offer_waiting(object(), out)) {
+    out.text = waiting_text;
+    return true;
+  }
+  if (work_text.empty() || !object().active_in_hierarchy() || !WorkBtn || !WorkBtn->active_in_hierarchy()) return false;
+  out = Objective{};
+  out.text = work_text;
+  return true;
+}
 
 GW_COMPONENT(Parking, [](gw::TypeBuilder<Parking>& t) {
   t.field("RuntimeInstr", &Parking::RuntimeInstr).optional();
@@ -149,6 +158,8 @@ GW_COMPONENT(Parking, [](gw::TypeBuilder<Parking>& t) {
   t.field("AnimCam", &Parking::AnimCam).optional();
   t.field("BuldCam", &Parking::BuldCam).optional();
   t.field("WorkBtn", &Parking::WorkBtn).optional();
+  t.field("waiting_text", &Parking::waiting_text).optional();
+  t.field("work_text", &Parking::work_text).optional();
   t.method("ExcavNextTask", &Parking::ExcavNextTask);
   t.method("BulNextTask", &Parking::BulNextTask);
 });

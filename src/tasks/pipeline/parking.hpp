@@ -12,7 +12,12 @@
 //
 // The excavator's place uses the fields from RuntimeInstr to WorkerIndicator, the bulldozer's
 // place Pos, Rot and those from pivot to WorkBtn.
+//
+// The objective line: while the place waits it is the target, with `waiting_text` as the line's
+// words (empty: the last instruction stays on the line); once the work button it showed is up,
+// the line says `work_text`. Neither is an instruction pop-up.
 
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -44,6 +49,8 @@ public:
   gw::Ref<gw::SceneObject> AnimCam;               // cut-scene camera
   gw::Ref<gw::SceneObject> BuldCam;               // bulldozer's follow camera
   gw::Ref<gw::SceneObject> WorkBtn;               // on-screen work button
+  std::string waiting_text;                       // the objective line while the place waits
+  std::string work_text;                          // and once the work button is up
 
   void on_trigger_enter(gw::Collider& other) override;
   // The objective's target: this place while its trigger waits.
