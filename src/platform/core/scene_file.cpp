@@ -74,9 +74,15 @@ std::string str_of(const json& j, const char* key, const std::string& def = {}) 
 
 class Builder {
 public:
-  Builder(std::string scene, std::string assets) : scene_(std::move(scene)), assets_(std::move(assets)) {}
+  Builder(std::string scene, std::string assets, std::vector<std::string>* faults = nullptr)
+      : scene_(std::move(scene)), assets_(std::move(assets)), faults_(faults) {}
 
   void fail(const std::string& what) { log::write("scene " + scene_ + ": " + what); }
+  // A field value the file gets wrong: logged, and kept for the scene checker.
+  void value_fault(const std::string& what) {
+    fail(what);
+    if (faults_) faults_->push_back(what);
+  }
 
   // ---- Prefab expansion, on the JSON, so overrides can reach anything a prefab holds ----
   std::optional<json> load_prefab(const std::string& name) {
@@ -284,7 +290,7 @@ public:
       try {
         f->set_value(*c, value);
       } catch (const std::exception& e) {
-        fail(obj.path() + ": " + type + "." + key + ": " + e.what());
+        value_fault(obj.path() + ": " + type + "." + key + ": " + e.what());
       }
     }
   }
@@ -344,6 +350,7 @@ public:
 private:
   std::string scene_;
   std::string assets_;
+  std::vector<std::string>* faults_ = nullptr;                 // also told every wrong field value, when given
   std::map<std::string, std::pair<json, std::size_t>> cache_;  // a prefab and its file's size
   std::size_t objects_ = 0;
   std::size_t placed_bytes_ = 0;
@@ -355,8 +362,9 @@ private:
 
 std::optional<std::vector<std::shared_ptr<SceneObject>>> SceneFile::parse(const std::string& text,
                                                                           const std::string& scene_name,
-                                                                          const std::string& assets_dir) {
-  Builder b(scene_name, assets_dir);
+                                                                          const std::string& assets_dir,
+                                                                          std::vector<std::string>* faults) {
+  Builder b(scene_name, assets_dir, faults);
   bool too_deep = false;
   json doc = parse_bounded(text, too_deep);
   if (too_deep) {
