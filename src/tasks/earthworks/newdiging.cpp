@@ -5,9 +5,9 @@
 
 #include <glm/glm.hpp>
 
-#include "game_flow/game_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
+#include "tasks/earthworks/dig_effects.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
@@ -15,14 +15,10 @@
 #include "platform/render/mesh_renderer.hpp"
 
 namespace {
-constexpr std::size_t kDustChild = 1;
 constexpr float kScoopDegrees = 61.0f;  // bucket curled up around the load
 constexpr float kTipDegrees = -70.0f;   // bucket opened over the dump place
 constexpr float kBucketSeconds = 1.0f;
 constexpr float kHeapSeconds = 2.0f;
-constexpr float kDustDelay = 0.1f;  // after the scoop begins
-constexpr float kDustSeconds = 5.0f;
-constexpr double kFinishSeconds = 3.0;  // game time from the last stage to level complete
 }  // namespace
 
 // How one level plays. The heap table holds each stage's scale; levels 2 and 3 use three.
@@ -123,7 +119,7 @@ void NEWDIGING::on_trigger_enter(gw::Collider& other) {
 
 void NEWDIGING::dig(const LevelData& d, gw::SceneObject& spot) {
   if (gw::SceneObject* load = object().child(d.load_child)) load->set_active(true);
-  if (d.dust) invoke("PlayDust", kDustDelay);
+  if (d.dust) invoke("PlayDust", dig::kDustDelay);
   bucket_to(kScoopDegrees);
   count = true;
   engine().destroy(spot);
@@ -200,14 +196,9 @@ void NEWDIGING::bucket_to(float x_degrees) {
   tween_local_euler(object(), glm::vec3(x_degrees, 0.0f, 0.0f), kBucketSeconds);
 }
 
-void NEWDIGING::PlayDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(true);
-  invoke("StopDust", kDustSeconds);
-}
+void NEWDIGING::PlayDust() { dig::play_dust(*this); }
 
-void NEWDIGING::StopDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
-}
+void NEWDIGING::StopDust() { dig::stop_dust(*this); }
 
 bool NEWDIGING::objective(Objective& out) const {
   const LevelData* d = level_data(Preferences::Instance().Level());
@@ -219,8 +210,7 @@ bool NEWDIGING::objective(Objective& out) const {
 
 gw::Sequence NEWDIGING::Tolvar() {
   finishing_ = true;
-  co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
+  return dig::finish_level(engine());
 }
 
 void NEWDIGING::check(gw::SceneCheck& out) const {

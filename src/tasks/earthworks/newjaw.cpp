@@ -3,17 +3,16 @@
 #include <array>
 #include <string>
 
-#include "game_flow/game_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
+#include "tasks/earthworks/dig_effects.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace {
-constexpr int kDrops = 4;               // prepared trees per level
-constexpr double kFinishSeconds = 3.0;  // game time from the last drop to level complete
+constexpr int kDrops = 4;  // prepared trees per level
 using Obj = gw::Ref<gw::SceneObject> NEWJAW::*;
 }  // namespace
 
@@ -85,10 +84,7 @@ bool NEWJAW::objective(Objective& out) const {
   return true;
 }
 
-gw::Sequence NEWJAW::Tolvar() {
-  co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
-}
+gw::Sequence NEWJAW::Tolvar() { return dig::finish_level(engine()); }
 
 void NEWJAW::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), 0, "the held tree of levels 6 and 7");

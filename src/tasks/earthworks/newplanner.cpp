@@ -6,22 +6,18 @@
 
 #include <glm/glm.hpp>
 
-#include "game_flow/game_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
+#include "tasks/earthworks/dig_effects.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace {
-constexpr std::size_t kDustChild = 1;
 constexpr float kLoadedDegrees = -90.0f;  // head turned up under its load
 constexpr float kHeadSeconds = 1.0f;
-constexpr float kDustDelay = 0.1f;  // after the pick-up begins
-constexpr float kDustSeconds = 5.0f;
 constexpr int kLevel14Trees = 5;
-constexpr double kFinishSeconds = 3.0;  // game time from the last stage to level complete
 using Obj = gw::Ref<gw::SceneObject> newplanner::*;
 }  // namespace
 
@@ -84,7 +80,7 @@ void newplanner::on_trigger_enter(gw::Collider& other) {
 void newplanner::carry(const LevelData& d, gw::SceneObject& touched) {
   if (touched.compare_tag(d.pick_tag) && !count) {
     if (gw::SceneObject* load = object().child(d.load_child)) load->set_active(true);
-    invoke("PlayDust", kDustDelay);
+    invoke("PlayDust", dig::kDustDelay);
     tween_local_euler(object(), glm::vec3(kLoadedDegrees, 0.0f, 0.0f), kHeadSeconds);
     count = true;
     engine().destroy(touched);
@@ -107,20 +103,15 @@ void newplanner::carry(const LevelData& d, gw::SceneObject& touched) {
 // Level 14: every tree touched goes, loaded or not; only the fifth finishes the level.
 void newplanner::clear_trees(gw::SceneObject& touched) {
   if (!touched.compare_tag("tree")) return;
-  invoke("PlayDust", kDustDelay);
+  invoke("PlayDust", dig::kDustDelay);
   DigCount14 += 1;
   engine().destroy(touched);
   if (DigCount14 == kLevel14Trees) start_sequence(Tolvar());
 }
 
-void newplanner::PlayDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(true);
-  invoke("StopDust", kDustSeconds);
-}
+void newplanner::PlayDust() { dig::play_dust(*this); }
 
-void newplanner::StopDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
-}
+void newplanner::StopDust() { dig::stop_dust(*this); }
 
 bool newplanner::objective(Objective& out) const {
   const int level = Preferences::Instance().Level();
@@ -137,10 +128,7 @@ bool newplanner::objective(Objective& out) const {
   return true;
 }
 
-gw::Sequence newplanner::Tolvar() {
-  co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
-}
+gw::Sequence newplanner::Tolvar() { return dig::finish_level(engine()); }
 
 void newplanner::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), 0, "the load of level 11");
