@@ -17,10 +17,10 @@ class Engine;
 
 namespace dig {
 
-constexpr std::size_t kDustChild = 1;    // the tool's dust object: its second child
-constexpr float kDustDelay = 0.1f;       // s of game time after the scoop begins
-constexpr float kDustSeconds = 5.0f;     // how long the dust stays on
-constexpr double kFinishSeconds = 3.0;   // game time from the last load to level complete
+constexpr std::size_t kDustChild = 1;   // the tool's dust object: its second child
+constexpr float kDustDelay = 0.1f;      // s of game time after the scoop begins
+constexpr float kDustSeconds = 5.0f;    // how long the dust stays on
+constexpr double kFinishSeconds = 3.0;  // game time from the last load to level complete
 
 // Turns the tool's dust child on and has the tool's "StopDust" called kDustSeconds later.
 void play_dust(gw::Component& tool);
