@@ -63,7 +63,7 @@ public:
 };
 
 struct SceneEntry {
-  std::string name;  // "MainMenu", "Game"
+  std::string name;  // what the scene is loaded by
   std::string file;  // relative to the assets folder
 };
 
@@ -121,7 +121,7 @@ public:
   // The kept roots become ordinary ones again: the next load replaces them with the new
   // scene's own (a run that changes titles starts its services afresh).
   void release_kept();
-  void add_root(std::shared_ptr<SceneObject> o);  // places a built tree in the scene
+  void add_root(std::shared_ptr<SceneObject> o);  // places a built hierarchy in the scene
   std::size_t component_count() const;
 
   // ---- Services for components ----
