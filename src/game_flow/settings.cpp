@@ -8,14 +8,24 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
+#include <algorithm>
 
+#include "game_flow/game_manager.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/input/input.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/follow_camera.hpp"
 #include "platform/render/minimap.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/store/key_value_store.hpp"
 #include "platform/store/settings_table.hpp"
+#include "platform/ui/axis_button.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/joystick.hpp"
+#include "platform/ui/rect_transform.hpp"
 
 namespace {
 
@@ -76,6 +86,53 @@ void read(const gw::SettingsTable& table, const char* key, T& field, Parse parse
                  "\") does not read; using the default " + shown_default);
 }
 
+// ---- The size of the on-screen controls ----
+
+bool is_control(const gw::SceneObject& o) {
+  return o.get_component<gw::Button>() || o.get_component<gw::AxisButton>() || o.get_component<gw::Joystick>();
+}
+
+bool holds_control(const gw::SceneObject& o) {
+  if (is_control(o)) return true;
+  for (const auto& c : o.children())
+    if (holds_control(*c)) return true;
+  return false;
+}
+
+// The controls along the bottom edge, where the thumbs are: each group of them pinned to one
+// point of that edge (the driving controls in the left corner, the arm panel in the right)
+// grows about its pivot, so a group in a corner stays in its corner. A layer stretched over the
+// screen leaves it to the groups it holds. The pause button and the objective line up top keep
+// their size.
+void bottom_controls(gw::SceneObject& o, std::vector<gw::RectTransform*>& out) {
+  if (!holds_control(o)) return;
+  gw::RectTransform* rt = o.get_component<gw::RectTransform>();
+  if (rt && rt->anchor_min == rt->anchor_max) {
+    if (rt->anchor_min.size() == 2 && rt->anchor_min[1] == 1.0f) out.push_back(rt);
+    return;
+  }
+  for (const auto& c : o.children()) bottom_controls(*c, out);
+}
+
+// As large as asked, but no larger than lets the widest group of each bottom corner fit side by
+// side on the reference screen (the arm panel and the driving controls are up together).
+void scale_controls(gw::SceneObject& play, float size) {
+  constexpr float kReferenceWidth = 1280.0f, kGap = 16.0f;
+  std::vector<gw::RectTransform*> groups;
+  bottom_controls(play, groups);
+  float left = 0.0f, right = 0.0f, margins = 0.0f;
+  float left_margin = 0.0f, right_margin = 0.0f;
+  for (const gw::RectTransform* rt : groups) {
+    const float width = rt->size_xy().x, from = rt->offset_xy().x;
+    if (rt->anchor_min[0] == 0.0f) left = std::max(left, width), left_margin = std::max(left_margin, from);
+    if (rt->anchor_min[0] == 1.0f) right = std::max(right, width), right_margin = std::max(right_margin, -from);
+  }
+  margins = left_margin + right_margin + kGap;
+  float s = size;
+  if (left > 0.0f && right > 0.0f) s = std::min(s, std::max(1.0f, (kReferenceWidth - margins) / (left + right)));
+  for (gw::RectTransform* rt : groups) rt->scale = s;
+}
+
 }  // namespace
 
 Settings& Settings::Instance() {
@@ -108,7 +165,7 @@ void Settings::Load() {
   read(*table_, "controlSize", v_.controlSize, in(kMinControlSize, kMaxControlSize), number_text(d.controlSize));
   read(*table_, "minimapHeadingUp", v_.minimapHeadingUp, flag, "0");
   read(
-      *table_, "graphicsQuality", v_.graphicsQuality,
+      *table_, "graphics_quality", v_.graphicsQuality,
       [](const std::string& t) { return is_quality(t) ? std::optional<std::string>(t) : std::nullopt; },
       d.graphicsQuality);
   for (const auto& [row, text] : table_->rows()) {
@@ -198,7 +255,7 @@ void Settings::Save() {
   t.set("cameraInvert", v_.cameraInvert ? "1" : "0");
   t.set("controlSize", number_text(v_.controlSize));
   t.set("minimapHeadingUp", v_.minimapHeadingUp ? "1" : "0");
-  t.set("graphicsQuality", v_.graphicsQuality);
+  t.set("graphics_quality", v_.graphicsQuality);
   // A control back on its default key keeps an empty row: nothing to read next time.
   for (const auto& [row, text] : std::map<std::string, std::string>(t.rows()))
     if (row.rfind(kKeyRow, 0) == 0 && !v_.keys.count(row.substr(kKeyRow.size()))) t.set(row, "");
@@ -209,6 +266,17 @@ void Settings::Save() {
 void Settings::ApplyToScene(const gw::Engine& engine) const {
   gw::Audio::set_volumes(v_.musicVolume, v_.effectsVolume);
   for (gw::Minimap* m : engine.find_components<gw::Minimap>(true)) m->heading_up = v_.minimapHeadingUp;
+  for (gw::FollowCamera* c : engine.find_components<gw::FollowCamera>(true)) {
+    c->sensitivity = v_.cameraSensitivity;
+    c->invert_tilt = v_.cameraInvert;
+  }
+  if (const GameManager* gm = GameManager::of(engine))
+    if (gw::SceneObject* play = gm->pnGamePlay.get()) scale_controls(*play, v_.controlSize);
+}
+
+void Settings::ApplyQuality(const gw::Engine& engine) const {
+  gw::Renderer* r = engine.service<gw::Renderer>();
+  if (const auto q = gw::Renderer::parse_quality(v_.graphicsQuality); r && q) r->set_quality(*q);
 }
 
 void Settings::ResetToDefaults() {

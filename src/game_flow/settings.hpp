@@ -6,7 +6,8 @@
 //
 // Each setting is kept as text. A row that does not read as its setting (a volume of "loud", a
 // size outside 0.8-1.4, a quality that is not low, medium or high) falls back to the default,
-// with a log line naming it; the others are kept. Save() writes every setting at once.
+// with a log line naming it; the others are kept. Save() writes every setting at once. The
+// rows are named after the fields ("musicVolume", ...), the quality's "graphics_quality".
 //
 // Rebound keys: one row per control the player rebound ("key.boom_up" = "T"), on top of the
 // title's bindings (Input's defaults); an empty row is the default. A row naming no key, or a
@@ -64,9 +65,13 @@ public:
   Rebound Rebind(gw::Input& input, const std::string& control, const std::string& key);
   // Keys kept for the screens' own use, never bound to a control.
   static bool Reserved(const std::string& key);
-  // Puts them into the running game: the music and effects volumes, the minimaps' heading in
-  // the scene of `engine`.
+  // Puts them into the running game: the music and effects volumes, and in the scene of
+  // `engine` the minimaps' heading, the follow cameras' sensitivity and invert, and the size of
+  // the on-screen controls of the game manager's play panel.
   void ApplyToScene(const gw::Engine& engine) const;
+  // Hands the graphics quality to the renderer of `engine` (none headless). Not part of
+  // ApplyToScene: a run started with --quality keeps that one until the player picks another.
+  void ApplyQuality(const gw::Engine& engine) const;
 
   ~Settings();
   Settings(const Settings&) = delete;

@@ -101,6 +101,7 @@ void SettingsPanel::btnStep(int which) {
   }
   if (which != 12) s.Save();
   s.ApplyToScene(engine());
+  if (which == 11 || which == 12) s.ApplyQuality(engine());  // the player's pick outlasts --quality
   show_values();
 }
 

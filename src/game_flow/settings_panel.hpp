@@ -1,8 +1,8 @@
 #pragma once
 // The Settings panel, opened from the main menu and from the pause panel: one row per setting
 // showing its value, with buttons that step it, and a reset to the defaults. Every change is
-// saved at once and put into the live scene. The component sits on the panel object, which
-// starts hidden; its rows are children by name, each with a "Value" text ("Rows/Music/Value").
+// saved at once and put into the live scene (a new graphics quality into the renderer too). The component sits on the
+// panel object, which starts hidden; its rows are children by name, each with a "Value" text ("Rows/Music/Value").
 //
 // The buttons call btnStep with the number of what they change:
 //   1, 2 music volume down, up        3, 4 effects volume down, up

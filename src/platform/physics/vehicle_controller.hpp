@@ -28,7 +28,9 @@
 //
 // A worker on foot drives the same way when its object carries a CharacterController instead of a
 // Rigidbody: the throttle walks forward and back at up to max_speed, steering turns at turn_rate,
-// gravity pulls while it is off the ground, and an Animator on it gets the bool "walking".
+// gravity pulls while it is off the ground, and an Animator on it gets the bool "walking". With
+// `walk_clip_speed` set, the ClipPlayer on it runs the walk at the pace of the walker's speed
+// (twice the clip's speed, twice as fast) and everything else at the pace it was made.
 // With neither on its object the controller drives nothing.
 
 #include <string>
@@ -73,7 +75,8 @@ public:
   // their local Y by the steering angle. Both optional.
   std::vector<Ref<SceneObject>> wheels;
   std::vector<Ref<SceneObject>> steered_wheels;
-  float wheel_radius = 0.5f;  // m, for the spin of `wheels`
+  float wheel_radius = 0.5f;     // m, for the spin of `wheels`
+  float walk_clip_speed = 0.0f;  // m/s a walker's walking clip was made for; 0: it runs as made
 
   // State, read by scripts and the inspector.
   float speed = 0.0f;        // m/s along the machine's forward, negative backwards
