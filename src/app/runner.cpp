@@ -22,6 +22,7 @@
 #include "app/title.hpp"
 #include "autoplay/autopilot.hpp"
 #include "autoplay/random_player.hpp"
+#include "game_flow/flow_names.hpp"
 #include "game_flow/preferences.hpp"
 #include "game_flow/settings.hpp"
 #include "platform/app/app.hpp"
@@ -272,7 +273,7 @@ int run_game(int argc, char** argv) {
   if (o.level && (*o.level < 1 || *o.level > title->levels))
     return bad_arguments("--level must be between 1 and " + std::to_string(title->levels) + " for " + o.title);
   std::string start_scene = title->build_list.front().name;
-  if (o.level) start_scene = "Game";
+  if (o.level) start_scene = scenes::kGame;
   if (!o.scene.empty()) {
     bool known = false;
     for (const auto& e : title->build_list) known = known || e.name == o.scene;
@@ -395,7 +396,7 @@ int run_game(int argc, char** argv) {
         const auto id = gw::App::take_title_request();
         if (!id || *id == gw::App::identity().title) return;
         const auto next = Title::load(o.assets, *id);
-        if (next && !next->enter(engine, next->store_path(o.store, o.title), "MainMenu")) {
+        if (next && !next->enter(engine, next->store_path(o.store, o.title), scenes::kMainMenu)) {
           gw::log::write("the title " + *id + " has no main menu to start at");
         } else if (next && display.window) {
           display.window->set_title(next->identity.product_name);  // the desktop names the game played

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game_flow/flow_names.hpp"
 #include "game_flow/level_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
@@ -34,6 +35,7 @@
 #include "tasks/pipeline/pipe_mechanism_l2.hpp"
 #include "tasks/pipeline/pipe_unloading.hpp"
 #include "tasks/pipeline/van_pipe.hpp"
+#include "tasks/task_names.hpp"
 #include "vehicles/excavator_control.hpp"
 #include "vehicles/magneticpicker_control.hpp"
 
@@ -127,7 +129,7 @@ bool picker_piece(const SceneObject& o) { return has<HydrantPick>(o) || has<Load
 }  // namespace
 
 bool PipelinePilot::in_scene(const gw::Engine& engine) {
-  return engine.scene_name() == "Game" && engine.find_component<LevelStartingMechanism>(true) != nullptr;
+  return engine.scene_name() == scenes::kGame && engine.find_component<LevelStartingMechanism>(true) != nullptr;
 }
 
 void PipelinePilot::reset() {
@@ -189,7 +191,7 @@ SceneObject* PipelinePilot::drive_target(SceneObject& machine) const {
   SceneObject* out = nullptr;
   SceneObject* root = level_root();
   if (!root) return nullptr;
-  if (Preferences::Instance().Level() == 2 && machine.compare_tag("Excavator"))
+  if (Preferences::Instance().Level() == 2 && machine.compare_tag(tags::kExcavator))
     walk(*root, [&](SceneObject& o) {
       if (!out && has<OntriggerDestroyMe>(o) && first_box(o)) out = &o;
     });
@@ -221,7 +223,7 @@ SceneObject* PipelinePilot::carried(const SceneObject& machine) const {
 }
 
 SceneObject* PipelinePilot::destination(const SceneObject& piece) const {
-  const char* tag = has<PipeLoading>(piece) || has<PipeUnloading>(piece) ? "LoaderPlace" : "PipePlace";
+  const char* tag = has<PipeLoading>(piece) || has<PipeUnloading>(piece) ? tags::kLoaderPlace : tags::kPipePlace;
   const glm::vec2 at = flat(piece.transform().world_position());
   auto nearest = [&](SceneObject& top) {
     SceneObject* best = nullptr;
@@ -251,7 +253,7 @@ struct ArmSample {
 SceneObject* magnet_of(const SceneObject& machine) {
   SceneObject* magnet = nullptr;
   walk(const_cast<SceneObject&>(machine), [&](SceneObject& o) {
-    if (!magnet && o.compare_tag("Magnet")) magnet = &o;
+    if (!magnet && o.compare_tag(tags::kMagnet)) magnet = &o;
   });
   return magnet;
 }
@@ -430,7 +432,7 @@ PipelinePilot::Goal PipelinePilot::goal_for(SceneObject& machine) const {
     if (picker_pose(machine, g.magnet_height, angle, ahead)) g.reach = std::max(0.0f, ahead);
     return g;
   }
-  if (machine.compare_tag("Roller")) {
+  if (machine.compare_tag(tags::kRoller)) {
     float best = std::numeric_limits<float>::max();
     walk_scene(engine_, [&](SceneObject& o) {
       if (!has<GravelToRoller>(o) || !first_box(o)) return;

@@ -14,6 +14,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr std::size_t kLoadChild = 0;
@@ -51,18 +52,18 @@ void Digging::on_trigger_enter(gw::Collider& other) {
   const int level = Preferences::Instance().Level();  // read at each contact
   gw::SceneObject& touched = other.object();
   if (level == 1) {
-    if (touched.compare_tag("DigArea") && !count) dig_level1(touched);
-    if (touched.compare_tag("GravelPlace") && count) dump_level1(touched);
+    if (touched.compare_tag(tags::kDigArea) && !count) dig_level1(touched);
+    if (touched.compare_tag(tags::kGravelPlace) && count) dump_level1(touched);
   }
   if (level == 6) {
-    if (touched.compare_tag("DigArea") && !isPicked) dig_level6(touched);
-    if (touched.compare_tag("GravelPlace") && isPicked) dump_level6(touched);
+    if (touched.compare_tag(tags::kDigArea) && !isPicked) dig_level6(touched);
+    if (touched.compare_tag(tags::kGravelPlace) && isPicked) dump_level6(touched);
   }
 }
 
 void Digging::dig_level1(gw::SceneObject& spot) {
   set_load(true);
-  invoke("PlayDust", kDustDelay);
+  invoke(ops::kPlayDust, kDustDelay);
   tween_local_euler(object(), kScoop, kBucketSeconds, [this] { unload_instruction(); });
   count = true;
   engine().destroy(spot);
@@ -92,7 +93,7 @@ void Digging::dig_level6(gw::SceneObject& layer) {
   gravel = gw::Ref<gw::SceneObject>(&layer);
   gw::log::write("Gravel Name" + layer.name());
   set_load(true);
-  invoke("PlayDust", kDustDelay);
+  invoke(ops::kPlayDust, kDustDelay);
   tween_local_euler(object(), kScoop, kBucketSeconds, [this] { unload_instruction(); });
   layer.set_active(false);  // and the layers nested in it
   isPicked = true;
@@ -130,7 +131,7 @@ void Digging::layer_dumped() {
       // whatever else the site holds.
       next->set_parent(site, true);
       next->transform().set_local_position(glm::vec3(0.0f));
-      site->set_tag("DigArea");
+      site->set_tag(tags::kDigArea);
     }
     engine().destroy(*dug);
   }
@@ -148,7 +149,7 @@ void Digging::unload_instruction() {
 
 void Digging::PlayDust() {
   if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(true);
-  invoke("StopDust", kDustSeconds);
+  invoke(ops::kStopDust, kDustSeconds);
 }
 
 void Digging::StopDust() {
@@ -158,14 +159,14 @@ void Digging::StopDust() {
 bool Digging::objective(Objective& out) const {
   const int level = Preferences::Instance().Level();
   if (level == 6) {
-    const char* tag = isPicked ? "GravelPlace" : "DigArea";
+    const char* tag = isPicked ? tags::kGravelPlace : tags::kDigArea;
     out = Objective::counted("Layers dumped", DigCount, kLayers, ObjectiveLine::nearest_with_tag(tag, object()));
     return true;
   }
   if (level != 1) return false;
   out = Objective{};
   if (!count) {
-    out.target = ObjectiveLine::nearest_with_tag("DigArea", object());
+    out.target = ObjectiveLine::nearest_with_tag(tags::kDigArea, object());
   } else if (!Parking || !Parking->active_in_hierarchy()) {
     out.target = GravelPlace.get();
   } else {
@@ -198,6 +199,6 @@ GW_COMPONENT(Digging, [](gw::TypeBuilder<Digging>& t) {
   t.field("isPicked", &Digging::isPicked).runtime();
   t.field("gravel", &Digging::gravel).runtime();
   t.field("DigCount", &Digging::DigCount).runtime();
-  t.method("PlayDust", &Digging::PlayDust);
-  t.method("StopDust", &Digging::StopDust);
+  t.method(ops::kPlayDust, &Digging::PlayDust);
+  t.method(ops::kStopDust, &Digging::StopDust);
 });

@@ -20,6 +20,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/ui/text.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 
@@ -108,10 +109,10 @@ void MissionAI::show_timer_panel() {
 void MissionAI::start_countdown(int seconds) {
   show_timer_panel();
   timer = seconds;
-  invoke_repeating("timeClock", kFirstTickSeconds, 1);
+  invoke_repeating(ops::kTimeClock, kFirstTickSeconds, 1);
 }
 
-int MissionAI::count_soldiers() const { return static_cast<int>(engine().find_all_with_tag("Soldier").size()); }
+int MissionAI::count_soldiers() const { return static_cast<int>(engine().find_all_with_tag(tags::kSoldier).size()); }
 
 void MissionAI::fail_level() const {
   if (GameManager* gm = engine().find_component<GameManager>()) gm->GameOver();
@@ -192,7 +193,7 @@ gw::Sequence MissionAI::placingBomb() {
 
   co_await gw::wait_seconds(kBlastCheckSeconds);
   if (spot) spot_position = spot->transform().world_position();
-  gw::SceneObject* player = engine.find_with_tag("Player");
+  gw::SceneObject* player = engine.find_with_tag(tags::kPlayer);
   if (!player) co_return;
   if (glm::distance(player->transform().world_position(), spot_position) < kBlastRadius) {
     gw::set_active(pnBlood, true);
@@ -226,7 +227,7 @@ void MissionAI::check(gw::SceneCheck& out) const {
       need(static_cast<bool>(pnBlood), "pnBlood");
       if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.name() == kPlacingPosition; }))
         out.problem(*this, std::string("the scene needs an object named \"") + kPlacingPosition + "\"");
-      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.compare_tag("Player"); }))
+      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.compare_tag(tags::kPlayer); }))
         out.problem(*this, "the scene needs an object tagged \"Player\"");
       break;
   }
@@ -257,7 +258,7 @@ bool register_mission_ai() {
   t.field("pnBlood", &MissionAI::pnBlood).optional();
   t.field("once", &MissionAI::once).runtime();
   t.method("MissionDone", &MissionAI::MissionDone);
-  t.method("timeClock", &MissionAI::timeClock);
+  t.method(ops::kTimeClock, &MissionAI::timeClock);
   return true;
 }
 
