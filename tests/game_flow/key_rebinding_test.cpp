@@ -180,6 +180,14 @@ TEST_F(KeyRebinding, ThePausePanelShowsTheKeysInForce) {
   EXPECT_EQ(obj("/Canvas/pnGamePlay/ExcCtrl/Boom/Plus/Key").get_component<gw::Text>()->text, "T");
   EXPECT_EQ(obj("/Canvas/pnGamePlay/ExcCtrl/Boom/Minus/Key").get_component<gw::Text>()->text, "K");
   EXPECT_EQ(obj("/Canvas/pnGamePlay/VehicleCtrl/Steering/Title").get_component<gw::Text>()->text, "STEER  A / D");
+
+  // And the first level's hint cards.
+  ASSERT_EQ(Settings::Instance().Rebind(engine.input(), "forward", "Y").outcome, Settings::Rebound::Bound);
+  gw::SceneObject& drive = obj("/Levels/Level 1/Tutorial/Hint1 Drive/Text");
+  drive.set_active(true);
+  engine.frame(gw::test::kFrame);
+  const std::string hint = drive.get_component<gw::Text>()->text;
+  EXPECT_NE(hint.find("Keys: Y / S, A / D"), std::string::npos) << hint;
 }
 
 }  // namespace
