@@ -31,6 +31,17 @@ void BuldozerHandMechanim::on_trigger_enter(gw::Collider& other) {
   if (level == 2) set_active(ParkingL2, true);
 }
 
+bool BuldozerHandMechanim::objective(Objective& out) const {
+  const int level = Preferences::Instance().Level();
+  if (level != 1 && level != 2) return false;
+  if (!WorkerBtns || !WorkerBtns->active_in_hierarchy()) return false;
+  const gw::SceneObject* marker = object().child(kHandMarker);
+  if (!marker || !marker->active_in_hierarchy()) return false;
+  out = Objective{};
+  out.target = &object();
+  return true;
+}
+
 void BuldozerHandMechanim::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), kWorkerInHand, "the worker standing in the hand");
   out.need_child(*this, &object(), kHandMarker, "the hand's marker");
