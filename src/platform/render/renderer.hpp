@@ -207,6 +207,7 @@ private:
   // both maps.
   std::array<unsigned, 5> lit_programs_{};
   unsigned sky_vao_ = 0;  // no attributes: the sky's and the pictures' triangles come from the vertex id
+  unsigned clouds_ = 0;   // the clouds' noise, a tile the sky repeats
   std::array<unsigned, kKinds> vao_{};
   std::array<unsigned, kKinds> vbo_{};
   std::array<int, kKinds> vertex_count_{};
