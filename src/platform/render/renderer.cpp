@@ -120,26 +120,26 @@ float outside(vec3 p) {
 constexpr const char* kSunlitNone = R"(float sunlit() { return 1.0; }
 )";
 
-// One lookup: in the map of what stands still, or in both maps when something moves.
-constexpr const char* kLookStill = R"(float look(vec3 p) { return texture(u_shadow_map, p); }
+// What moves is read with one lookup even where what stands still is read with a ring: its
+// shadow's edge is a little harder, and a pixel takes one lookup more, not four.
+constexpr const char* kMovingNone = R"(float moving() { return 1.0; }
 )";
-constexpr const char* kLookBoth =
-    R"(float look(vec3 p) { return min(texture(u_shadow_map, p), texture(u_moving_map, p)); }
+constexpr const char* kMovingOne = R"(float moving() { return texture(u_moving_map, v_shadow); }
 )";
 
 constexpr const char* kSunlitOne = R"(float sunlit() {
-  return max(look(v_shadow), outside(v_shadow));
+  return max(min(texture(u_shadow_map, v_shadow), moving()), outside(v_shadow));
 }
 )";
 
 constexpr const char* kSunlitRing = R"(float sunlit() {
   vec3 p = v_shadow;
   float t = u_shadow_texel;
-  float s = look(p + vec3(-1.5 * t, 0.5 * t, 0.0));
-  s += look(p + vec3(0.5 * t, 1.5 * t, 0.0));
-  s += look(p + vec3(1.5 * t, -0.5 * t, 0.0));
-  s += look(p + vec3(-0.5 * t, -1.5 * t, 0.0));
-  return max(s * 0.25, outside(p));
+  float s = texture(u_shadow_map, p + vec3(-1.5 * t, 0.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(0.5 * t, 1.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(1.5 * t, -0.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(-0.5 * t, -1.5 * t, 0.0));
+  return max(min(s * 0.25, moving()), outside(p));
 }
 )";
 
@@ -379,7 +379,7 @@ const char* Renderer::quality_name(Quality q) {
 Renderer::Profile Renderer::profile(Quality q) {
   switch (q) {
     case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
-    case Quality::Low: return {0.6f, 512, 1, false, 30.0f, 300.0f, 8, 2};
+    case Quality::Low: return {0.5f, 512, 1, false, 30.0f, 300.0f, 8, 2};
     case Quality::Medium: return {0.8f, 1024, 1, true, 40.0f, 500.0f, 4, 1};
     case Quality::High: return {1.0f, 1536, 4, true, 50.0f, 700.0f, 2, 1};
   }
@@ -391,7 +391,7 @@ Renderer::Renderer(Window& window) : window_(window) {
   for (std::size_t i = 0; i < lit_programs_.size(); ++i) {
     const std::string sunlit = i == 0
                                    ? std::string(kSunlitNone)
-                                   : std::string(i > 2 ? kLookBoth : kLookStill) + (i % 2 ? kSunlitOne : kSunlitRing);
+                                   : std::string(i > 2 ? kMovingOne : kMovingNone) + (i % 2 ? kSunlitOne : kSunlitRing);
     lit_programs_[i] = link_program(kLitVertex, (kLitFragmentHead + sunlit + kLitFragmentMain).c_str());
   }
   depth_program_ = link_program(kDepthVertex, kDepthFragment);
