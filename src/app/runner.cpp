@@ -124,12 +124,14 @@ struct Play {
   std::unique_ptr<gw::GamepadFeeder> gamepad;
   std::unique_ptr<gw::UiRenderer> ui_renderer;
   std::unique_ptr<gw::Mixer> mixer;
+  gw::Renderer* renderer = nullptr;  // also served to the components that adapt to its quality
 
   Play() = default;
   Play(const Play&) = delete;
   Play& operator=(const Play&) = delete;
   ~Play() {
     if (!engine) return;
+    if (renderer) engine->withdraw(*renderer);
     for (gw::EngineSystem* s : std::vector<gw::EngineSystem*>(engine->systems())) engine->remove_system(s);
   }
 
@@ -153,6 +155,8 @@ struct Play {
       gw::log::write(std::string("the UI cannot be drawn (") + failure.what() + "); the game runs without it");
     }
     e.add_system(d.renderer.get());
+    renderer = d.renderer.get();
+    if (renderer) e.provide(*renderer);
     mixer = std::make_unique<gw::Mixer>(e);
     e.add_system(mixer.get());
   }

@@ -27,7 +27,7 @@ struct View {
 const View kSide{"side", "[10, 3.5, 4.5]", "[8, -90, 0]"};
 const View kQuarter{"quarter", "[7, 5, 11]", "[22, -145, 0]"};
 
-class Looks : public ::testing::Test {
+class MachineRender : public ::testing::Test {
 protected:
   void SetUp() override {
     window_ = gw::test::open_test_window(&error_);
@@ -39,8 +39,8 @@ protected:
   }
   // The prefab at the origin (nothing, for an empty string), seen from `view`, after `frames`.
   gw::PixelBuffer draw(const std::string& prefab, const View& view, int frames = 2) {
-    std::string objects = R"({"name": "Camera", "position": )" + std::string(view.position) +
-                          R"(, "rotation": )" + view.rotation + R"(, "components": [{"type": "Camera"}]})";
+    std::string objects = R"({"name": "Camera", "position": )" + std::string(view.position) + R"(, "rotation": )" +
+                          view.rotation + R"(, "components": [{"type": "Camera"}]})";
     if (!prefab.empty()) objects += R"(, {"prefab": ")" + prefab + R"(", "name": "Machine"})";
     EXPECT_TRUE(engine_.load_scene_json(R"({"objects": [)" + objects + "]}"));
     for (int i = 0; i < frames; ++i) engine_.frame(gw::test::kFrame);
@@ -70,7 +70,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Looks, EachDiggersHeadHasASilhouetteOfItsOwn) {
+TEST_F(MachineRender, EachDiggersHeadHasASilhouetteOfItsOwn) {
   const gw::PixelBuffer sky = draw("", kSide);
   const char* diggers[] = {"excavator", "jaw_excavator", "planner_excavator", "drilling_excavator"};
   std::map<std::string, std::vector<bool>> masks;
