@@ -152,9 +152,9 @@ void VehicleController::drive_body(Rigidbody& rb, float dt) {
     attitude_known_ = false;
     return;
   }
-  const float throttle = accept_input ? std::clamp(input().axis("Throttle"), -1.0f, 1.0f) : 0.0f;
-  const float brake = accept_input ? std::clamp(input().axis("Brake"), 0.0f, 1.0f) : 1.0f;
-  const float steer = accept_input ? std::clamp(input().axis("Steer"), -1.0f, 1.0f) : 0.0f;
+  const float throttle = accept_input ? std::clamp(input().axis(throttle_axis), -1.0f, 1.0f) : 0.0f;
+  const float brake = accept_input ? std::clamp(input().axis(brake_axis), 0.0f, 1.0f) : 1.0f;
+  const float steer = accept_input ? std::clamp(input().axis(steer_axis), -1.0f, 1.0f) : 0.0f;
   const glm::vec3 v = rb.velocity();
   if (!accept_input && glm::length(v) < kRestSpeed) {
     speed = 0.0f;
@@ -220,8 +220,8 @@ void VehicleController::drive_walker(CharacterController& cc, float dt) {
       if (auto* player = object().get_component<ClipPlayer>()) player->rate = 1.0f;
     return;
   }
-  const float throttle = std::clamp(input().axis("Throttle"), -1.0f, 1.0f);
-  const float steer = std::clamp(input().axis("Steer"), -1.0f, 1.0f);
+  const float throttle = std::clamp(input().axis(throttle_axis), -1.0f, 1.0f);
+  const float steer = std::clamp(input().axis(steer_axis), -1.0f, 1.0f);
   Transform& t = transform();
   const glm::vec3 h = glm::angleAxis(glm::radians(steer * turn_rate * dt), kUp) * heading_of(t.world_rotation());
   t.set_world_rotation(frame_from(kUp, h));
@@ -264,6 +264,9 @@ GW_COMPONENT(VehicleController, [](TypeBuilder<VehicleController>& t) {
   t.field("tracked", &V::tracked);
   t.field("max_speed", &V::max_speed).hint("m/s");
   t.field("max_steer", &V::max_steer).hint("degrees");
+  t.field("throttle_axis", &V::throttle_axis);
+  t.field("brake_axis", &V::brake_axis);
+  t.field("steer_axis", &V::steer_axis);
   t.field("max_reverse_speed", &V::max_reverse_speed).hint("m/s");
   t.field("acceleration", &V::acceleration).hint("m/s^2");
   t.field("brake_deceleration", &V::brake_deceleration).hint("m/s^2");
