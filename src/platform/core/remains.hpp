@@ -1,11 +1,11 @@
 #pragma once
 // What stays behind when its object's parent is destroyed: a hole where a heap was taken away,
-// a patch of bare ground where a crate stood. Put on a child; when the scene starts, the child
-// moves out from under its parent to the parent's own parent (keeping its place in the world),
-// with its own children kept inactive; once the parent has been destroyed, they are switched on
-// where the parent stood.
+// a stump where a trunk was felled. Put on a child; when the scene starts, the child moves out
+// from under its parent to the parent's own parent (keeping its place in the world), with its
+// own children kept inactive; once the parent has been destroyed, they are switched on where
+// the parent stood.
 //
-//   {"name": "Heap", "children": [..., {"name": "Hole", "components": [{"type": "Remains"}],
+//   {"name": "Heap", "tag": "Pile", "children": [..., {"name": "Hole", "components": [{"type": "Remains"}],
 //     "children": [{"name": "Patch", "active": false, "components": [{"type": "MeshRenderer", ...}]}]}]}
 //
 // A parent that is only switched off leaves nothing. Scripts that count or look for the
