@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The browser build played in headless Chromium, as a phone or a desktop browser would play it.
 
-  tests/web/browser_test.py build-web/site [--screens DIR]
+  tests/web/browser_test.py build-web/site [--screens DIR] [--skip CHECK,...] [--desktop PROGRAM]
 
 Serves the built site on 127.0.0.1, then, in one browser profile (so that saved progress is kept
 between pages as it is for a player):
@@ -11,7 +11,8 @@ between pages as it is for a player):
   4. the front end clicked through from the consent screen to the game scene, a screenshot of
      each screen at 1280x720 and at 640x360 (into --screens);
   5. the level-1 tutorial played with touch events sent through the browser to its last hint;
-  6. figures: download size, time to the first frame, frames a second of the heaviest level.
+  6. figures: download size, time to the first frame, frames a second of the heaviest level
+     (with --desktop PROGRAM, the desktop build's beside it on the same machine).
 Exits non-zero on the first check that fails, with what the console said.
 """
 import argparse
@@ -26,6 +27,7 @@ import socket
 import socketserver
 import sqlite3
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -413,6 +415,32 @@ def portrait_card(base, screens):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def desktop_fps(game, title, level, width, height):
+    """The desktop build's frames a second on the same level at the same size, in a window on
+    Xvfb (Mesa's software renderer), measured as the page is: from 3 s after its 30th frame, over
+    ten seconds, the frames' lengths read from the run's recording."""
+    folder = tempfile.mkdtemp(prefix="gw-desktop-")
+    try:
+        record = os.path.join(folder, "run.jsonl")
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        subprocess.run(["xvfb-run", "-a", "-s", f"-screen 0 {width}x{height}x24", game, "--title", title,
+                        "--level", str(level), "--autoplay", "--size", f"{width}x{height}", "--seconds", "40",
+                        "--store", os.path.join(folder, "progress.sqlite3"), "--record", record],
+                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=False)
+        with open(record) as f:
+            lengths = [json.loads(line).get("dt", 0.0) for line in f.readlines()[1:]]
+        clock, frames, start = 0.0, 0, None
+        for n, dt in enumerate(lengths):
+            clock += dt
+            if start is None and n >= 30:
+                start = clock + 3.0
+            elif start is not None and start <= clock < start + 10.0:
+                frames += 1
+        return round(frames / 10.0, 1) if start is not None and clock >= start + 10.0 else None
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def open_page(driver, base, query):
     driver.get(f"{base}/index.html?{query}")
     console = Console(driver)
@@ -424,6 +452,7 @@ def main():
     parser.add_argument("site")
     parser.add_argument("--screens", default=None)
     parser.add_argument("--skip", default="", help="comma-separated checks to leave out")
+    parser.add_argument("--desktop", default=None, help="the desktop build's program, to measure its frame rate beside")
     args = parser.parse_args()
     skip = set(filter(None, args.skip.split(",")))
     httpd, port = serve(args.site)
@@ -454,6 +483,10 @@ def main():
             # 2. The browser closed and started again on the same profile: the saved progress
             #    read back from the browser's storage has level 2 open.
             time.sleep(2)
+            # Every copy of the progress to the browser's storage went through, the last included.
+            storage = [l for l in console.read() if "browser storage" in l]
+            if storage:
+                fail(f"career level 1: {storage[0]}", console)
             driver.quit()
             driver = browser(profile, 1280, 720)
             viewport(driver, 1280, 720)
@@ -464,6 +497,23 @@ def main():
             if unlock != 2:
                 fail(f"after a browser restart levelUnlock is {unlock}, not 2 (the progress was not kept)", console)
             print("browser test: after a browser restart level 2 is open")
+
+            # A run that ends (here a headless one, which closes the store as it goes) has its
+            # last write in the browser's storage too, though the store removes files meanwhile.
+            console = open_page(driver, base, "title=career&level=3&headless&seconds=2")
+            if console.wait_for("run ended", 60) is None:
+                fail("a headless run in the page did not end", console)
+            time.sleep(2)
+            storage = [l for l in console.read() if "browser storage" in l]
+            if storage:
+                fail(f"at the end of a headless run: {storage[0]}", console)
+            console = open_page(driver, base, "title=career&scene=LevelSelection")
+            if not wait_js(driver, "return !!(window.Module && Module.gwSaveLoaded)", 60):
+                fail("the page did not read its saved progress", console)
+            unlock = saved_value(driver, "levelUnlock")
+            if unlock != 3:
+                fail(f"after a headless run that opened level 3 levelUnlock is {unlock}, not 3", console)
+            print("browser test: the end of a headless run is kept in the browser's storage")
 
         # 3. Pipeline level 1 with the autopilot.
         if "pipeline" not in skip:
@@ -506,7 +556,10 @@ def main():
 
         # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play.
         if "fps" not in skip:
+            started = time.monotonic()
             console = open_page(driver, base, "title=pipeline&level=3&autoplay")
+            if "first_frame_s" not in figures and wait_js(driver, "return !!(window.Module && Module.gwFrames > 0)", 60):
+                figures["first_frame_s"] = round(time.monotonic() - started, 2)
             if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 30)", 90):
                 fail("pipeline level 3: no frames", console)
             time.sleep(3)
@@ -514,6 +567,13 @@ def main():
             time.sleep(10)
             f1, t1 = driver.execute_script("return Module.gwFrames"), time.monotonic()
             figures["fps_pipeline_level3_1280x720"] = round((f1 - f0) / (t1 - t0), 1)
+            if args.desktop:
+                # The desktop build on the same machine, the page closed first so they do not share it.
+                driver.get("about:blank")
+                desktop = desktop_fps(args.desktop, "pipeline", 3, 1280, 720)
+                figures["desktop_fps_pipeline_level3_1280x720"] = desktop
+                if desktop:
+                    figures["browser_to_desktop_fps"] = round(figures["fps_pipeline_level3_1280x720"] / desktop, 2)
     finally:
         print("browser test: figures " + json.dumps(figures))
         driver.quit()
