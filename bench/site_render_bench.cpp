@@ -3,13 +3,17 @@
 // (physics, the 3D view, the minimap and the UI over them), at each quality. "legacy" is the renderer as
 // it was before shadows, sky and culling, measured in the same run as the baseline. Each frame
 // ends with glFinish, so the figure is pictures really drawn. The machine stands at the level's
-// start, as the player first sees it.
+// start, as the player first sees it. Besides the frame rate: `cpu_ms`, the processor time of
+// the whole process a frame (the software renderer's threads included), steadier than the
+// frame rate on a busy machine; `casters` in the shadow map, of them `moving`; `still_redrawn`,
+// the frames that drew the still shadows anew.
 //
 // scripts/bench runs this program twice: as it is, and pinned to two cores (taskset -c 0,1, with
 // the software renderer told it has two threads, as it would find on a two-core machine).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,10 +84,18 @@ void run_level(benchmark::State& state, const char* title_id, int level) {
         state.SkipWithError("the game scene did not load");
       } else {
         for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);  // the level laid out, fonts baked
+        const std::clock_t cpu_start = std::clock();
+        int still_redrawn = 0;
         for (auto _ : state) {
           engine.frame(1.0 / 60.0);
           glFinish();
+          still_redrawn += renderer.last_frame().still_shadows_redrawn ? 1 : 0;
         }
+        state.counters["still_redrawn"] = still_redrawn;
+        state.counters["moving"] = renderer.last_frame().moving_casters;
+        state.counters["casters"] = renderer.last_frame().shadow_casters;
+        state.counters["cpu_ms"] = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC /
+                                   static_cast<double>(state.iterations());
         state.counters["fps"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["meshes"] = renderer.last_frame().meshes_drawn;

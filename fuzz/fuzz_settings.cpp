@@ -2,6 +2,8 @@
 // title's ad settings, which a scene holding the ad service, the networks and the native ad
 // then reads and acts on: a second and a half to load, then each rotation is asked to show an
 // ad (twice, so skipFirst rotations show too) and a second runs. A title that loads must make sense.
+// The frames are a tenth of a second each: what the ads do waits on game time, and the frames
+// a sixtieth of a second apart in between would only repeat the same idle frame.
 #include <cstdint>
 
 #include "ads/orvex_sdk.hpp"
@@ -13,6 +15,7 @@
 namespace {
 
 std::string g_dir;
+constexpr double kFrame = 0.1;
 
 constexpr const char* kAdScene = R"({"objects": [
   {"name": "Ads", "components": [{"type": "OrvexSdk"}]},
@@ -44,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gw::Engine engine;
   engine.set_assets_dir(GW_ASSETS_DIR);
   if (!engine.load_scene_json(kAdScene, "Ads")) return 0;
-  for (int i = 0; i < 90; ++i) engine.frame(1.0 / 60.0);
+  for (int i = 0; i < 15; ++i) engine.frame(kFrame);
   if (OrvexSdk* ads = OrvexSdk::Instance())
     for (int ask = 0; ask < 2; ++ask)
       for (int rotation = 0; rotation < 4; ++rotation) ads->ShowSequence(rotation);
-  for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60.0);
+  for (int i = 0; i < 10; ++i) engine.frame(kFrame);
   return 0;
 }

@@ -39,6 +39,7 @@ inline void start_ads_first(Engine& e, const std::string& title) {
     return;
   }
   App::set_identity(t->identity);
+  e.input().set_default_bindings(t->bindings);
   if (!e.load_scene_json(R"({"objects": [{"prefab": "orvex_sdk"}, {"prefab": "orvex_server_ads"}]})", "Ads"))
     ADD_FAILURE() << "the ad prefabs do not load";
   run_for(e, 3.0);
@@ -98,12 +99,14 @@ protected:
     ASSERT_TRUE(t.has_value());
     App::set_identity(t->identity);
     engine.set_build_list(t->build_list);
+    t->use_bindings(engine);
   }
   // Loads the title's scene from the real assets.
   void load(const std::string& title, const std::string& scene = "Game") {
     auto t = Title::load(GW_ASSETS_DIR, title);
     ASSERT_TRUE(t.has_value());
     engine.set_build_list(t->build_list);
+    t->use_bindings(engine);
     ASSERT_TRUE(engine.load_scene_now(scene));
   }
   SceneObject& obj(const std::string& path) {

@@ -12,6 +12,11 @@ itself. The same seed gives the same files, so a re-run changes nothing.
   game_over       a falling phrase (1.3 s)
   music_career    the career's music: a steady C major groove at 120 bpm, loops without a seam (8 s)
   music_pipeline  the pipeline's music: an easy A minor walk at 96 bpm, loops without a seam (10 s)
+  hydraulic_whine the pump and valves while a joint moves, loops without a seam (1 s)
+  clunk           a joint running into its end stop (0.35 s)
+  rock_break      a piece of rock cracking loose and tumbling (0.9 s)
+  magnet_grab     the magnet switching on and a load clanging onto it (0.45 s)
+  magnet_release  the magnet letting go: its hum dies away (0.5 s)
 """
 import math
 import os
@@ -235,8 +240,81 @@ def music_pipeline(rng):
     write("music_pipeline", music_loop(10.0, 0.625, bars, "sine", lead, "sine"), peak=0.6)
 
 
+def hydraulic_whine(rng):
+    seconds = 1.0
+    n = n_of(seconds)
+    # The pump: a whine of whole-cycle harmonics (so the loop has no seam), with a slight
+    # warble from the pistons, also whole cycles.
+    out = [0.0] * n
+    base = 310.0  # Hz, 310 cycles a loop
+    for h, g in ((1, 0.5), (2, 0.3), (3, 0.18), (5, 0.08), (7, 0.04)):
+        for i in range(n):
+            out[i] += g * math.sin(2 * math.pi * base * h * i / RATE)
+    for i in range(n):
+        out[i] *= 0.8 + 0.2 * math.sin(2 * math.pi * 9 * i / RATE)
+    # Oil hissing through the valves: noise, band-limited round the loop.
+    hiss = lowpass([rng.uniform(-1, 1) for _ in range(n)], 3000, passes=2, circular=True)
+    hiss_low = lowpass(hiss, 600, circular=True)
+    for i in range(n):
+        out[i] += 0.5 * (hiss[i] - hiss_low[i])
+    write("hydraulic_whine", out, peak=0.5)
+
+
+def clunk(rng):
+    n = n_of(0.35)
+    out = [0.0] * n
+    # Steel on steel: a low knock and two short, inharmonic rings.
+    mix_into(out, [math.sin(2 * math.pi * (95 - 40 * i / RATE) * i / RATE) * math.exp(-i / RATE * 22) for i in range(n)], gain=1.0)
+    for f, d, g in ((587.0, 30, 0.25), (1433.0, 45, 0.12)):
+        mix_into(out, tone(f, 0.35, decay=d), gain=g)
+    mix_into(out, lowpass([rng.uniform(-1, 1) for _ in range(n_of(0.015))], 2000), gain=0.8)
+    write("clunk", fade(out, 0.0005, 0.03), peak=0.8)
+
+
+def rock_break(rng):
+    n = n_of(0.9)
+    out = [0.0] * n
+    # The crack: a sharp burst of bright noise.
+    crack = highpass([rng.uniform(-1, 1) * math.exp(-i / RATE * 60) for i in range(n_of(0.08))], 900)
+    mix_into(out, crack, gain=1.6)
+    # The piece tumbling: coarse grains, thinning out, and a low thump as it lands.
+    mix_into(out, grains(rng, 0.9, 160, 1200, lambda x: (1 - x) ** 2 * min(1.0, x * 6 + 0.2)), gain=1.0)
+    thump = [math.sin(2 * math.pi * (60 - 20 * i / RATE) * i / RATE) * math.exp(-i / RATE * 14) for i in range(n_of(0.4))]
+    mix_into(out, thump, at=n_of(0.18), gain=1.4)
+    write("rock_break", fade(out, 0.0005, 0.05), peak=0.8)
+
+
+def magnet_grab(rng):
+    n = n_of(0.45)
+    out = [0.0] * n
+    # The coil's mains hum swelling in, then the load clanging onto the plate.
+    for i in range(n):
+        t = i / RATE
+        out[i] += 0.3 * min(1.0, t / 0.05) * math.exp(-t * 5) * (math.sin(2 * math.pi * 100 * t) + 0.5 * math.sin(2 * math.pi * 300 * t))
+    at = n_of(0.06)
+    mix_into(out, tone(820.0, 0.35, decay=18), at=at, gain=0.35)
+    mix_into(out, tone(1290.0, 0.35, decay=26), at=at, gain=0.2)
+    mix_into(out, [math.sin(2 * math.pi * 130 * i / RATE) * math.exp(-i / RATE * 25) for i in range(n_of(0.3))], at=at, gain=0.8)
+    write("magnet_grab", fade(out, 0.002, 0.04), peak=0.75)
+
+
+def magnet_release(rng):
+    n = n_of(0.5)
+    out = [0.0] * n
+    # The hum dropping in pitch and dying away as the coil lets go.
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = 100 - 40 * t
+        phase += f / RATE
+        out[i] = 0.5 * math.exp(-t * 7) * (math.sin(2 * math.pi * phase) + 0.4 * math.sin(2 * math.pi * 3 * phase))
+    mix_into(out, tone(640.0, 0.2, decay=30), gain=0.12)
+    write("magnet_release", fade(out, 0.002, 0.05), peak=0.65)
+
+
 if __name__ == "__main__":
     rng = random.Random(20261223)
-    for make in (click, locked, engine_hum, dig, dump, level_complete, game_over, music_career, music_pipeline):
+    for make in (click, locked, engine_hum, dig, dump, level_complete, game_over, music_career, music_pipeline,
+                 hydraulic_whine, clunk, rock_break, magnet_grab, magnet_release):
         make(rng)
         print("made", make.__name__ + ".wav")

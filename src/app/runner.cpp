@@ -91,7 +91,7 @@ struct Options {
   std::string autoplay_by;                    // "axes" (plain --autoplay) or "touch"
   bool touch_through_platform = false;        // the touch autopilot's fingers go out as the platform's touches
   std::optional<std::uint64_t> random_input;  // the random player's seed
-  std::string quality = "medium";             // the 3D view's: low, medium, high (legacy: the old look)
+  std::string quality;  // the 3D view's: low, medium, high (legacy: the old look); empty: the player's setting
   std::string record;
   std::string replay;
 };
@@ -124,12 +124,14 @@ struct Play {
   std::unique_ptr<gw::GamepadFeeder> gamepad;
   std::unique_ptr<gw::UiRenderer> ui_renderer;
   std::unique_ptr<gw::Mixer> mixer;
+  gw::Renderer* renderer = nullptr;  // the display's, while it is a service of the engine
 
   Play() = default;
   Play(const Play&) = delete;
   Play& operator=(const Play&) = delete;
   ~Play() {
     if (!engine) return;
+    if (renderer) engine->withdraw(*renderer);
     for (gw::EngineSystem* s : std::vector<gw::EngineSystem*>(engine->systems())) engine->remove_system(s);
   }
 
@@ -153,6 +155,8 @@ struct Play {
       gw::log::write(std::string("the UI cannot be drawn (") + failure.what() + "); the game runs without it");
     }
     e.add_system(d.renderer.get());
+    e.provide(*d.renderer);  // for the Settings panel's graphics quality
+    renderer = d.renderer.get();
     mixer = std::make_unique<gw::Mixer>(e);
     e.add_system(mixer.get());
   }
@@ -220,7 +224,8 @@ int run_game(int argc, char** argv) {
                  "fetch the promotion and ad-switch feeds from this http or https host, or file:feeds "
                  "(the bundled ones), for this run (also GW_FEED_HOST)");
   cli.add_option("--quality", o.quality,
-                 "the 3D view's quality: low, medium (default) or high; legacy draws it the old way, without shadows")
+                 "the 3D view's quality for this run: low, medium or high (default: the one chosen in Settings, "
+                 "else medium); legacy draws it the old way, without shadows")
       ->check(CLI::IsMember({"legacy", "low", "medium", "high"}));
   cli.add_flag("--autoplay{axes}", o.autoplay_by,
                "the autopilot plays the level of the game scene; headless, the run ends when it is won; "
@@ -292,7 +297,6 @@ int run_game(int argc, char** argv) {
     }
     o.headless = true;
   }
-  if (display.renderer) display.renderer->set_quality(*gw::Renderer::parse_quality(o.quality));
   // Headless runs and screenshots use the fixed clock, so that they come out the same every
   // time; a window on its own runs on the real clock until it is closed or --seconds is up.
   const bool real_clock = !o.headless && !want_screenshot;
@@ -302,6 +306,11 @@ int run_game(int argc, char** argv) {
   Preferences::SetLevelCount(title->levels);
   Preferences::Forget();
   Settings::Forget();
+  // The graphics quality chosen in Settings, unless --quality picks one for this run.
+  if (display.renderer)
+    if (const auto q =
+            gw::Renderer::parse_quality(o.quality.empty() ? Settings::Instance().values().graphicsQuality : o.quality))
+      display.renderer->set_quality(*q);
 
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
@@ -359,6 +368,7 @@ int run_game(int argc, char** argv) {
     if (recording) recording->join(engine);  // it taps the engine's input
     const auto wall_start = std::chrono::steady_clock::now();
     engine.set_build_list(title->build_list);
+    title->use_bindings(engine);
     if (o.level) {
       Preferences& p = Preferences::Instance();
       p.Level(*o.level);

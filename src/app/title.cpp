@@ -18,11 +18,17 @@ bool Title::enter(gw::Engine& engine, const std::string& store_path, const std::
   Preferences::Forget();
   Settings::Forget();  // each title keeps its settings in its own store
   engine.set_build_list(build_list);
+  use_bindings(engine);
   gw::log::write("playing " + identity.product_name);
   // The ad service and its networks were made for the title left behind (its identifier, its
   // ad units): the new title's scene brings its own.
   engine.release_kept();
   return engine.load_scene_now(scene);
+}
+
+void Title::use_bindings(gw::Engine& engine) const {
+  engine.input().set_default_bindings(bindings);
+  Settings::Instance().ApplyKeys(engine.input());
 }
 
 std::string Title::store_path(const std::string& given, const std::string& first_title) const {
@@ -103,6 +109,7 @@ std::optional<Title> Title::load(const std::string& assets_dir, const std::strin
     for (const auto& e : j.at("build_list"))
       t.build_list.push_back({e.at("name").get<std::string>(), e.at("file").get<std::string>()});
     if (t.build_list.empty() || t.levels < 1) throw std::invalid_argument("no scenes or no levels");
+    if (j.contains("bindings")) t.bindings = gw::Bindings::from_json(j.at("bindings"));
     return t;
   } catch (const std::exception& e) {
     gw::log::write("title \"" + id + "\": " + path + " is malformed: " + e.what());

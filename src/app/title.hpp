@@ -1,6 +1,7 @@
 #pragma once
-// A title of the program: its identity, its scenes and its number of levels, read from
-// assets/titles/<id>.json. The two titles share the program and keep separate progress.
+// A title of the program: its identity, its scenes, its number of levels and its controls (the
+// keys and pad inputs of its named axes, gw::Bindings), read from assets/titles/<id>.json. The
+// two titles share the program and keep separate progress and settings.
 
 #include <optional>
 #include <string>
@@ -8,11 +9,17 @@
 
 #include "platform/app/app.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/input/bindings.hpp"
 
 struct Title {
   gw::AppIdentity identity;
   int levels = 0;
   std::vector<gw::SceneEntry> build_list;
+  gw::Bindings bindings;  // the defaults; the player's rebinding goes on top
+
+  // Gives the engine's input this title's bindings, with the player's rebound keys (the
+  // settings of the store open now) on top.
+  void use_bindings(gw::Engine& engine) const;
 
   // Null, with a log line saying why, when the file is missing or malformed.
   static std::optional<Title> load(const std::string& assets_dir, const std::string& id);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "game_flow/settings.hpp"
+#include "platform/input/input.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/ui/text.hpp"
@@ -41,6 +43,11 @@ std::string next_quality(const std::string& q) {
 
 void SettingsPanel::on_enable() { show_values(); }
 
+void SettingsPanel::on_disable() {
+  if (input().grabbing_key()) input().grab_key(false);
+  note_.clear();
+}
+
 void SettingsPanel::btnOpen() {
   object().set_active(true);
   show_values();
@@ -69,11 +76,32 @@ void SettingsPanel::btnStep(int which) {
       break;
     case 10: v.minimapHeadingUp = !v.minimapHeadingUp; break;
     case 11: v.graphicsQuality = next_quality(v.graphicsQuality); break;
-    case 12: s.ResetToDefaults(); break;
+    case 12:
+      s.ResetToDefaults();
+      s.ApplyKeys(input());
+      note_.clear();
+      break;
+    case 13:
+    case 14:
+    case 15: {
+      const std::size_t n = input().bindings().keys.size();
+      if (n == 0) return;
+      if (which == 15) {
+        input().grab_key(true);
+        note_ = "Press a key for " + input().bindings().keys[control_ % n].label;
+      } else {
+        control_ = (control_ + (which == 13 ? n - 1 : 1)) % n;
+        if (input().grabbing_key()) input().grab_key(false);
+        note_.clear();
+      }
+      show_keys();
+      return;
+    }
     default: return;  // not a button of the panel
   }
   if (which != 12) s.Save();
   s.ApplyToScene(engine());
+  if (which == 11 || which == 12) s.ApplyQuality(engine());  // the player's pick outlasts --quality
   show_values();
 }
 
@@ -92,6 +120,36 @@ void SettingsPanel::show_values() {
   std::string q = v.graphicsQuality;
   if (!q.empty()) q[0] = static_cast<char>(q[0] - 'a' + 'A');
   put("Quality", q);
+  show_keys();
+}
+
+// ---- Key bindings ---------------------------------------------------------------------------
+
+void SettingsPanel::on_frame() {
+  const std::optional<std::string> key = input().take_grabbed_key();
+  if (!key) return;
+  const auto& keys = input().bindings().keys;
+  if (keys.empty()) return;
+  const gw::Bindings::Key& k = keys[control_ % keys.size()];
+  const std::string control = k.control, label = k.label, old = k.key;
+  const Settings::Rebound r = Settings::Instance().Rebind(input(), control, *key);
+  switch (r.outcome) {
+    case Settings::Rebound::Bound: note_ = label + " is now " + r.key; break;
+    case Settings::Rebound::Swapped: note_ = label + " is now " + r.key + "; " + r.other + " took " + old; break;
+    case Settings::Rebound::Refused: note_ = r.other + ": " + label + " keeps " + old; break;
+  }
+  show_keys();
+}
+
+void SettingsPanel::show_keys() {
+  auto put = [this](const char* at, const std::string& text) {
+    if (gw::SceneObject* o = object().find_child(at))
+      if (auto* t = o->get_component<gw::Text>()) t->text = text;
+  };
+  const auto& keys = input().bindings().keys;
+  const gw::Bindings::Key* k = keys.empty() ? nullptr : &keys[control_ % keys.size()];
+  put("Rows/Keys/Value", k ? k->label + ": " + (input().grabbing_key() ? std::string("...") : k->key) : "");
+  put("Rows/Keys/Note", note_);
 }
 
 GW_COMPONENT(SettingsPanel, [](gw::TypeBuilder<SettingsPanel>& t) {

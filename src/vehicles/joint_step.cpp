@@ -1,8 +1,11 @@
 #include "vehicles/joint_step.hpp"
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/scene_object.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/vehicle_controller.hpp"
+#include "vehicles/hydraulic_sound.hpp"
 
 namespace joint {
 
@@ -26,6 +29,10 @@ void step(gw::SceneObject* j, int state, Measure measure, float min, float max, 
     case Measure::PositionY: angle = t.local_position().y; break;
   }
   const bool moves = state == -1 ? angle > min : angle < max;
+  if (HydraulicSound* sound = HydraulicSound::of(*j)) {
+    const float per_step = (measure == Measure::PositionY ? 100.0f : 1.0f) * glm::length(increment);
+    sound->joint_step(*j, moves, per_step);
+  }
   if (!moves) return;
   const glm::vec3 delta = state == -1 ? -increment : increment;
   if (measure == Measure::PositionY) t.set_local_position(t.local_position() + delta);

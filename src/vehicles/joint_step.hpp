@@ -29,7 +29,8 @@ float wrapped(float degrees);
 enum class Measure { EulerX, EulerY, EulerXWrapped, EulerYWrapped, PositionY };
 
 // One limited step of `joint` by `state`; stores the sampled value in `angle`. With state 0 (or
-// an unset joint) nothing is read or written.
+// an unset joint) nothing is read or written. Otherwise the step, taken or held at the limit,
+// is told to the machine's HydraulicSound, if it has one.
 void step(gw::SceneObject* joint, int state, Measure measure, float min, float max, const glm::vec3& increment,
           float& angle);
 

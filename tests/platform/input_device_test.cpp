@@ -37,6 +37,7 @@ protected:
   void SetUp() override {
     GameFixture::SetUp();
     engine.input().reset();
+    ASSERT_NO_FATAL_FAILURE(use_title("career"));
   }
   void TearDown() override {
     engine.input().reset();
@@ -51,19 +52,23 @@ protected:
 // ---- Keyboard -----------------------------------------------------------------------------------
 
 TEST_F(Devices, EveryAxisHasKeysForFullDeflectionBothWays) {
-  gw::KeyboardFeeder keys(engine.input());
-  for (const auto& [axis, two_sided] : kAxes) {
-    SCOPED_TRACE(axis);
-    std::vector<float> reached;
-    for (const auto& b : gw::KeyboardFeeder::bindings()) {
-      if (axis != b.axis) continue;
-      keys.handle_event(key_event(b.key, true));
-      reached.push_back(axis_after_frame(axis));
-      keys.handle_event(key_event(b.key, false));
-      EXPECT_EQ(axis_after_frame(axis), 0.0f) << SDL_GetKeyName(b.key) << " let go";
+  for (const char* title : {"career", "pipeline"}) {
+    SCOPED_TRACE(title);
+    ASSERT_NO_FATAL_FAILURE(use_title(title));
+    gw::KeyboardFeeder keys(engine.input());
+    for (const auto& [axis, two_sided] : kAxes) {
+      SCOPED_TRACE(axis);
+      std::vector<float> reached;
+      for (const auto& b : engine.input().bindings().keys) {
+        if (axis != b.axis) continue;
+        keys.handle_event(key_event(SDL_GetKeyFromName(b.key.c_str()), true));
+        reached.push_back(axis_after_frame(axis));
+        keys.handle_event(key_event(SDL_GetKeyFromName(b.key.c_str()), false));
+        EXPECT_EQ(axis_after_frame(axis), 0.0f) << b.key << " let go";
+      }
+      EXPECT_NE(std::find(reached.begin(), reached.end(), 1.0f), reached.end());
+      EXPECT_EQ(std::find(reached.begin(), reached.end(), -1.0f) != reached.end(), two_sided);
     }
-    EXPECT_NE(std::find(reached.begin(), reached.end(), 1.0f), reached.end());
-    EXPECT_EQ(std::find(reached.begin(), reached.end(), -1.0f) != reached.end(), two_sided);
   }
 }
 
@@ -89,9 +94,9 @@ TEST_F(Devices, OppositeKeysCancelAndLosingTheFocusLetsGoOfEveryKey) {
 
 // The key names as the README and the pause panel write them are SDL's own ("W", "Space",
 // "PageUp"), each as a word of its own.
-bool names_every_key(const std::string& text, std::string* missing) {
-  for (const auto& b : gw::KeyboardFeeder::bindings()) {
-    const std::string name = SDL_GetKeyName(b.key);
+bool names_every_key(const gw::Bindings& bindings, const std::string& text, std::string* missing) {
+  for (const auto& b : bindings.keys) {
+    const std::string& name = b.key;
     if (!std::regex_search(text, std::regex("(^|[^A-Za-z])" + name + "([^A-Za-z]|$)"))) {
       *missing = name + " (" + b.axis + ")";
       return false;
@@ -108,18 +113,21 @@ TEST_F(Devices, TheReadmeAndThePausePanelNameEveryBoundKey) {
   const std::size_t keys = text.find("## Keys");
   ASSERT_NE(keys, std::string::npos) << "README.md has a Keys section";
   std::string missing;
-  EXPECT_TRUE(names_every_key(text.substr(keys, text.find("\n## ", keys + 1) - keys), &missing))
-      << "README lacks " << missing;
   for (const char* title : {"career", "pipeline"}) {
     SCOPED_TRACE(title);
     ASSERT_NO_FATAL_FAILURE(load(title));
+    EXPECT_TRUE(names_every_key(engine.input().default_bindings(),
+                                text.substr(keys, text.find("\n## ", keys + 1) - keys), &missing))
+        << "README lacks " << missing;
     std::string panel;
     std::function<void(const gw::SceneObject&)> walk = [&](const gw::SceneObject& o) {
       if (auto* t = o.get_component<gw::Text>()) panel += t->text + "\n";
       for (const auto& c : o.children()) walk(*c);
     };
+    obj("/Canvas/pnPause").set_active(true);  // its key lists are filled in as it shows
+    engine.frame(gw::test::kFrame);
     walk(obj("/Canvas/pnPause"));
-    EXPECT_TRUE(names_every_key(panel, &missing)) << "the pause panel lacks " << missing;
+    EXPECT_TRUE(names_every_key(engine.input().bindings(), panel, &missing)) << "the pause panel lacks " << missing;
   }
 }
 

@@ -300,3 +300,38 @@ TEST_F(CareerLevels, EachDrillingSiteCanBeReachedAndItsMarkersGoWhenTheDrillerAr
     }
   }
 }
+
+// The bucket scoops and dumps, and the drill breaks pieces off a rock, each heard once.
+TEST_F(CareerLevels, ScoopDumpAndRockBreakAreEachHeardOnce) {
+  auto heard = [&](const char* clip) {
+    int n = 0;
+    for (const auto& ev : trace.of("sound")) n += ev.value("clip", "") == clip;
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(start(1));
+  const char* bucket = "/Machines/Excavator/Body/Boom/Arm/Bucket";
+  const std::vector<gw::SceneObject*> spots = tagged(1, "DigArea");
+  ASSERT_GE(spots.size(), 2u);
+  const std::string spot = spots[0]->path(), place = tagged(1, "GravelPlace")[0]->path();
+  touch(bucket, spot);
+  gw::test::run_for(engine, 1.1);
+  EXPECT_EQ(heard("dig"), 1);
+  EXPECT_EQ(heard("dump"), 0);
+  touch(bucket, place);
+  gw::test::run_for(engine, 3.2);
+  EXPECT_EQ(heard("dig"), 1);
+  EXPECT_EQ(heard("dump"), 1);
+  touch(bucket, place);  // an empty bucket on the heap again: nothing is dumped
+  gw::test::run_for(engine, 1.0);
+  EXPECT_EQ(heard("dump"), 1);
+
+  ASSERT_NO_FATAL_FAILURE(start(16));
+  gw::SceneObject* rock = rocks(16).at(0);
+  const int before = heard("rock_break");
+  touch(obj(kDrill), *rock->child(0));
+  engine.frame(gw::test::kFrame);
+  engine.frame(gw::test::kFrame);
+  EXPECT_EQ(heard("rock_break"), before + 1);
+  gw::test::run_for(engine, 1.0);
+  EXPECT_EQ(heard("rock_break"), before + 1) << "one piece, one break";
+}

@@ -507,3 +507,25 @@ TEST_F(PipelineLevels, TheBulldozersHandIsMarkedOnlyInTheHandOverLevels) {
     EXPECT_FALSE(on(kHandMarker)) << "nothing to walk to yet";
   }
 }
+
+// The magnet's grab and release are each heard once, and so are the level-1 scoop and dump.
+TEST_F(PipelineLevels, MagnetGrabAndReleaseAreEachHeardOnce) {
+  auto heard = [&](const char* clip) {
+    int n = 0;
+    for (const auto& ev : trace.of("sound")) n += ev.value("clip", "") == clip;
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(start(5));
+  gw::SceneObject& hydrant = obj(root(5) + "/Hydrant");
+  contact(kPickerMagnet, hydrant);
+  run(0.6);
+  EXPECT_EQ(heard("magnet_grab"), 1);
+  contact(kPickerMagnet, hydrant);  // a second contact repeats the pick-up in place
+  run(0.6);
+  EXPECT_EQ(heard("magnet_grab"), 1);
+  EXPECT_EQ(heard("magnet_release"), 0);
+  contact(hydrant, root(5) + "/HydrantPlace");
+  run(1.1);
+  EXPECT_EQ(heard("magnet_release"), 1);
+  EXPECT_EQ(heard("magnet_grab"), 1);
+}

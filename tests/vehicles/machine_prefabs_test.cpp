@@ -1,15 +1,19 @@
 // The machine and worker prefabs: they load without a word in the log and pass the scene
 // checker, and they carry what the level scripts look for: the tags at the depth the parking
 // places walk up, the working tool with its trigger, the children addressed by index, the rear
-// doors, the drum, an inactive follow camera, and joints that rest inside their limits and can
-// reach down to their work.
+// doors, the drum, an inactive follow camera, joints that rest inside their limits and can
+// reach down to their work, the diggers' rams that hold together over the joints' reach, and
+// the beacon turning on the roof.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/anim/strut.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/game_time.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
@@ -19,6 +23,7 @@
 #include "platform/physics/vehicle_controller.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/minimap_icon.hpp"
+#include "test_support.hpp"
 #include "vehicles/buildozer_control.hpp"
 #include "vehicles/excavator_control.hpp"
 #include "vehicles/joint_step.hpp"
@@ -260,5 +265,88 @@ TEST_F(Prefabs, JointsRestInsideTheirLimitsAndReachTheirWork) {
     inside(mc->Piston->transform().local_euler().x, mc->minPiston, mc->maxPiston, "arm");
     mc->Piston->transform().set_local_euler({mc->maxPiston, 0, 0});
     EXPECT_LT(mc->Piston->find_child("Tip/Magnet")->transform().world_position().y, 1.5f);
+  }
+}
+
+TEST_F(Prefabs, TheRamsOfTheDiggersHoldTogetherOverTheJointsReach) {
+  // Each ram: where its strut sits, its barrel and rod, and the joint that works it with that
+  // joint's limits (as the machine's control sets them).
+  struct Ram {
+    const char* holder;
+    const char* name;
+    const char* joint;
+    float min, max;
+  };
+  struct Digger {
+    const char* prefab;
+    const char* head;
+  };
+  const Digger diggers[] = {{"excavator", "Body/Boom/Arm/Bucket"},
+                            {"jaw_excavator", "Body/Boom/Arm/Jaw"},
+                            {"planner_excavator", "Body/Boom/Arm/PlannerHead"},
+                            {"drilling_excavator", "Body/Boom/Arm/Drill"}};
+  for (const Digger& d : diggers) {
+    gw::SceneObject& root = place(d.prefab);
+    auto* control = root.get_component<ExcavatorControl>();
+    ASSERT_NE(control, nullptr);
+    const Ram rams[] = {{"Body", "Boom", "Body/Boom", control->minLBow, control->maxLBow},
+                        {"Body/Boom", "Arm", "Body/Boom/Arm", control->minArm, control->maxArm},
+                        {"Body/Boom/Arm", "Bucket", d.head, control->minHand, control->maxHand}};
+    for (const Ram& r : rams) {
+      gw::Strut* barrel = nullptr;
+      gw::Strut* rod = nullptr;
+      for (gw::Strut* s : at(root, r.holder).get_components<gw::Strut>()) {
+        if (s->part.get() == &at(root, std::string(r.holder) + "/" + r.name + "Barrel")) barrel = s;
+        if (s->part.get() == &at(root, std::string(r.holder) + "/" + r.name + "Rod")) rod = s;
+      }
+      ASSERT_TRUE(barrel && rod) << d.prefab << " " << r.name;
+      gw::Transform& joint = at(root, r.joint).transform();
+      const glm::vec3 rest = joint.local_euler();
+      float shortest = 1e9f, longest = 0.0f;
+      for (float a : {r.min, 0.5f * (r.min + r.max), r.max}) {
+        SCOPED_TRACE(std::string(d.prefab) + " " + r.name + " at " + std::to_string(a));
+        joint.set_local_euler({a, rest.y, rest.z});
+        engine.frame(1.0 / 60.0);
+        const float span = barrel->span();
+        shortest = std::min(shortest, span);
+        longest = std::max(longest, span);
+        EXPECT_GT(barrel->length + rod->length, span + 0.1f)
+            << "the rod stays inside the barrel, " << span << " m apart";
+        EXPECT_LT(barrel->length, span) << "the barrel does not poke past the rod's mount, " << span << " m apart";
+        EXPECT_LT(rod->length, span) << "the rod does not poke past the barrel's mount";
+        const gw::SceneObject& part = *barrel->part.get();
+        EXPECT_NEAR(part.transform().local_scale().y, barrel->length, 1e-4f);
+        const glm::vec3 foot_end = glm::vec3(part.transform().world_matrix() * glm::vec4(0, -0.5f, 0, 1));
+        EXPECT_LT(glm::distance(foot_end, barrel->from->transform().world_position()), 1e-3f) << "on its mount";
+      }
+      joint.set_local_euler(rest);
+      EXPECT_GT(longest - shortest, 0.3f) << d.prefab << " " << r.name << ": the ram follows its joint";
+    }
+  }
+}
+
+TEST_F(Prefabs, TheBeaconOnTheRoofTurnsInGameTime) {
+  // The first beacon below the root, wherever the machine's roof is.
+  std::function<gw::SceneObject*(gw::SceneObject&)> beacon_lens = [&](gw::SceneObject& o) -> gw::SceneObject* {
+    if (o.name() == "Beacon") return o.find_child("Lens");
+    for (const auto& c : o.children())
+      if (gw::SceneObject* f = beacon_lens(*c)) return f;
+    return nullptr;
+  };
+  for (const char* m : {"excavator", "drilling_excavator", "bulldozer"}) {
+    SCOPED_TRACE(m);
+    gw::SceneObject* lens = beacon_lens(place(m));
+    ASSERT_NE(lens, nullptr);
+    EXPECT_GT(lens->transform().world_position().y, 2.0f) << "on top";
+    engine.frame(1.0 / 60.0);
+    const float a0 = lens->transform().local_euler().y;
+    gw::test::run_for(engine, 0.2);
+    // A turn in 0.8 s: a quarter turn in 0.2 s.
+    EXPECT_NEAR(gw::Transform::wrap360(lens->transform().local_euler().y - a0), 90.0f, 8.0f);
+    engine.time().set_time_scale(0.0f);
+    const float held = lens->transform().local_euler().y;
+    gw::test::run_for(engine, 0.2);
+    EXPECT_FLOAT_EQ(lens->transform().local_euler().y, held) << "a paused game holds it";
+    engine.time().set_time_scale(1.0f);
   }
 }

@@ -3,7 +3,7 @@
 // appended to a local file, each line with the event, the application identifier and the UTC
 // time:
 //
-//   {"event":"custom","name":"MainMenu","params":{},"app":"com.groundworks.excavator","time":"2025-03-01T10:00:00Z"}
+//   {"event":"custom","name":"Menu","params":{},"app":"com.example.app","time":"2025-03-01T10:00:00Z"}
 //   {"event":"user_gender","gender":"Female",...}
 //   {"event":"user_birth_year","year":1990,...}
 //

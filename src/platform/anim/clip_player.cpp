@@ -1,5 +1,6 @@
 #include "platform/anim/clip_player.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/anim/animation_clip.hpp"
@@ -46,7 +47,7 @@ void ClipPlayer::on_frame() {
     playing_.clear();
     return;
   }
-  time_ += engine().time().delta();
+  time_ += engine().time().delta() * std::max(rate, 0.0f);
   const float length = c->length();
   if (time_ >= length) {
     if (wrap_mode() == Wrap::Once || length <= 0.0f) {
@@ -69,6 +70,7 @@ GW_COMPONENT(ClipPlayer, [](TypeBuilder<ClipPlayer>& t) {
   t.field("clip", &ClipPlayer::clip);
   t.field("wrap", &ClipPlayer::wrap).hint("once or loop");
   t.field("play_on_start", &ClipPlayer::play_on_start);
+  t.field("rate", &ClipPlayer::rate).hint("1: as the clip was made");
 });
 
 }  // namespace gw

@@ -4,7 +4,8 @@
 //
 // Scripts choose a clip, a wrap mode, and play. play() leaves a clip that is already playing
 // alone, so a script may call it every step without freezing the clip on its first key; a clip
-// that has finished, or a newly chosen one, starts from its beginning.
+// that has finished, or a newly chosen one, starts from its beginning. `rate` runs clips faster
+// or slower than they were made (a walk that quickens with the walker; 0 holds the pose).
 
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ public:
   std::string clip;           // the clip play() starts: the name of an AnimationClip on this object
   std::string wrap = "loop";  // "once" or "loop"
   bool play_on_start = false;
+  float rate = 1.0f;  // seconds of clip per second of game time; below 0 counts as 0
 
   void set_clip(std::string_view name) { clip = std::string(name); }
   void set_wrap(Wrap w) { wrap = w == Wrap::Once ? "once" : "loop"; }

@@ -40,6 +40,7 @@ Engine::~Engine() {
   destroy_roots_now(false);  // the objects go here, before the component list is let go
   roots_.clear();
   components_.clear();
+  components_changed();
   std::erase(live_engines(), this);
 }
 
@@ -202,6 +203,7 @@ void Engine::compact() {
   if (!needs_compact_) return;
   needs_compact_ = false;
   std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  components_changed();
   std::erase_if(pending_start_, [](Component* c) { return c->destroyed_; });
 }
 
@@ -248,6 +250,7 @@ void Engine::activity_changed(SceneObject& o) { apply_activity(o, o.parent_ ? o.
 
 void Engine::on_component_attached(Component& c) {
   components_.push_back(&c);
+  components_changed();
   if (!c.object_->active_in_hierarchy_) return;
   c.created_ = true;
   pending_start_.push_back(&c);
@@ -267,6 +270,7 @@ void Engine::add_root(std::shared_ptr<SceneObject> o) {
     obj->active_in_hierarchy_ = false;
     for (auto& c : obj->components_) components_.push_back(c.get());
   }
+  components_changed();
   SceneObject& ref = *o;
   roots_.push_back(std::move(o));
   apply_activity(ref, true);

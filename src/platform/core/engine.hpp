@@ -27,11 +27,14 @@
 // their type (provide / withdraw) and are looked up with service<T>(), so several engines in
 // one process (tests make many) never see each other's.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -60,7 +63,7 @@ public:
 };
 
 struct SceneEntry {
-  std::string name;  // "MainMenu", "Game"
+  std::string name;  // what the scene is loaded by
   std::string file;  // relative to the assets folder
 };
 
@@ -105,6 +108,9 @@ public:
   SceneObject* find_path(std::string_view path) const;     // "/A/B", any activity
   SceneObject* find_with_tag(std::string_view tag) const;  // first active object with the tag
   std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
+  // In attach order. The components of each type asked for are kept between calls and
+  // looked for again only after a component joined or left the scene, so asking every frame
+  // costs a pass over that type's components, not over the whole scene.
   template <class T>
   T* find_component(bool include_inactive = false) const;
   template <class T>
@@ -115,7 +121,7 @@ public:
   // The kept roots become ordinary ones again: the next load replaces them with the new
   // scene's own (a run that changes titles starts its services afresh).
   void release_kept();
-  void add_root(std::shared_ptr<SceneObject> o);  // places a built tree in the scene
+  void add_root(std::shared_ptr<SceneObject> o);  // places a built hierarchy in the scene
   std::size_t component_count() const;
 
   // ---- Services for components ----
@@ -165,6 +171,13 @@ private:
   void end_subtree(SceneObject& o);  // destroy_now but for taking it from its parent's list
   void end_component(Component& c);
   void compact();
+  void components_changed() { ++components_version_; }
+
+  // The attached components that are a T, each with its T* (as void*), in attach order;
+  // destroyed ones not yet let go included, as in components_.
+  using TypedComponents = std::vector<std::pair<Component*, void*>>;
+  template <class T>
+  const TypedComponents& components_of_type() const;
 
   GameTime time_;
   std::string assets_dir_;
@@ -173,7 +186,13 @@ private:
   int scene_index_ = -1;
   std::string pending_load_;
   std::vector<std::shared_ptr<SceneObject>> roots_;
-  std::vector<Component*> components_;     // every attached component, in attach order
+  std::vector<Component*> components_;    // every attached component, in attach order
+  std::uint64_t components_version_ = 1;  // changes whenever components_ does
+  struct TypedList {
+    std::uint64_t version = 0;  // components_version_ when `found` was made
+    TypedComponents found;
+  };
+  mutable std::unordered_map<std::type_index, TypedList> by_type_;
   std::vector<Component*> pending_start_;  // created, not yet started
   std::vector<std::weak_ptr<SceneObject>> doomed_objects_;
   std::vector<std::weak_ptr<Component>> doomed_components_;
@@ -197,18 +216,28 @@ T* Component::service() const {
 }
 
 template <class T>
+const Engine::TypedComponents& Engine::components_of_type() const {
+  TypedList& list = by_type_[std::type_index(typeid(T))];
+  if (list.version != components_version_) {
+    list.found.clear();
+    for (Component* c : components_)
+      if (c)
+        if (auto* t = dynamic_cast<T*>(c)) list.found.emplace_back(c, static_cast<void*>(t));
+    list.version = components_version_;
+  }
+  return list.found;
+}
+template <class T>
 T* Engine::find_component(bool include_inactive) const {
-  for (Component* c : components_)
-    if (c && !c->destroyed() && (include_inactive || c->object().active_in_hierarchy()))
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+  for (const auto& [c, t] : components_of_type<T>())
+    if (!c->destroyed() && (include_inactive || c->object().active_in_hierarchy())) return static_cast<T*>(t);
   return nullptr;
 }
 template <class T>
 std::vector<T*> Engine::find_components(bool include_inactive) const {
   std::vector<T*> out;
-  for (Component* c : components_)
-    if (c && !c->destroyed() && (include_inactive || c->object().active_in_hierarchy()))
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  for (const auto& [c, t] : components_of_type<T>())
+    if (!c->destroyed() && (include_inactive || c->object().active_in_hierarchy())) out.push_back(static_cast<T*>(t));
   return out;
 }
 }  // namespace gw

@@ -1,5 +1,5 @@
 #pragma once
-// The game's clocks. Game time is real time scaled by one global time scale (0 freezes it);
+// The game's clocks. The game time is real time scaled by one global time scale (0 freezes it);
 // real time is not scaled. Physics runs in fixed steps of game time.
 
 #include <cstdint>

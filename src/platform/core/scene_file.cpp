@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -72,6 +73,31 @@ std::string str_of(const json& j, const char* key, const std::string& def = {}) 
   return it != j.end() && it->is_string() ? it->get<std::string>() : def;
 }
 
+// Prefab files as last parsed, shared by every load in the process: a file whose text is what
+// it was last time is not parsed again (the game's scenes place the same few prefabs over and
+// over, and a scene load reads each of them). The text is read and compared every time, so an
+// edited file is always seen. Bounded: past kMaxParsedPrefabs files it starts afresh.
+struct ParsedPrefab {
+  std::string text;
+  json doc;
+};
+constexpr std::size_t kMaxParsedPrefabs = 256;
+std::mutex g_parsed_mutex;
+std::map<std::string, ParsedPrefab> g_parsed;
+
+std::optional<json> parsed_before(const std::string& path, const std::string& text) {
+  const std::lock_guard<std::mutex> lock(g_parsed_mutex);
+  auto it = g_parsed.find(path);
+  if (it == g_parsed.end() || it->second.text != text) return std::nullopt;
+  return it->second.doc;
+}
+
+void remember_parsed(const std::string& path, const std::string& text, const json& doc) {
+  const std::lock_guard<std::mutex> lock(g_parsed_mutex);
+  if (g_parsed.size() >= kMaxParsedPrefabs && !g_parsed.count(path)) g_parsed.clear();
+  g_parsed[path] = {text, doc};
+}
+
 class Builder {
 public:
   Builder(std::string scene, std::string assets) : scene_(std::move(scene)), assets_(std::move(assets)) {}
@@ -94,6 +120,10 @@ public:
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
+    if (std::optional<json> known = parsed_before(path, text)) {
+      cache_[name] = {*known, text.size()};
+      return known;
+    }
     bool too_deep = false;
     json j = parse_bounded(text, too_deep);
     if (too_deep) {
@@ -104,6 +134,7 @@ public:
       fail("prefab \"" + name + "\" is not a JSON object");
       return std::nullopt;
     }
+    remember_parsed(path, text, j);
     cache_[name] = {j, text.size()};
     return j;
   }

@@ -2,12 +2,12 @@
 // Scene and prefab files (JSON): objects with their pose, children and components with field
 // values; prefabs placed with overrides; object references written as paths.
 //
-//   {"scene": "Game", "objects": [
-//     {"name": "Canvas", "children": [{"name": "pnPause", "active": false}]},
-//     {"name": "GameManager", "components": [{"type": "GameManager", "pnPause": "/Canvas/pnPause"}]},
-//     {"prefab": "excavator", "name": "Excavator", "position": [0, 0, 5],
-//      "overrides": {"Body/Boom": {"rotation": [10, 0, 0]},
-//                    "Body": {"components": [{"type": "ExcavatorControl", "maxArm": 40}]}}}]}
+//   {"scene": "Site", "objects": [
+//     {"name": "Canvas", "children": [{"name": "Menu", "active": false}]},
+//     {"name": "Rules", "components": [{"type": "SiteRules", "menu": "/Canvas/Menu"}]},
+//     {"prefab": "crane", "name": "Crane", "position": [0, 0, 5],
+//      "overrides": {"Body/Jib": {"rotation": [10, 0, 0]},
+//                    "Body": {"components": [{"type": "CraneControl", "reach": 40}]}}}]}
 //
 // Object keys: name, tag, active, position, rotation (local Euler degrees), scale, components,
 // children, prefab, overrides. A reference "/A/B" is a path from the scene's roots; any other
@@ -36,7 +36,7 @@ public:
   static std::optional<std::vector<std::shared_ptr<SceneObject>>> parse(const std::string& text,
                                                                         const std::string& scene_name,
                                                                         const std::string& assets_dir);
-  // A new tree built from a prefab, not yet placed in the engine; null with a log line on failure.
+  // A new hierarchy of objects built from a prefab, not yet placed in the engine; null with a log line on failure.
   static std::shared_ptr<SceneObject> instantiate_prefab(const std::string& prefab, const std::string& assets_dir);
 };
 

@@ -68,7 +68,7 @@ void GamepadFeeder::refresh() {
       continue;
     }
     const char* name = SDL_GameControllerName(c);
-    pads_[id] = Pad{c, "pad " + std::to_string(id)};
+    pads_[id] = Pad{c, "pad " + std::to_string(id), {}};
     log::write(std::string("gamepad: ") + (name ? name : "a controller") + " connected");
   }
 }
@@ -103,29 +103,29 @@ void GamepadFeeder::send_key(int keycode) {
 void GamepadFeeder::sample_input() {
   if (!available_ || pads_.empty()) return;
   if (!window_) SDL_GameControllerUpdate();  // the window's event loop does it otherwise
+  const Bindings& bindings = input_.bindings();
   for (auto& [id, pad] : pads_) {
     SDL_GameController* c = pad.controller;
-    const std::string& src = pad.source;
-    input_.set_axis(src, "Steer", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTX), stick));
-    input_.set_axis(src, "ExcvatorForeArm", shape(axis_of(c, SDL_CONTROLLER_AXIS_LEFTY), stick));
-    input_.set_axis(src, "ExcvatorBody", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTX), stick));
-    input_.set_axis(src, "ExcvatorArm", shape(axis_of(c, SDL_CONTROLLER_AXIS_RIGHTY), stick));
-    const float gas = shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), trigger);
-    input_.set_axis(src, "Throttle", gas > 0.0f ? gas : -button(c, SDL_CONTROLLER_BUTTON_B));
-    input_.set_axis(src, "Brake", shape(axis_of(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT), trigger));
-    input_.set_axis(src, "ExcvatorHand",
-                    button(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) - button(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
-    input_.set_axis(src, "Horizontal",
-                    button(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - button(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
-    input_.set_axis(src, "Vertical",
-                    button(c, SDL_CONTROLLER_BUTTON_DPAD_UP) - button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
-    input_.set_axis(src, "Fire1", button(c, SDL_CONTROLLER_BUTTON_Y) - button(c, SDL_CONTROLLER_BUTTON_X));
-    const bool start = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START);
-    const bool a = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
-    if (start && !pad.start) send_key(SDLK_ESCAPE);
-    if (a && !pad.a) send_key(SDLK_RETURN);
-    pad.start = start;
-    pad.a = a;
+    std::map<std::string, float, std::less<>> sums;
+    for (const Bindings::Pad& b : bindings.pad) {
+      float reading = 0.0f;
+      const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(b.pad.c_str());
+      if (a != SDL_CONTROLLER_AXIS_INVALID) {
+        const bool is_trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        reading = shape(axis_of(c, a), is_trigger ? trigger : stick);
+      } else {
+        reading = button(c, SDL_GameControllerGetButtonFromString(b.pad.c_str()));
+      }
+      sums[b.axis] += reading * b.value;
+    }
+    for (const auto& [axis, v] : sums) input_.set_axis(pad.source, axis, v);  // Input clamps the sums
+    pad.buttons_down.resize(bindings.pad_keys.size(), false);
+    for (std::size_t i = 0; i < bindings.pad_keys.size(); ++i) {
+      const Bindings::PadKey& k = bindings.pad_keys[i];
+      const bool down = SDL_GameControllerGetButton(c, SDL_GameControllerGetButtonFromString(k.pad.c_str()));
+      if (down && !pad.buttons_down[i]) send_key(SDL_GetKeyFromName(k.key.c_str()));
+      pad.buttons_down[i] = down;
+    }
   }
 }
 

@@ -1,13 +1,9 @@
 #pragma once
-// Game controllers (SDL's game-controller layout: an Xbox-style pad) as a source of the named
-// axes, one source per pad, read at the input step of every frame:
-//
-//   left stick      x: Steer            y: ExcvatorForeArm (push up: -1, arm out)
-//   right stick     x: ExcvatorBody     y: ExcvatorArm (push up: -1, boom up)
-//   right trigger   Throttle            left trigger: Brake       B (held): Throttle -1, reverse
-//   shoulders       ExcvatorHand, left -1, right +1
-//   d-pad           Horizontal and Vertical (free camera)         Y / X: Fire1 +1 / -1
-//   Start           the Escape hotkey (pause, resume)             A: the Return hotkey
+// Pads (SDL's game controllers, in its layout: an Xbox-style pad) as a source of the named
+// axes, one source per pad, read at the input step of every frame. What each stick, trigger and
+// button does is Input's bindings (the title's "pad" and "pad_keys"): an axis gets the sum of
+// what its pad inputs give, and a "pad_keys" button presses its key once per press (the UI's
+// hotkeys, as the keyboard would).
 //
 // Sticks have a dead zone around the centre and reach full deflection (exactly 1, which a
 // machine's joint needs) a little before their mechanical end, since worn sticks seldom reach
@@ -16,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 
@@ -59,7 +56,7 @@ private:
   struct Pad {
     _SDL_GameController* controller = nullptr;
     std::string source;
-    bool start = false, a = false;  // last state, to send each press once
+    std::vector<bool> buttons_down;  // of the "pad_keys" buttons, last frame: each press sends once
   };
   void close(int instance_id);
   static void send_key(int sdl_keycode);

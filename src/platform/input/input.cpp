@@ -3,11 +3,53 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/log.hpp"
+
 namespace gw {
 
 float Input::axis(std::string_view name) const {
   auto it = axes_.find(name);
-  return it == axes_.end() ? 0.0f : it->second;
+  if (it != axes_.end()) return it->second;
+  if (!name.empty() && !declared_.count(name) && !said_unknown_.count(name)) {
+    said_unknown_.emplace(name);
+    log::write("input: the axis \"" + std::string(name) +
+               "\" is read, but no key, pad input or control is bound to it (a mistyped name?); it reads 0");
+  }
+  return 0.0f;
+}
+
+void Input::declare_axis(std::string_view name) {
+  if (!name.empty() && !declared_.count(name)) declared_.emplace(name);
+}
+
+void Input::set_default_bindings(Bindings b) {
+  defaults_ = b;
+  set_bindings(std::move(b));
+}
+
+void Input::set_bindings(Bindings b) {
+  bindings_ = std::move(b);
+  for (const std::string& a : bindings_.axes()) declared_.insert(a);
+  ++bindings_revision_;
+}
+
+void Input::grab_key(bool on) {
+  grabbing_ = on;
+  grabbed_.reset();
+}
+
+bool Input::offer_key(std::string_view key_name) {
+  if (!grabbing_) return false;
+  if (!grabbed_) grabbed_ = std::string(key_name);
+  return true;
+}
+
+std::optional<std::string> Input::take_grabbed_key() {
+  if (!grabbed_) return std::nullopt;
+  std::optional<std::string> k = std::move(grabbed_);
+  grabbed_.reset();
+  grabbing_ = false;
+  return k;
 }
 
 bool Input::key_pressed(int code) const { return pressed_.count(code) > 0; }
@@ -17,6 +59,7 @@ void Input::set_axis(std::string_view source, std::string_view name, float value
   auto& src = sources_[std::string(source)];
   if (std::isnan(value)) value = 0.0f;
   src[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+  if (!declared_.count(name)) declared_.emplace(name);  // set by a control: not a mistyped name
 }
 
 void Input::clear_source(std::string_view source) {
@@ -46,8 +89,15 @@ void Input::set_sample_tap(std::function<void(const Sampled&)> t) { tap_ = std::
 
 void Input::reset() {
   std::function<void(const Sampled&)> tap = std::move(tap_);
+  Bindings defaults = std::move(defaults_), bindings = std::move(bindings_);
+  auto declared = std::move(declared_);
+  const int revision = bindings_revision_;
   *this = Input{};
   tap_ = std::move(tap);
+  defaults_ = std::move(defaults);
+  bindings_ = std::move(bindings);
+  declared_ = std::move(declared);
+  bindings_revision_ = revision + 1;
 }
 
 }  // namespace gw

@@ -13,7 +13,7 @@
 // The file: JSON lines. The first holds what the run started from:
 //   {"recording": 1, "title": "career", "level": 3, "scene": "", "seed": 10}
 // then one line per frame (fields left out when empty):
-//   {"f": 1, "dt": 0.016666666666666666, "axes": {"Steer": -1.0}, "keys": [[55, true]],
+//   {"f": 1, "dt": 0.016666666666666666, "axes": {"Wheel": -1.0}, "keys": [[55, true]],
 //    "clicks": ["/Canvas/Pause"], "deliveries": [[0, 6]]}
 // "axes" holds the axes that changed on that frame; "deliveries" pairs a download (counted
 // from 0 in the order they started) with the frames it took.

@@ -1,10 +1,11 @@
 #pragma once
 // The keyboard as a source of the named axes: each bound key, while held, pushes its axis to its
 // value; opposite keys held together cancel, and two keys of one direction give no more than
-// full deflection. Keys are released when the window loses the focus, so none sticks.
+// full deflection. Keys are released when the window loses the focus, so none sticks, and when
+// the bindings change under them (a key rebound while held).
 //
-// The bindings are the game's documented keys (README.md, the pause panel); bindings() is the
-// one list both are checked against.
+// The keys are Input's bindings (the title's, with the player's rebinding on top), so the one
+// list of keys is data: what README.md and the pause panel show is checked against it.
 
 #include <string>
 #include <vector>
@@ -20,12 +21,6 @@ class Window;
 
 class KeyboardFeeder {
 public:
-  struct Binding {
-    SDL_Keycode key;
-    const char* axis;
-    float value;  // -1 or +1
-  };
-  static const std::vector<Binding>& bindings();
   static constexpr const char* kSource = "keyboard";
 
   explicit KeyboardFeeder(Input& input) : input_(input) {}
@@ -40,10 +35,11 @@ public:
 
 private:
   void key(SDL_Keycode k, bool down);
-  void refresh(const char* axis);
+  void refresh(const std::string& axis);
 
   Input& input_;
-  std::vector<SDL_Keycode> held_;
+  std::vector<std::string> held_;  // SDL's names of the bound keys held
+  int revision_ = -1;              // of the bindings the held keys were pressed under
   Window* window_ = nullptr;
   int listener_ = 0;
 };

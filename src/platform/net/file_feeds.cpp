@@ -1,6 +1,7 @@
 #include "platform/net/file_feeds.hpp"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -103,7 +104,7 @@ bool FileFeeds::read(std::string_view address, std::size_t limit, std::string& b
     return false;
   }
   body.clear();
-  std::vector<char> chunk(64 * 1024);
+  std::array<char, 16 * 1024> chunk;  // on the stack: no block to allocate and clear for every read
   while (in) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     body.append(chunk.data(), static_cast<std::size_t>(in.gcount()));

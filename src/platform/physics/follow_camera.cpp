@@ -93,10 +93,11 @@ glm::vec3 FollowCamera::unobstructed(glm::vec3 place) const {
 glm::vec3 FollowCamera::resting_place() const { return unobstructed(wanted_place()); }
 
 void FollowCamera::follow_player_controls(float dt) {
-  auto axis = [this](const std::string& name) { return name.empty() ? 0.0f : input().axis(name); };
+  auto axis = [this](const std::string& name) { return name.empty() ? 0.0f : input().axis(name) * sensitivity; };
+  const float tilt = invert_tilt ? -axis(tilt_axis) : axis(tilt_axis);
   orbit_ = std::remainder(orbit_ + axis(orbit_axis) * orbit_speed * dt, 360.0f);
   zoom_ = std::clamp(zoom_ - axis(zoom_axis) * zoom_speed * dt, kNearest, kFarthest);
-  tilt_ = std::clamp(tilt_ + axis(tilt_axis) * zoom_speed * dt, kLowest, kHighest);
+  tilt_ = std::clamp(tilt_ + tilt * zoom_speed * dt, kLowest, kHighest);
   // Within the view's angles at this zoom too, so that no raising goes unseen and has to be
   // undone before lowering shows.
   if (height > 0.0f) {

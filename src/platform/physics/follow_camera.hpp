@@ -14,7 +14,9 @@
 // farther, each from a named axis (none by default): `orbit_axis` turns it `orbit_speed`
 // degrees a second at full deflection (positive: the view swings right), `tilt_axis`
 // raises it, `zoom_axis` brings it nearer; the view keeps its turn, height and distance until
-// the player changes them, within limits that keep the machine in the picture. Whatever the
+// the player changes them, within limits that keep the machine in the picture. The player's
+// `sensitivity` multiplies all three speeds, and `invert_tilt` makes the tilt axis lower the
+// view instead (set by the game from its settings; not scene fields). Whatever the
 // tilt and zoom, the view looks down on the look point at no less than `flattest` and no more
 // than `steepest` degrees, so it never ends up looking straight down, where depth cannot be read.
 //
@@ -58,6 +60,8 @@ public:
   Ref<SceneObject> focus;     // kept in the picture beside the machine; none: the machine only
   Ref<SceneObject> heading;   // whose facing the camera stays behind; none: the target's
   float focus_share = 0.0f;   // 0..1 of the way from the machine's look point to the focus
+  float sensitivity = 1.0f;   // times the orbit, tilt and zoom speeds
+  bool invert_tilt = false;   // the tilt axis lowers the view
 
   void on_enable() override;
   void on_after_frame() override;

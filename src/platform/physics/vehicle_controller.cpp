@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/anim/animator.hpp"
+#include "platform/anim/clip_player.hpp"
 #include "platform/core/game_time.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
@@ -151,9 +152,9 @@ void VehicleController::drive_body(Rigidbody& rb, float dt) {
     attitude_known_ = false;
     return;
   }
-  const float throttle = accept_input ? std::clamp(input().axis("Throttle"), -1.0f, 1.0f) : 0.0f;
-  const float brake = accept_input ? std::clamp(input().axis("Brake"), 0.0f, 1.0f) : 1.0f;
-  const float steer = accept_input ? std::clamp(input().axis("Steer"), -1.0f, 1.0f) : 0.0f;
+  const float throttle = accept_input ? std::clamp(input().axis(throttle_axis), -1.0f, 1.0f) : 0.0f;
+  const float brake = accept_input ? std::clamp(input().axis(brake_axis), 0.0f, 1.0f) : 1.0f;
+  const float steer = accept_input ? std::clamp(input().axis(steer_axis), -1.0f, 1.0f) : 0.0f;
   const glm::vec3 v = rb.velocity();
   if (!accept_input && glm::length(v) < kRestSpeed) {
     speed = 0.0f;
@@ -215,10 +216,12 @@ void VehicleController::drive_walker(CharacterController& cc, float dt) {
   if (!accept_input) {
     speed = 0.0f;
     if (anim) anim->set_bool("walking", false);
+    if (walk_clip_speed > 0.0f)
+      if (auto* player = object().get_component<ClipPlayer>()) player->rate = 1.0f;
     return;
   }
-  const float throttle = std::clamp(input().axis("Throttle"), -1.0f, 1.0f);
-  const float steer = std::clamp(input().axis("Steer"), -1.0f, 1.0f);
+  const float throttle = std::clamp(input().axis(throttle_axis), -1.0f, 1.0f);
+  const float steer = std::clamp(input().axis(steer_axis), -1.0f, 1.0f);
   Transform& t = transform();
   const glm::vec3 h = glm::angleAxis(glm::radians(steer * turn_rate * dt), kUp) * heading_of(t.world_rotation());
   t.set_world_rotation(frame_from(kUp, h));
@@ -226,7 +229,11 @@ void VehicleController::drive_walker(CharacterController& cc, float dt) {
   fall_speed_ = cc.is_grounded() ? 0.0f : fall_speed_ + 9.81f * dt;
   cc.move(h * speed * dt - kUp * fall_speed_ * dt);
   grounded = cc.is_grounded();
-  if (anim) anim->set_bool("walking", std::abs(speed) > kWalkingSpeed);
+  const bool walking = std::abs(speed) > kWalkingSpeed;
+  if (anim) anim->set_bool("walking", walking);
+  if (walk_clip_speed > 0.0f)
+    if (auto* player = object().get_component<ClipPlayer>())
+      player->rate = walking ? std::abs(speed) / walk_clip_speed : 1.0f;
 }
 
 void VehicleController::animate_wheels(float dt) {
@@ -257,6 +264,9 @@ GW_COMPONENT(VehicleController, [](TypeBuilder<VehicleController>& t) {
   t.field("tracked", &V::tracked);
   t.field("max_speed", &V::max_speed).hint("m/s");
   t.field("max_steer", &V::max_steer).hint("degrees");
+  t.field("throttle_axis", &V::throttle_axis);
+  t.field("brake_axis", &V::brake_axis);
+  t.field("steer_axis", &V::steer_axis);
   t.field("max_reverse_speed", &V::max_reverse_speed).hint("m/s");
   t.field("acceleration", &V::acceleration).hint("m/s^2");
   t.field("brake_deceleration", &V::brake_deceleration).hint("m/s^2");
@@ -273,6 +283,7 @@ GW_COMPONENT(VehicleController, [](TypeBuilder<VehicleController>& t) {
   t.field("wheels", &V::wheels);
   t.field("steered_wheels", &V::steered_wheels);
   t.field("wheel_radius", &V::wheel_radius).hint("m");
+  t.field("walk_clip_speed", &V::walk_clip_speed).hint("m/s; 0: walking clips run as made");
   t.field("speed", &V::speed).runtime().hint("m/s");
   t.field("steer_angle", &V::steer_angle).runtime().hint("degrees");
   t.field("grounded", &V::grounded).runtime();

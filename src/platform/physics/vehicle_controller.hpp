@@ -21,15 +21,19 @@
 // raises the body's angular drag so that no contact sets the machine spinning (a machine that
 // rolls over is no fun to recover in a game with no crane to right it).
 //
-// Input: the axes "Throttle" (-1 back .. +1 forward), "Brake" (0 .. 1; negative counts as 0) and
-// "Steer" (-1 left .. +1 right). A machine frozen by a script (Rigidbody freeze_all) or made
+// Input: three named axes, the scene's names for them in `throttle_axis` (-1 back .. +1 forward),
+// `brake_axis` (0 .. 1; negative counts as 0) and `steer_axis` (-1 left .. +1 right); an empty
+// name reads 0. A machine frozen by a script (Rigidbody freeze_all) or made
 // kinematic is left alone entirely; so is a machine at rest that ignores input, so it can sleep.
 //
 // A worker on foot drives the same way when its object carries a CharacterController instead of a
-// Rigidbody: "Throttle" walks forward and back at up to max_speed, "Steer" turns at turn_rate,
-// gravity pulls while it is off the ground, and an Animator on it gets the bool "walking".
+// Rigidbody: the throttle walks forward and back at up to max_speed, steering turns at turn_rate,
+// gravity pulls while it is off the ground, and an Animator on it gets the bool "walking". With
+// `walk_clip_speed` set, the ClipPlayer on it runs the walk at the pace of the walker's speed
+// (twice the clip's speed, twice as fast) and everything else at the pace it was made.
 // With neither on its object the controller drives nothing.
 
+#include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -49,6 +53,9 @@ public:
   bool tracked = false;       // tracks turn on the spot; wheels steer
   float max_speed = 8.0f;     // metres per second
   float max_steer = 30.0f;    // degrees of wheel angle (wheeled machines)
+  std::string throttle_axis;  // the input axes it drives by
+  std::string brake_axis;
+  std::string steer_axis;
 
   float max_reverse_speed = 4.0f;         // m/s
   float acceleration = 3.0f;              // m/s^2 toward the asked speed
@@ -68,7 +75,8 @@ public:
   // their local Y by the steering angle. Both optional.
   std::vector<Ref<SceneObject>> wheels;
   std::vector<Ref<SceneObject>> steered_wheels;
-  float wheel_radius = 0.5f;  // m, for the spin of `wheels`
+  float wheel_radius = 0.5f;     // m, for the spin of `wheels`
+  float walk_clip_speed = 0.0f;  // m/s a walker's walking clip was made for; 0: it runs as made
 
   // State, read by scripts and the inspector.
   float speed = 0.0f;        // m/s along the machine's forward, negative backwards

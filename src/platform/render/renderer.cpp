@@ -106,7 +106,8 @@ flat in vec3 v_sun;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;
 uniform vec3 u_eye;
-uniform sampler2DShadow u_shadow_map;
+uniform sampler2DShadow u_shadow_map;  // what stands still
+uniform sampler2DShadow u_moving_map;  // what moves, in the same box
 uniform float u_shadow_texel;  // one texel of the shadow map, in its coordinates
 out vec4 o_color;
 // Outside the shadow map's box everything is in the sun.
@@ -119,18 +120,25 @@ float outside(vec3 p) {
 constexpr const char* kSunlitNone = R"(float sunlit() { return 1.0; }
 )";
 
+// One lookup: in the map of what stands still, or in both maps when something moves.
+constexpr const char* kLookStill = R"(float look(vec3 p) { return texture(u_shadow_map, p); }
+)";
+constexpr const char* kLookBoth =
+    R"(float look(vec3 p) { return min(texture(u_shadow_map, p), texture(u_moving_map, p)); }
+)";
+
 constexpr const char* kSunlitOne = R"(float sunlit() {
-  return max(texture(u_shadow_map, v_shadow), outside(v_shadow));
+  return max(look(v_shadow), outside(v_shadow));
 }
 )";
 
 constexpr const char* kSunlitRing = R"(float sunlit() {
   vec3 p = v_shadow;
   float t = u_shadow_texel;
-  float s = texture(u_shadow_map, p + vec3(-1.5 * t, 0.5 * t, 0.0));
-  s += texture(u_shadow_map, p + vec3(0.5 * t, 1.5 * t, 0.0));
-  s += texture(u_shadow_map, p + vec3(1.5 * t, -0.5 * t, 0.0));
-  s += texture(u_shadow_map, p + vec3(-0.5 * t, -1.5 * t, 0.0));
+  float s = look(p + vec3(-1.5 * t, 0.5 * t, 0.0));
+  s += look(p + vec3(0.5 * t, 1.5 * t, 0.0));
+  s += look(p + vec3(1.5 * t, -0.5 * t, 0.0));
+  s += look(p + vec3(-0.5 * t, -1.5 * t, 0.0));
   return max(s * 0.25, outside(p));
 }
 )";
@@ -232,6 +240,14 @@ constexpr float kWideRadius = 30.0f;
 // How far the shadow map's box reaches towards the sun from the machine (metres): tall cranes
 // and the tops of buildings still cast.
 constexpr float kShadowReach = 120.0f;
+// The shadow map's box stays where it is until the machine has gone this share of the box's
+// half-width from its middle (the shadows of what stands still are then drawn again).
+constexpr float kShadowSlack = 0.25f;
+// A pose that moved more than this (in any element of its matrix: metres, or about radians)
+// since the mesh last counted as at rest has it on the move; after this many frames without
+// that it counts as at rest again.
+constexpr float kRestTolerance = 1e-3f;
+constexpr int kSettleFrames = 30;
 
 unsigned compile(GLenum type, const char* body) {
   const GLuint s = glCreateShader(type);
@@ -304,6 +320,13 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
   return planes;
 }
 
+// Spreads a number's bits over all 64 (splitmix64's finaliser): sums of these tell sets apart.
+std::uint64_t mix(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
 
 std::optional<Renderer::Quality> Renderer::parse_quality(std::string_view name) {
@@ -324,27 +347,30 @@ const char* Renderer::quality_name(Quality q) {
 
 Renderer::Profile Renderer::profile(Quality q) {
   switch (q) {
-    case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1};
-    case Quality::Low: return {0.6f, 512, 1, false, 30.0f, 300.0f, 8};
-    case Quality::Medium: return {0.8f, 1024, 1, true, 40.0f, 500.0f, 4};
-    case Quality::High: return {1.0f, 1536, 4, true, 50.0f, 700.0f, 2};
+    case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
+    case Quality::Low: return {0.6f, 512, 1, false, 30.0f, 300.0f, 8, 2};
+    case Quality::Medium: return {0.8f, 1024, 1, true, 40.0f, 500.0f, 4, 1};
+    case Quality::High: return {1.0f, 1536, 4, true, 50.0f, 700.0f, 2, 1};
   }
-  return {1.0f, 0, 0, false, 0.0f, 500.0f, 1};
+  return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
 }
 
 Renderer::Renderer(Window& window) : window_(window) {
   legacy_program_ = link_program(kLegacyVertex, kLegacyFragment);
   for (std::size_t i = 0; i < lit_programs_.size(); ++i) {
-    const char* sunlit = i == 0 ? kSunlitNone : i == 1 ? kSunlitOne : kSunlitRing;
-    lit_programs_[i] = link_program(kLitVertex, (std::string(kLitFragmentHead) + sunlit + kLitFragmentMain).c_str());
+    const std::string sunlit = i == 0
+                                   ? std::string(kSunlitNone)
+                                   : std::string(i > 2 ? kLookBoth : kLookStill) + (i % 2 ? kSunlitOne : kSunlitRing);
+    lit_programs_[i] = link_program(kLitVertex, (kLitFragmentHead + sunlit + kLitFragmentMain).c_str());
   }
   depth_program_ = link_program(kDepthVertex, kDepthFragment);
   sky_program_ = link_program(kSkyVertex, kSkyFragment);
   copy_program_ = link_program(kCopyVertex, kCopyFragment);
   if (!legacy_program_ || !depth_program_ || !sky_program_ || !copy_program_ ||
       std::find(lit_programs_.begin(), lit_programs_.end(), 0u) != lit_programs_.end()) {
-    for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_, lit_programs_[0], lit_programs_[1],
-                       lit_programs_[2]})
+    for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_})
+      if (p) glDeleteProgram(p);
+    for (unsigned p : lit_programs_)
       if (p) glDeleteProgram(p);
     throw std::runtime_error("the renderer's shader did not build");
   }
@@ -377,22 +403,27 @@ Renderer::Renderer(Window& window) : window_(window) {
 Renderer::~Renderer() {
   release(scaled_);
   release(shadow_);
+  release(moving_shadow_);
   release(map_cache_);
   glDeleteBuffers(1, &instance_vbo_);
   glDeleteBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glDeleteVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
   glDeleteVertexArrays(1, &sky_vao_);
-  for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_, lit_programs_[0], lit_programs_[1],
-                     lit_programs_[2]})
-    glDeleteProgram(p);
+  for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_}) glDeleteProgram(p);
+  for (unsigned p : lit_programs_) glDeleteProgram(p);
 }
 
 void Renderer::set_quality(Quality q) {
   quality_ = q;
   map_cache_state_.valid = false;
+  shadow_state_.valid = false;
 }
 
-void Renderer::scene_loaded() { map_cache_state_.valid = false; }
+void Renderer::scene_loaded() {
+  map_cache_state_.valid = false;
+  shadow_state_.valid = false;
+  rest_.clear();  // the old scene's meshes are gone: their addresses may be reused
+}
 
 void Renderer::resize(Target& t, glm::ivec2 size, bool depth_texture) {
   if (t.size == size && (t.framebuffer || t.refused)) return;
@@ -473,6 +504,7 @@ Renderer::Rect Renderer::minimap_rect(glm::ivec2 drawable, int top) {
 
 void Renderer::collect(const Engine& engine) {
   items_.clear();
+  ++frame_count_;
   for (MeshRenderer* mr : engine.find_components<MeshRenderer>()) {
     if (!mr->visible || !mr->is_active_and_enabled()) continue;
     const auto kind = mr->mesh_kind();
@@ -489,21 +521,43 @@ void Renderer::collect(const Engine& engine) {
     if (std::abs(det) < 1e-12f) continue;  // scaled flat to nothing: nothing to see
     // Every shape fits in the unit cube about its centre: a sphere of half its diagonal.
     const float stretch = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+    // A mesh seen for the first time counts as at rest: most of a scene never moves.
+    auto [rest, fresh] = rest_.try_emplace(mr, Rest{model, kSettleFrames, frame_count_});
+    if (!fresh) {
+      bool moved = false;
+      for (int c = 0; c < 4 && !moved; ++c)
+        for (int r = 0; r < 4 && !moved; ++r) moved = std::abs(model[c][r] - rest->second.model[c][r]) > kRestTolerance;
+      if (moved) rest->second = {model, 0, frame_count_};
+      else rest->second = {rest->second.model, std::min(rest->second.still_frames + 1, kSettleFrames), frame_count_};
+    }
+    // Ground and hills: wide both ways and low for their width (the half-size of the box round it).
+    const glm::vec3 half = 0.5f * (glm::abs(m3[0]) + glm::abs(m3[1]) + glm::abs(m3[2]));
+    const float narrow = std::min(half.x, half.z);
+    const bool ground = 2.0f * narrow >= kGroundWidth * 0.5f && half.y * 3.0f < narrow;
     items_.push_back({{model, glm::inverseTranspose(m3), mr->color},
                       glm::vec4(glm::vec3(model[3]), stretch * 0.8661f),
+                      mr,
                       static_cast<std::uint8_t>(*kind),
-                      det < 0.0f});
+                      det < 0.0f,
+                      rest->second.still_frames < kSettleFrames,
+                      ground});
   }
+  // Forget the meshes that are gone.
+  for (auto it = rest_.begin(); it != rest_.end();)
+    it = it->second.seen == frame_count_ ? std::next(it) : rest_.erase(it);
 }
 
-int Renderer::gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, bool casters_only,
-                     bool cull) {
+int Renderer::gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, Pick pick, bool cull) {
   for (auto& kind : batches_)
     for (Batch& b : kind) b.instances.clear();
   const auto planes = frustum_planes(view_projection);
   int n = 0;
+  gathered_ = 0;
   for (const Item& it : items_) {
-    if (casters_only && it.kind == static_cast<std::uint8_t>(MeshKind::Plane)) continue;
+    if (pick != Pick::Everything) {
+      if (it.kind == static_cast<std::uint8_t>(MeshKind::Plane) || it.ground) continue;
+      if ((pick == Pick::StillCasters && it.moving) || (pick == Pick::MovingCasters && !it.moving)) continue;
+    }
     if (cull) {
       const glm::vec3 c(it.bounds);
       const float r = it.bounds.w;
@@ -517,6 +571,7 @@ int Renderer::gather(const glm::mat4& view_projection, const glm::vec3& eye, flo
       if (!inside) continue;
     }
     batches_[it.kind][it.mirrored ? 1 : 0].instances.push_back(it.instance);
+    gathered_ += mix(reinterpret_cast<std::uintptr_t>(it.source) * 8u + it.kind);
     ++n;
   }
   return n;
@@ -577,52 +632,84 @@ void Renderer::draw_batches(const View& v, unsigned program) {
 void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix) {
   const Profile p = profile(quality_);
   resize(shadow_, glm::ivec2(p.shadow_map), true);
-  if (!shadow_.framebuffer) return;
-  // Looking along the sunlight, the box round the machine, moved in whole texels so that the
-  // shadows' edges stand still while the machine drives.
+  resize(moving_shadow_, glm::ivec2(p.shadow_map), true);
+  if (!shadow_.framebuffer || !moving_shadow_.framebuffer) return;
+  // Looking along the sunlight, the box round the machine. It stays put while the machine moves
+  // about in its middle, and is then moved in whole texels, so that the shadows' edges stand
+  // still.
   const glm::vec3 dir = glm::normalize(settings_.sun_direction);
   const glm::vec3 up = std::abs(dir.z) < 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
   const glm::mat4 light = glm::lookAtLH(glm::vec3(0.0f), dir, up);
   const glm::vec3 f = glm::vec3(light * glm::vec4(focus, 1.0f));
   const float r = p.shadow_radius;
-  const float texel = 2.0f * r / static_cast<float>(p.shadow_map);
-  const float cx = std::round(f.x / texel) * texel, cy = std::round(f.y / texel) * texel;
-  const glm::mat4 projection = glm::orthoLH_NO(cx - r, cx + r, cy - r, cy + r, f.z - kShadowReach, f.z + r);
-  const glm::mat4 light_vp = projection * light;
-
-  const int casters = gather(light_vp, focus, std::numeric_limits<float>::infinity(), true, true);
-  stats_.shadow_casters = casters;
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
-  glViewport(0, 0, p.shadow_map, p.shadow_map);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  if (casters > 0) {
+  auto& st = shadow_state_;
+  const bool moved_far = glm::any(glm::greaterThan(glm::abs(f - st.centre), glm::vec3(kShadowSlack * r)));
+  const bool fresh_box = !st.valid || moved_far;
+  if (fresh_box) {
+    const float texel = 2.0f * r / static_cast<float>(p.shadow_map);
+    st.centre = {std::round(f.x / texel) * texel, std::round(f.y / texel) * texel, f.z};
+    const glm::vec3& c = st.centre;
+    st.light_view_projection = glm::orthoLH_NO(c.x - r, c.x + r, c.y - r, c.y + r, c.z - kShadowReach, c.z + r) * light;
+    st.valid = false;
+  }
+  const glm::mat4 light_vp = st.light_view_projection;
+  auto draw_into = [&](const Target& t, int casters) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glViewport(0, 0, p.shadow_map, p.shadow_map);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (casters == 0) return;
     upload_instances();
     glUseProgram(depth_program_);
-    // Both faces cast (thin walls and open shapes too); the offset keeps lit faces out of their own shadow.
-    glDisable(GL_CULL_FACE);
+    // The faces turned away from the sun cast (what is lit then never shadows itself); the
+    // offset keeps thin things' lit faces out of their own shadow.
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     View v;
     v.view_projection = light_vp;
     draw_batches(v, depth_program_);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  };
+
+  // What stands still, drawn again only when the box moved or what it holds changed.
+  const int still = gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::StillCasters, true);
+  if (!st.valid || gathered_ != st.still) {
+    draw_into(shadow_, still);
+    st = {st.light_view_projection, st.centre, gathered_, true, st.moving_empty, st.frame};
+    stats_.still_shadows_redrawn = true;
   }
+  // What moves: every frame (or every few), and cleared once when nothing does.
+  ++st.frame;
+  const int moving = gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::MovingCasters, true);
+  const bool due = moving > 0 ? fresh_box || st.moving_empty || st.frame % std::max(p.shadow_every, 1) == 0
+                              : fresh_box || !st.moving_empty;
+  if (due) {
+    draw_into(moving_shadow_, moving);
+    st.moving_empty = moving == 0;
+  }
+  stats_.shadow_casters = still + moving;
+  stats_.moving_casters = moving;
+
   // From world to the shadow map's [0, 1] texture coordinates and depth.
   const glm::mat4 bias =
       glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
   shadow_matrix = bias * light_vp;
-  glBindTexture(GL_TEXTURE_2D, shadow_.depth);
   const GLint filter = p.shadow_soft ? GL_LINEAR : GL_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  for (unsigned tex : {shadow_.depth, moving_shadow_.depth}) {
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  }
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 unsigned Renderer::use_lit_program(const glm::mat4& shadow_matrix, bool shadows) {
   const Profile p = profile(quality_);
-  const bool on = shadows && shadow_.framebuffer != 0 && p.shadow_taps > 0;
-  const unsigned prog = lit_programs_[on ? (p.shadow_taps > 1 ? 2 : 1) : 0];
+  const bool on = shadows && shadow_.framebuffer != 0 && moving_shadow_.framebuffer != 0 && p.shadow_taps > 0;
+  // The moving map is read only while it holds something.
+  const std::size_t which = on ? (p.shadow_taps > 1 ? 2u : 1u) + (shadow_state_.moving_empty ? 0u : 2u) : 0u;
+  const unsigned prog = lit_programs_[which];
   glUseProgram(prog);
   set(prog, "u_to_sun", -glm::normalize(settings_.sun_direction));
   set(prog, "u_sun_color", settings_.sun_color);
@@ -633,6 +720,9 @@ unsigned Renderer::use_lit_program(const glm::mat4& shadow_matrix, bool shadows)
   set(prog, "u_shadow_texel", on ? 1.0f / static_cast<float>(p.shadow_map) : 0.0f);
   set(prog, "u_normal_offset", on ? 1.5f * 2.0f * p.shadow_radius / static_cast<float>(p.shadow_map) : 0.0f);
   set(prog, "u_shadow_map", 0);
+  set(prog, "u_moving_map", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, on ? moving_shadow_.depth : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, on ? shadow_.depth : 0);
   return prog;
@@ -745,7 +835,7 @@ void Renderer::draw_scene() {
     set(legacy_program_, "u_sun_color", settings_.sun_color);
     set(legacy_program_, "u_ambient", settings_.ambient);
     set(legacy_program_, "u_fog_color", sky);
-    stats_.meshes_drawn = gather(main.view_projection, main.eye, 0.0f, false, false);
+    stats_.meshes_drawn = gather(main.view_projection, main.eye, 0.0f, Pick::Everything, false);
     upload_instances();
     draw_batches(main, legacy_program_);
   } else {
@@ -773,7 +863,7 @@ void Renderer::draw_scene() {
       return it.bounds.w > kWideRadius ? std::numeric_limits<float>::max() : glm::dot(d, d);
     };
     std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return order(a) < order(b); });
-    const int seen = gather(main.view_projection, main.eye, fog_end, false, true);
+    const int seen = gather(main.view_projection, main.eye, fog_end, Pick::Everything, true);
     stats_.meshes_drawn = seen;
     stats_.meshes_culled = static_cast<int>(items_.size()) - seen;
     // The ground carried on to the horizon: the widest ground under the camera, again, centred
@@ -809,6 +899,9 @@ void Renderer::draw_scene() {
   }
 
   if (centre) draw_minimap(engine, *map, *centre, size);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   glUseProgram(0);
 }
 
@@ -859,12 +952,12 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (quality_ == Quality::Legacy) {
-      gather(now.view_projection, now.eye, 0.0f, false, false);
+      gather(now.view_projection, now.eye, 0.0f, Pick::Everything, false);
       upload_instances();
       glUseProgram(legacy_program_);
       draw_batches(now, legacy_program_);
     } else {
-      gather(now.view_projection, now.eye, std::numeric_limits<float>::infinity(), false, true);
+      gather(now.view_projection, now.eye, std::numeric_limits<float>::infinity(), Pick::Everything, true);
       upload_instances();
       draw_batches(now, use_lit_program(glm::mat4(1.0f), false));
     }
@@ -890,7 +983,7 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
       glClearColor(bg.r, bg.g, bg.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       const View whole = top_view(centre, cache_metres);
-      gather(whole.view_projection, whole.eye, std::numeric_limits<float>::infinity(), false, true);
+      gather(whole.view_projection, whole.eye, std::numeric_limits<float>::infinity(), Pick::Everything, true);
       upload_instances();
       draw_batches(whole, use_lit_program(glm::mat4(1.0f), false));
       glBindFramebuffer(GL_FRAMEBUFFER, 0);

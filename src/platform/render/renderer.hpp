@@ -15,6 +15,12 @@
 // of its own a little larger than the map, kept for a few frames and slid under the map as its target moves; only its
 // dots are drawn anew every frame.
 //
+// The shadows come from two maps over the same box round the machine: one of what stands still,
+// drawn again only when that changes or when the machine has gone far from the box's middle, and
+// one of what has moved in the last half second, drawn every frame (every other on low) and read
+// only while it holds something. The ground and hills (wide and low) cast nothing; casters throw
+// the shadow of their faces turned from the sun.
+//
 // The ground never ends in sight: the widest ground plane under the camera is carried on to the
 // horizon, where the fog meets the sky in the same colour.
 //
@@ -29,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -42,6 +49,7 @@
 namespace gw {
 
 class Camera;
+class MeshRenderer;
 class Window;
 
 class Renderer : public EngineSystem {
@@ -63,6 +71,7 @@ public:
     float shadow_radius;  // metres around the machine the shadow map covers
     float fog_end;        // metres: beyond this only sky is left, and nothing is drawn
     int minimap_every;    // the minimap's picture is drawn anew every this many frames
+    int shadow_every;     // the shadows of things on the move are drawn anew every this many frames
   };
   static Profile profile(Quality q);
 
@@ -86,10 +95,12 @@ public:
   };
 
   struct FrameStats {
-    int meshes_drawn = 0;          // in the main view
-    int meshes_culled = 0;         // live meshes the main view left out: outside its frustum or beyond the fog
-    int shadow_casters = 0;        // drawn into the shadow map
-    bool minimap_redrawn = false;  // the minimap's picture was drawn anew this frame (else the kept one was used)
+    int meshes_drawn = 0;                // in the main view
+    int meshes_culled = 0;               // live meshes the main view left out: outside its frustum or beyond the fog
+    int shadow_casters = 0;              // in the shadow map's box, standing still or moving
+    int moving_casters = 0;              // of those, the ones on the move (their shadows are drawn every frame)
+    bool still_shadows_redrawn = false;  // the shadows of what stands still were drawn anew this frame
+    bool minimap_redrawn = false;        // the minimap's picture was drawn anew this frame (else the kept one was used)
     bool minimap_drawn = false;
     int minimap_icons_drawn = 0;  // live MinimapIcons drawn as dots on the minimap
     bool default_view = false;    // no active camera: the fallback view was used
@@ -140,9 +151,14 @@ private:
   struct Item {
     Instance instance;
     glm::vec4 bounds;
+    const MeshRenderer* source;
     std::uint8_t kind;
     bool mirrored;
+    bool moving;  // its pose changed within the last few frames
+    bool ground;  // wide and low: the ground or a hill, which throws no shadow worth drawing
   };
+  // Which of this frame's items a pass takes.
+  enum class Pick { Everything, StillCasters, MovingCasters };
   // The objects of one mesh kind and one winding, drawn with a single instanced call.
   struct Batch {
     std::vector<Instance> instances;
@@ -163,8 +179,9 @@ private:
 
   void collect(const Engine& engine);
   // Fills the batches with the items a view can see; returns how many. `max_distance` (metres
-  // from `eye`) leaves out what lies wholly beyond it; `casters_only` leaves out flat planes.
-  int gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, bool casters_only, bool cull);
+  // from `eye`) leaves out what lies wholly beyond it. Casters are all but flat planes and the
+  // wide ground and hills, which throw their shadow on nothing but themselves.
+  int gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, Pick pick, bool cull);
   void upload_instances();
   void draw_batches(const View& v, unsigned program);
   void draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix);
@@ -186,7 +203,9 @@ private:
   Quality quality_ = Quality::Medium;
   FrameStats stats_;
   unsigned legacy_program_ = 0, depth_program_ = 0, sky_program_ = 0, copy_program_ = 0;
-  std::array<unsigned, 3> lit_programs_{};  // by shadow lookups: none, one, a ring
+  // By shadow lookups: none; one or a ring in the map of what stands still; one or a ring in
+  // both maps.
+  std::array<unsigned, 5> lit_programs_{};
   unsigned sky_vao_ = 0;  // no attributes: the sky's and the pictures' triangles come from the vertex id
   std::array<unsigned, kKinds> vao_{};
   std::array<unsigned, kKinds> vbo_{};
@@ -199,7 +218,26 @@ private:
   // Kept between frames so that their storage is reused.
   std::array<std::array<Batch, 2>, kKinds> batches_;
   Target scaled_;  // the 3D view below full scale
-  Target shadow_;  // depth only, a texture
+  // Depth only, textures: the shadows of what stands still, drawn again only when that changes
+  // or the machine has gone far, and of what moves, drawn every frame.
+  Target shadow_, moving_shadow_;
+  struct {
+    glm::mat4 light_view_projection{1.0f};
+    glm::vec3 centre{0.0f};   // of the box, in the light's view
+    std::uint64_t still = 0;  // which still casters the map holds
+    bool valid = false;
+    bool moving_empty = false;  // the moving map was cleared and nothing was drawn into it since
+    int frame = 0;
+  } shadow_state_;
+  // Each mesh's pose when it last counted as at rest, and for how many frames it has stayed there.
+  struct Rest {
+    glm::mat4 model;
+    int still_frames;
+    std::uint32_t seen;  // the frame it was last collected in
+  };
+  std::unordered_map<const MeshRenderer*, Rest> rest_;
+  std::uint64_t gathered_ = 0;  // which items the last gather() took, as a sum of their mixed addresses and kinds
+  std::uint32_t frame_count_ = 0;
   Target map_cache_;
   struct {
     glm::vec3 centre{0.0f};

@@ -1,6 +1,6 @@
 #pragma once
 // Reads (text key, integer value) rows straight from the pages of an SQLite file that SQLite
-// itself no longer reads to the end (a flipped bit in a page header, a broken b-tree): the
+// itself no longer reads to the end (a flipped bit in a page header, a broken index page): the
 // leaf pages of every table are walked cell by cell, and a cell that does not decode as such
 // a row is skipped, so a damaged file gives up only its damaged rows. Committed frames of the
 // file's -wal, if there is one, are read after the main file and win over it.

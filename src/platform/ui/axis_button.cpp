@@ -8,6 +8,8 @@
 
 namespace gw {
 
+void AxisButton::on_create() { input().declare_axis(axis); }
+
 void AxisButton::press() {
   if (!is_active_and_enabled() || axis.empty()) return;
   if (holds_++ > 0) return;

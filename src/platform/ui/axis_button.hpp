@@ -14,7 +14,7 @@ namespace gw {
 
 class AxisButton : public Component {
 public:
-  std::string axis;    // "ExcvatorArm", "Steer", ...
+  std::string axis;    // the named Input axis it sets
   float value = 1.0f;  // -1..1 while held
 
   // A pointer went down on it / let go of it (several fingers may hold one button).
@@ -23,6 +23,7 @@ public:
   void release_all();
   bool held() const { return holds_ > 0; }
 
+  void on_create() override;  // its axis is one a control sets
   void on_disable() override { release_all(); }
 
 private:

@@ -17,11 +17,11 @@ Canvas::Area Canvas::area_kind() const {
   if (area == "screen") return Area::Screen;
   if (area == "top") return Area::Top;
   if (area == "bottom") return Area::Bottom;
-  return Area::Game;
+  return Area::Play;
 }
 
 void Canvas::check(SceneCheck& out) const {
-  if (!area.empty() && area_kind() == Area::Game)
+  if (!area.empty() && area_kind() == Area::Play)
     out.problem(*this, "area \"" + area + "\" is none of \"\", \"screen\", \"top\" or \"bottom\"");
 }
 

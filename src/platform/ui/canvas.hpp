@@ -29,7 +29,7 @@ public:
   std::vector<float> reference_size{1280.0f, 720.0f};  // [w, h] in reference pixels
   std::string area;                                    // "", "screen", "top" or "bottom"
 
-  enum class Area { Game, Screen, Top, Bottom };
+  enum class Area { Play, Screen, Top, Bottom };
   Area area_kind() const;  // an unknown name counts as the game's part (the checker reports it)
 
   // Screen units per reference pixel on a screen of this size (0 for an empty screen).

@@ -90,7 +90,7 @@ void Inspector::draw(const Engine& engine) {
   if (ImGui::Begin("Components")) {
     SceneObject* o = selected();
     if (!o) {
-      ImGui::TextDisabled("Choose an object in the scene tree.");
+      ImGui::TextDisabled("Choose an object in the scene's hierarchy.");
     } else {
       ImGui::Text("%s", o->path().c_str());
       ImGui::TextDisabled("tag \"%s\"  %s", o->tag().c_str(), o->active_in_hierarchy() ? "active" : "inactive");

@@ -1,5 +1,5 @@
 #pragma once
-// The debugging overlay (F1): the scene tree, every component of the chosen object with its
+// The debugging overlay (F1): the scene's hierarchy, every component of the chosen object with its
 // fields as its field table gives them, and the last lines of the log. Drawn with Dear ImGui
 // inside the UI's frame; while it is open its windows take the mouse.
 

@@ -21,6 +21,11 @@ float deflection(float along, float radius, float dead_zone) {
 
 }  // namespace
 
+void Joystick::on_create() {
+  input().declare_axis(horizontal_axis);
+  input().declare_axis(vertical_axis);
+}
+
 void Joystick::drag(glm::vec2 from_centre) {
   if (!is_active_and_enabled()) return;
   if (source_.empty()) {

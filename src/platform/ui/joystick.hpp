@@ -21,10 +21,10 @@ class SceneObject;
 
 class Joystick : public Component {
 public:
-  std::string horizontal_axis = "Horizontal";  // empty: not fed
-  std::string vertical_axis = "Vertical";      // empty: not fed
-  float radius = 80.0f;                        // reference px from the centre to full deflection
-  float dead_zone = 0.1f;                      // fraction of the radius that reads 0
+  std::string horizontal_axis;  // the named Input axes it sets; empty: not fed
+  std::string vertical_axis;
+  float radius = 80.0f;    // reference px from the centre to full deflection
+  float dead_zone = 0.1f;  // fraction of the radius that reads 0
   Ref<SceneObject> knob;
 
   // The finger is `from_centre` reference px from the centre (y down, as on the screen).
@@ -33,6 +33,7 @@ public:
   glm::vec2 value() const { return value_; }  // x right, y up; -1..1 each
   bool dragged() const { return dragged_; }
 
+  void on_create() override;  // its axes are ones a control sets
   void on_disable() override { release(); }
 
 private:

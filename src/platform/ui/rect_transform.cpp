@@ -12,15 +12,16 @@ glm::vec2 RectTransform::pair(const std::vector<float>& v, glm::vec2 fallback) {
 glm::vec2 RectTransform::offset_xy() const { return pair(offset, glm::vec2(0.0f)); }
 glm::vec2 RectTransform::size_xy() const { return pair(size, glm::vec2(100.0f)); }
 
-UiRect RectTransform::place(const UiRect& parent, float scale) const {
+UiRect RectTransform::place(const UiRect& parent, float units) const {
   const glm::vec2 amin = pair(anchor_min, glm::vec2(0.5f));
   const glm::vec2 amax = pair(anchor_max, glm::vec2(0.5f));
   const glm::vec2 piv = pair(pivot, glm::vec2(0.5f));
   const glm::vec2 span = parent.size();
   const glm::vec2 lo = parent.min + amin * span;
   const glm::vec2 hi = parent.min + amax * span;
-  const glm::vec2 wh = glm::max(hi - lo + size_xy() * scale, glm::vec2(0.0f));
-  const glm::vec2 at = glm::mix(lo, hi, piv) + offset_xy() * scale;
+  const float own = scale > 0.0f ? scale : 1.0f;
+  const glm::vec2 wh = glm::max((hi - lo + size_xy() * units) * own, glm::vec2(0.0f));
+  const glm::vec2 at = glm::mix(lo, hi, piv) + offset_xy() * units;
   const glm::vec2 min = at - piv * wh;
   return {min, min + wh};
 }
@@ -38,6 +39,7 @@ GW_COMPONENT(RectTransform, [](TypeBuilder<RectTransform>& t) {
   t.field("pivot", &RectTransform::pivot).hint("[x, y] of itself, 0..1");
   t.field("offset", &RectTransform::offset).hint("[x, y] reference px, y down");
   t.field("size", &RectTransform::size).hint("[w, h] reference px, added to the anchored span");
+  t.field("scale", &RectTransform::scale).hint("times itself and what it holds, about its pivot").optional();
 });
 
 }  // namespace gw

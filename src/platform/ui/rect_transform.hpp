@@ -9,6 +9,9 @@
 //     the anchored span (negative insets it).
 //   pivot: the point of the element that `offset` places.
 //   offset: reference pixels from the anchor point (the anchors mixed by the pivot) to the pivot.
+//   scale: times the element's size and everything it holds (their sizes, offsets and text),
+//     about its pivot; the element stays where `offset` puts the pivot. What is drawn bigger
+//     also takes taps over the bigger area: there is only the one rectangle.
 // Pairs are two numbers, [x, y]. An object without a RectTransform fills its parent.
 //
 //   {"type": "RectTransform", "anchor_min": [1, 1], "anchor_max": [1, 1], "pivot": [1, 1],
@@ -30,10 +33,13 @@ public:
   std::vector<float> pivot{0.5f, 0.5f};
   std::vector<float> offset{0.0f, 0.0f};
   std::vector<float> size{100.0f, 100.0f};
+  float scale = 1.0f;  // of itself and what it holds; not above 0 counts as 1
 
-  // The element's rectangle inside `parent` (screen units), at `scale` screen units per reference
+  // The element's rectangle inside `parent` (screen units), at `units` screen units per reference
   // pixel. A pair of the wrong length counts as its default (the scene checker reports it).
-  UiRect place(const UiRect& parent, float scale) const;
+  UiRect place(const UiRect& parent, float units) const;
+  // The screen units per reference pixel of what it holds, under a parent at `parent_scale`.
+  float inner_scale(float parent_scale) const { return scale > 0.0f ? parent_scale * scale : parent_scale; }
 
   glm::vec2 offset_xy() const;
   void set_offset(glm::vec2 o) { offset = {o.x, o.y}; }

@@ -30,7 +30,6 @@ struct Walker {
   const std::function<bool(const SceneObject&)>& held;
   std::vector<UiLayout::Element>& out;
   int layer = 0;
-  float scale = 1.0f;
 
   struct Inherited {
     float alpha = 1.0f;
@@ -39,13 +38,14 @@ struct Walker {
     bool dimmed = false;
   };
 
-  void walk(SceneObject& o, const UiRect& parent, Inherited in, bool is_root) {
+  // `units`: the screen units per reference pixel of the parent's contents.
+  void walk(SceneObject& o, const UiRect& parent, float units, Inherited in, bool is_root) {
     UiLayout::Element e;
     e.object = &o;
     e.layer = layer;
-    e.scale = scale;
     const RectTransform* rt = is_root ? nullptr : live<RectTransform>(o);
-    e.rect = rt ? rt->place(parent, scale) : parent;
+    e.rect = rt ? rt->place(parent, units) : parent;
+    e.scale = rt ? rt->inner_scale(units) : units;
     if (const CanvasGroup* g = live<CanvasGroup>(o)) {
       in.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
       in.interactable = in.interactable && g->interactable;
@@ -68,13 +68,13 @@ struct Walker {
     e.pressed = control && held && held(o);
     if (e.pressed) {
       const float depth = e.image && e.image->shadow > 0.0f ? e.image->shadow : kPressDepth;
-      e.rect = e.rect.moved({0.0f, depth * scale});
+      e.rect = e.rect.moved({0.0f, depth * e.scale});
     }
     if (e.image || e.text || control) out.push_back(e);
     for (const auto& child : o.children()) {
       if (!child->active_in_hierarchy()) continue;
       if (child->get_component<Canvas>()) continue;  // a canvas of its own: a layer of its own
-      walk(*child, e.rect, in, false);
+      walk(*child, e.rect, e.scale, in, false);
     }
   }
 };
@@ -105,8 +105,7 @@ std::vector<UiLayout::Element> walk_canvas(Canvas& canvas, const UiRect& area, i
   std::vector<UiLayout::Element> out;
   Walker w{held, out};
   w.layer = layer;
-  w.scale = canvas.scale_for(area.size());
-  w.walk(canvas.object(), area, {}, true);
+  w.walk(canvas.object(), area, canvas.scale_for(area.size()), {}, true);
   return out;
 }
 
@@ -145,7 +144,7 @@ std::vector<UiLayout::Element> UiLayout::build(const Engine& engine, glm::vec2 s
   const UiRect game = game_part(canvases, screen);
   std::vector<Element> out;
   for (std::size_t i = 0; i < canvases.size(); ++i) {
-    const bool own = canvases[i]->area_kind() == Canvas::Area::Game;
+    const bool own = canvases[i]->area_kind() == Canvas::Area::Play;
     auto layer = walk_canvas(*canvases[i], own ? game : whole, static_cast<int>(i), held);
     out.insert(out.end(), std::make_move_iterator(layer.begin()), std::make_move_iterator(layer.end()));
   }

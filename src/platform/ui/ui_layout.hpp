@@ -33,9 +33,9 @@ public:
   struct Element {
     SceneObject* object = nullptr;
     UiRect rect;
-    float scale = 1.0f;        // screen units per reference pixel of its canvas
-    int layer = 0;             // index of its canvas in drawing order
-    float alpha = 1.0f;        // the canvas groups above it, multiplied
+    float scale = 1.0f;  // screen units per reference pixel: its canvas's, times the RectTransform scales down to it
+    int layer = 0;       // index of its canvas in drawing order
+    float alpha = 1.0f;  // the canvas groups above it, multiplied
     bool interactable = true;  // no canvas group above it turns interaction off
     bool blocks_raycasts = true;
     bool dimmed = false;     // on a button that ignores taps (the nearest button above): looks disabled

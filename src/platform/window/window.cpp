@@ -124,6 +124,8 @@ void Window::poll_events() {
         if (e.key.repeat) break;
         const SDL_Keycode k = e.key.keysym.sym;
         const bool down = e.type == SDL_KEYDOWN;
+        // A key grab takes the key before anything else acts on it (its release is no news).
+        if (down && keys_to_ && keys_to_->offer_key(SDL_GetKeyName(k))) continue;
         if (k == SDLK_F11 && down) toggle_fullscreen();
         // Input's key codes are ASCII for the number row and letters, as SDL's are (lower case).
         if ((k >= SDLK_0 && k <= SDLK_9) || (k >= SDLK_a && k <= SDLK_z)) {

@@ -59,6 +59,7 @@ public:
   // Handles every pending event: quit and window close ask the app to quit, F11 toggles
   // fullscreen, letter and digit keys go to the Input given to deliver_keys_to. Each event then goes to every listener,
   // in the order they were added (the UI, the keyboard and the gamepad feeders take their input there).
+  // While that Input grabs a key (Input::grab_key), a key pressed goes to the grab and nowhere else.
   void poll_events();
   // Returns an id for remove_event_listener (a listener must go before what it calls does).
   int add_event_listener(std::function<void(const SDL_Event&)> listener);

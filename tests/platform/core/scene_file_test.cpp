@@ -1,6 +1,10 @@
 // Scene files: fields, references by path, prefabs with overrides, bad input and the checker.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
@@ -198,4 +202,32 @@ TEST_F(SceneFiles, APrefabCanBeMadeAtRunTime) {
   EXPECT_EQ(e.find("Crate"), raw);
   EXPECT_EQ(raw->get_component<Holder>()->lid.get(), raw->find_child("Lid"));
   EXPECT_EQ(gw::SceneFile::instantiate_prefab("missing_prefab", e.assets_dir()), nullptr);
+}
+
+// Prefabs parsed once are kept for later loads; a file edited in between is read as it is now,
+// even at the same size, and one broken since is refused, not taken from before.
+TEST_F(SceneFiles, APrefabEditedBetweenLoadsIsReadAsItIsNow) {
+  gw::test::TempDir dir;
+  const std::string assets = (dir.path() / "assets").string();
+  std::filesystem::create_directories(assets + "/prefabs");
+  const auto write = [&](const std::string& text) { std::ofstream(assets + "/prefabs/sign.json") << text; };
+  const auto label_of = [&]() -> std::string {
+    auto tree = gw::SceneFile::instantiate_prefab("sign", assets);
+    if (!tree) return "(none)";
+    const Holder* h = tree->get_component<Holder>();
+    return h ? h->label : "(no holder)";
+  };
+  const auto sign = [](const char* label) {
+    return std::string(R"({"name": "Sign", "components": [{"type": "Holder", "label": ")") + label +
+           R"(", "lid": "."}]})";
+  };
+  write(sign("north"));
+  EXPECT_EQ(label_of(), "north");
+  EXPECT_EQ(label_of(), "north");
+  write(sign("south"));  // the same number of bytes
+  EXPECT_EQ(label_of(), "south");
+  write(R"({"name": "Sign", "components": [)");
+  EXPECT_EQ(label_of(), "(none)");
+  write(sign("east!"));
+  EXPECT_EQ(label_of(), "east!");
 }

@@ -44,7 +44,7 @@ float ramp_height(float z) { return z <= 20.0f ? 0.0f : (z - 20.0f) * std::tan(g
 // A tracked machine: one box for both tracks, standing on the ground at its origin.
 std::string tracked_machine(const std::string& extra = "") {
   return R"({"name": "Machine", "components": [{"type": "Rigidbody", "mass": 8000},
-      {"type": "VehicleController", "tracked": true, "max_speed": 5, "max_reverse_speed": 2, "acceleration": 2.5,
+      {"type": "VehicleController", "throttle_axis": "Throttle", "brake_axis": "Brake", "steer_axis": "Steer", "tracked": true, "max_speed": 5, "max_reverse_speed": 2, "acceleration": 2.5,
        "turn_rate": 45, "wheelbase": 3, "track_width": 2)" +
          extra + R"(}],
     "children": [{"name": "Tracks", "components": [{"type": "BoxCollider", "size": [2.4, 1, 3.6], "center": [0, 0.5, 0]}]}]})";
@@ -60,7 +60,7 @@ std::string wheeled_machine(const std::string& extra = "") {
         "children": [{"name": "Spin"}]})";
   }
   return R"({"name": "Machine", "components": [{"type": "Rigidbody", "mass": 3000},
-      {"type": "VehicleController", "max_speed": 12, "max_reverse_speed": 4, "acceleration": 4, "max_steer": 30,
+      {"type": "VehicleController", "throttle_axis": "Throttle", "brake_axis": "Brake", "steer_axis": "Steer", "max_speed": 12, "max_reverse_speed": 4, "acceleration": 4, "max_steer": 30,
        "wheelbase": 3, "track_width": 1.8, "wheel_radius": 0.4,
        "wheels": ["FL/Spin", "FR/Spin", "RL/Spin", "RR/Spin"], "steered_wheels": ["FL", "FR"])" +
          extra + R"(}],
@@ -312,7 +312,7 @@ TEST_F(Driving, WheelsSpinWithTheDistanceAndFrontWheelsShowTheSteering) {
 TEST_F(Driving, AWorkerWalksOnTheSameAxes) {
   ASSERT_NO_FATAL_FAILURE(
       load(R"({"name": "Machine", "components": [{"type": "CharacterController", "center": [0, 0.9, 0]},
-      {"type": "VehicleController", "max_speed": 3, "max_reverse_speed": 1, "turn_rate": 90}, {"type": "Animator"}]})"));
+      {"type": "VehicleController", "throttle_axis": "Throttle", "brake_axis": "Brake", "steer_axis": "Steer", "max_speed": 3, "max_reverse_speed": 1, "turn_rate": 90}, {"type": "Animator"}]})"));
   gw::SceneObject& w = *machine_;
   auto* anim = w.get_component<gw::Animator>();
   axes(1, 0);
@@ -336,12 +336,40 @@ TEST_F(Driving, AWorkerWalksOnTheSameAxes) {
 
 TEST_F(Driving, TheCheckerWantsSomethingToStandOn) {
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [
-      {"name": "Hover", "components": [{"type": "Rigidbody"}, {"type": "VehicleController"}],
+      {"name": "Hover", "components": [{"type": "Rigidbody"}, {"type": "VehicleController", "throttle_axis": "Throttle", "brake_axis": "Brake", "steer_axis": "Steer"}],
        "children": [{"name": "Tool", "components": [{"type": "BoxCollider", "is_trigger": true}]}]},
-      {"name": "Box", "components": [{"type": "Rigidbody"}, {"type": "VehicleController"}],
+      {"name": "Box", "components": [{"type": "Rigidbody"}, {"type": "VehicleController", "throttle_axis": "Throttle", "brake_axis": "Brake", "steer_axis": "Steer"}],
        "children": [{"name": "Hull", "components": [{"type": "BoxCollider"}]}]},
-      {"name": "StandIn", "components": [{"type": "VehicleController"}]}]})"));
+      {"name": "StandIn", "components": [{"type": "VehicleController", "throttle_axis": "Throttle", "brake_axis": "Brake", "steer_axis": "Steer"}]}]})"));
   const auto problems = gw::check_scene(engine);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], "/Hover: VehicleController: the machine has no solid collider to stand on");
+}
+
+// The axes are the scene's to name: a machine whose fields name other axes drives by those and
+// is deaf to the usual ones.
+TEST_F(Driving, DrivesByTheAxesItsFieldsName) {
+  std::string machine = tracked_machine();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"Throttle\"", "\"Go\""},
+                                 {"\"Steer\"", "\"Turn\""},
+                                 {"\"Brake\"", "\"Stop\""}})
+    machine.replace(machine.find(from), from.size(), to);
+  ASSERT_NO_FATAL_FAILURE(load(machine));
+  gw::VehicleController::drive(machine_, true);
+  const glm::vec3 start = pos();
+  axes(1, 1);
+  run(2.0);
+  EXPECT_LT(glm::length(pos() - start), 0.01f) << "Throttle and Steer move it no more";
+  EXPECT_NEAR(heading(), 0.0f, 0.01f);
+  axes(0, 0);
+  engine.input().set_axis("test", "Go", 1.0f);
+  engine.input().set_axis("test", "Turn", 1.0f);
+  run(2.0);
+  EXPECT_GT(glm::length(pos() - start), 3.0f);
+  EXPECT_GT(heading(), 10.0f) << "it turns right";
+  engine.input().set_axis("test", "Go", 0.0f);
+  engine.input().set_axis("test", "Turn", 0.0f);
+  engine.input().set_axis("test", "Stop", 1.0f);
+  run(2.0);
+  EXPECT_LT(glm::length(body().velocity()), 0.05f);
 }

@@ -237,3 +237,39 @@ TEST_F(FollowCameraTest, WithAHeadingItStaysBehindThatPartAsItSwings) {
     EXPECT_NEAR(glm::distance(glm::vec2(cam().x, cam().z), behind), 0.0f, 0.05f) << "the machine itself has not turned";
   }
 }
+
+TEST_F(FollowCameraTest, ThePlayersSensitivityScalesEveryViewControlAndInvertTurnsTheTiltRound) {
+  // A quarter second of each control, from the untouched view 8 m behind and 3 m up: the turn,
+  // the rise and the zoom each go `sensitivity` times as far; inverted, the tilt lowers the view.
+  const struct {
+    float sensitivity;
+    bool invert;
+  } cases[] = {{1.0f, false}, {2.0f, false}, {0.5f, false}, {1.0f, true}, {3.0f, true}};
+  const glm::vec3 machine{40, 0, -40};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sensitivity) + (c.invert ? " inverted" : ""));
+    ASSERT_NO_FATAL_FAILURE(
+        load(R"(, "distance": 8, "height": 3, "look_height": 1.5, "smoothing": 0, "orbit_axis": "Horizontal",
+          "tilt_axis": "Vertical", "zoom_axis": "Fire1", "orbit_speed": 90, "zoom_speed": 0.2)",
+             machine, 0));
+    auto* follow = camera_->get_component<gw::FollowCamera>();
+    follow->sensitivity = c.sensitivity;
+    follow->invert_tilt = c.invert;
+    auto hold = [&](const char* axis) {
+      engine.input().set_axis("test", axis, 1.0f);
+      gw::test::run_for(engine, 0.25);
+      engine.input().set_axis("test", axis, 0.0f);
+      engine.frame(gw::test::kFrame);
+    };
+    hold("Horizontal");
+    const glm::vec2 flat{cam().x - machine.x, cam().z - machine.z};
+    EXPECT_NEAR(glm::degrees(std::atan2(-flat.x, -flat.y)), 22.5f * c.sensitivity, 0.5f) << "turned round the machine";
+    hold("Vertical");
+    EXPECT_NEAR(cam().y, 3.0f * (1.0f + (c.invert ? -0.05f : 0.05f) * c.sensitivity), 0.02f);
+    const float before = glm::length(glm::vec2(cam().x - machine.x, cam().z - machine.z));
+    hold("Fire1");
+    EXPECT_NEAR(glm::length(glm::vec2(cam().x - machine.x, cam().z - machine.z)), before - 8.0f * 0.05f * c.sensitivity,
+                0.03f)
+        << "brought nearer";
+  }
+}

@@ -21,6 +21,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
+#include "platform/core/scene_object.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "render_test_support.hpp"
@@ -505,6 +506,60 @@ TEST_P(QualityTest, TheSlabThrowsAShadowOnTheGround) {
       shades.insert(brightness(px.at(x, in_shadow.y)));
     EXPECT_GE(shades.size(), 4u) << "a hard step from sun to shadow";
   }
+}
+
+// The shadows of what stands still are drawn once and kept; a slab that moves takes its shadow
+// along (drawn every frame from then on, the kept ones left alone), is kept again once it has
+// stood still for a while, and a destroyed one leaves no shadow behind. The wide ground box
+// under it all casts nothing.
+TEST_P(QualityTest, StillShadowsAreKeptAndAMovingOneFollowsItsSlab) {
+  const glm::vec3 eye{0, 12, 16}, look{40, 180, 0};
+  const float h = 4.0f;
+  load({mesh("Ground", "box", {0, -0.5f, 0}, {200, 1, 200}, kWhite), mesh("Slab", "box", {0, h, 0}, {3, 0.3f, 3}, kRed),
+        mesh("Post", "box", {-8, 1, 0}, {0.5f, 2, 0.5f}, kBlue), camera("Camera", eye, look)});
+  const glm::vec3 sun = gw::Renderer::Settings{}.sun_direction;
+  // Whether the ground where the slab's middle at `x` throws its shadow is darker than the
+  // same ground 5 m further west, in the sun.
+  auto shadow_under = [&](const gw::PixelBuffer& px, float x) {
+    const glm::vec3 fall = glm::vec3(x, h, 0) + sun * (h / -sun.y);
+    const glm::ivec2 a = on_screen(fall, eye, look), b = on_screen(fall + glm::vec3(-5, 0, 0), eye, look);
+    return brightness(px.at(a.x, a.y)) * 10 < brightness(px.at(b.x, b.y)) * 8;
+  };
+  auto px = draw();
+  EXPECT_TRUE(renderer_->last_frame().still_shadows_redrawn);
+  EXPECT_EQ(renderer_->last_frame().shadow_casters, 2) << "the slab and the post; the ground casts nothing";
+  EXPECT_TRUE(shadow_under(px, 0.0f));
+  px = draw();
+  EXPECT_FALSE(renderer_->last_frame().still_shadows_redrawn) << "nothing changed";
+  EXPECT_TRUE(shadow_under(px, 0.0f)) << "the kept shadow is still there";
+
+  gw::SceneObject& slab = *engine_.find("Slab");
+  slab.transform().set_world_position({6, h, 0});
+  px = draw();
+  EXPECT_EQ(renderer_->last_frame().moving_casters, 1);
+  EXPECT_TRUE(shadow_under(px, 6.0f)) << "the shadow went with the slab";
+  EXPECT_FALSE(shadow_under(px, 0.0f)) << "and left the old place";
+  int still_redrawn = 0;
+  for (int i = 1; i <= 10; ++i) {
+    slab.transform().set_world_position({6.0f + 0.3f * static_cast<float>(i), h, 0});
+    px = draw();
+    still_redrawn += renderer_->last_frame().still_shadows_redrawn ? 1 : 0;
+    EXPECT_EQ(renderer_->last_frame().shadow_casters, 2);
+  }
+  EXPECT_EQ(still_redrawn, 0) << "the still shadows are kept while only the slab moves";
+  px = draw();
+  EXPECT_TRUE(shadow_under(px, 9.0f)) << "at most a frame behind, at any quality";
+
+  for (int i = 0; i < 40 && renderer_->last_frame().moving_casters > 0; ++i) px = draw();
+  EXPECT_EQ(renderer_->last_frame().moving_casters, 0) << "the slab stood still long enough";
+  px = draw();
+  EXPECT_TRUE(shadow_under(px, 9.0f));
+
+  engine_.destroy(slab);
+  px = draw();
+  px = draw();
+  EXPECT_FALSE(shadow_under(px, 9.0f)) << "a destroyed slab throws no shadow";
+  EXPECT_EQ(renderer_->last_frame().shadow_casters, 1);
 }
 
 TEST_F(RendererTest, TheOldLookHasNoShadow) {

@@ -27,7 +27,7 @@ TEST(Inspector, FieldsAsTheSceneFileWouldHaveThemAndReferencesAsSetOrNot) {
   EXPECT_EQ(rows[0].kind, "string");
   EXPECT_EQ(rows[2].hint, "px at 1280x720 to full deflection");
   EXPECT_EQ(values(*stick), (std::map<std::string, std::string>{{"horizontal_axis", "\"Steer\""},
-                                                                {"vertical_axis", "\"Vertical\""},
+                                                                {"vertical_axis", "\"\""},
                                                                 {"radius", "96.5"},
                                                                 {"dead_zone", "0.1"},
                                                                 {"knob", "unset"}}));

@@ -4,6 +4,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_layout.hpp"
@@ -349,3 +350,41 @@ TEST_F(Layout, ALayerAreaThatIsNoneOfTheFourIsReported) {
 }
 
 }  // namespace
+
+TEST_F(Layout, AScaledElementGrowsAboutItsPivotWithWhatItHoldsAndTakesTapsWhereItIsDrawn) {
+  // A 200x100 panel pinned 20 px in from the bottom-right corner, holding a 50x40 button 10 px
+  // in from its own top-left corner.
+  json panel = {{"name", "Panel"},
+                {"components", json::array({{{"type", "RectTransform"},
+                                             {"anchor_min", {1, 1}},
+                                             {"anchor_max", {1, 1}},
+                                             {"pivot", {1, 1}},
+                                             {"offset", {-20, -20}},
+                                             {"size", {200, 100}}},
+                                            {{"type", "Image"}}})},
+                {"children", json::array({gw::test::button("Knob", gw::test::at(10, 10, 50, 40), "tap")})}};
+  ASSERT_NO_FATAL_FAILURE(load(json::array({gw::test::canvas("C", json::array({panel})),
+                                            {{"name", "Log"}, {"components", json::array({{{"type", "TapLog"}}})}}})));
+  gw::UiSystem ui{engine};
+  auto* rt = engine.find_path("/C/Panel")->get_component<gw::RectTransform>();
+  for (const float s : {1.0f, 1.4f, 0.8f}) {
+    SCOPED_TRACE(s);
+    rt->scale = s;
+    const glm::vec2 corner{1260, 700};  // the pivot stays put
+    const UiRect panel_at{corner - glm::vec2(200, 100) * s, corner};
+    EXPECT_EQ(element("Panel").rect, panel_at);
+    const gw::UiLayout::Element& knob = element("Knob");
+    const UiRect knob_at{panel_at.min + glm::vec2(10) * s, panel_at.min + glm::vec2(60, 50) * s};
+    EXPECT_LT(glm::length(knob.rect.min - knob_at.min) + glm::length(knob.rect.max - knob_at.max), 1e-3f)
+        << testing::PrintToString(knob.rect);
+    EXPECT_FLOAT_EQ(knob.scale, s) << "its text and its joystick's travel grow with it";
+    // Taps land on the button over the whole of it as drawn, and nowhere past it.
+    const gw::Component* button = engine.find_path("/C/Panel/Knob")->get_component<gw::Button>();
+    EXPECT_EQ(ui.control_at(knob.rect.max - glm::vec2(1)), button);
+    EXPECT_EQ(ui.control_at(knob.rect.min + glm::vec2(1)), button);
+    EXPECT_NE(ui.control_at(knob.rect.max + glm::vec2(1)), button);
+  }
+  // Nothing above 0 is no scale at all.
+  rt->scale = 0.0f;
+  EXPECT_EQ(element("Panel").rect, (UiRect{{1060, 600}, {1260, 700}}));
+}
