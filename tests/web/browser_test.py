@@ -459,6 +459,7 @@ def main():
     base = f"http://127.0.0.1:{port}"
     profile = tempfile.mkdtemp(prefix="gw-browser-")
     screens = args.screens or tempfile.mkdtemp(prefix="gw-screens-")
+    os.makedirs(screens, exist_ok=True)
     figures = {}
     driver = browser(profile, 1280, 720)
     try:
