@@ -5,6 +5,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/vehicle_controller.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr std::size_t kWorkerInHand = 0;
@@ -12,7 +13,7 @@ constexpr std::size_t kHandMarker = 1;
 }  // namespace
 
 void BuldozerHandMechanim::on_trigger_enter(gw::Collider& other) {
-  if (!other.object().compare_tag("Player")) return;
+  if (!other.object().compare_tag(tags::kPlayer)) return;
   using gw::set_active;
   set_active(WorkerBtns, false);
   set_active(VehicleControl, true);
