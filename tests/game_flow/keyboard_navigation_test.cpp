@@ -8,6 +8,7 @@
 
 #include "game_flow/game_manager.hpp"
 #include "game_test_support.hpp"
+#include "platform/adnet/test_ad_screen.hpp"
 #include "platform/app/app.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -30,6 +31,20 @@ protected:
     engine.frame(gw::test::kFrame);
     engine.frame(gw::test::kFrame);  // a scene asked for loads at the end of a frame
   }
+  // Escape as a player presses it with ads over the screen: each press closes the ad on top (a
+  // test ad once it can close, the cross-promotion), and the press after the last one reaches the screen under them.
+  void escape_past_ads() {
+    for (int tries = 0; tries < 200 && full_screen_ad_up(); ++tries) {
+      press("Escape");
+      gw::test::run_for(engine, 0.25);  // a video plays to its end first; a closed ad takes a moment to go
+    }
+    press("Escape");
+  }
+  bool full_screen_ad_up() {
+    for (gw::adnet::TestAdScreen* s : engine.find_components<gw::adnet::TestAdScreen>())
+      if (!s->closing() && s->kind() == gw::adnet::TestAdScreen::Kind::FullScreen) return true;
+    return shown("/OrvexSdk/CrossPromoCanvas/CrossPromo");  // our own games' interstitial
+  }
   bool shown(const std::string& path) {
     const gw::SceneObject* o = engine.find_path(path);
     return o && o->active_in_hierarchy();
@@ -47,6 +62,7 @@ TEST_F(KeyboardNavigation, TheMenuAndTheLevelChoice) {
   };
   ASSERT_TRUE(engine.load_scene_now("MainMenu"));
   engine.frame(gw::test::kFrame);
+  gw::test::run_for(engine, 4.0);  // the splash ad over the menu closes itself (Escape would close it)
   const Step steps[] = {
       {"Return", [&] { return engine.scene_name() == "LevelSelection"; }, "Play"},
       {"Return", [&] { return shown("/Canvas/Mode2Levels") && !shown("/Canvas/ModeSelection"); },
@@ -62,9 +78,9 @@ TEST_F(KeyboardNavigation, TheMenuAndTheLevelChoice) {
   }
   ASSERT_TRUE(engine.load_scene_now("LevelSelection"));
   engine.frame(gw::test::kFrame);
-  press("Escape");
+  escape_past_ads();
   EXPECT_EQ(engine.scene_name(), "MainMenu") << "Escape on the modes goes back to the menu";
-  press("Escape");
+  escape_past_ads();
   EXPECT_TRUE(gw::App::quit_requested()) << "and on the menu quits to the desktop";
 }
 
@@ -81,8 +97,8 @@ TEST_F(KeyboardNavigation, TheGamesPanels) {
     EXPECT_FALSE(shown("/Canvas/pnPause")) << "Return resumes";
     EXPECT_EQ(engine.time().time_scale(), 1.0f);
     press("Escape");
-    press("Escape");
-    EXPECT_FALSE(shown("/Canvas/pnPause")) << "and so does Escape";
+    escape_past_ads();
+    EXPECT_FALSE(shown("/Canvas/pnPause")) << "and so does Escape, once the ads it brought are closed";
     // Restart from the pause panel: the level again, through the loading screen. (In the
     // pipeline, pausing may bring up the cross-promotion first; the career's test ads close.)
     if (std::string(title) != "career") continue;
@@ -105,7 +121,7 @@ TEST_F(KeyboardNavigation, TheGamesPanels) {
     GameManager::Instance()->LevelComplete();
     gw::test::run_for(engine, 3.0);
     ASSERT_TRUE(shown("/Canvas/pnLevelComplete"));
-    press("Escape");
+    escape_past_ads();
     gw::test::run_for(engine, 3.0);
     EXPECT_EQ(engine.scene_name(), "MainMenu") << "Escape on the level-complete panel: the menu";
   }

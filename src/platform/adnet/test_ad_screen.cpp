@@ -85,6 +85,7 @@ void TestAdScreen::build_full_screen() {
   Button& b = close.add_component<Button>();
   b.target = Ref<SceneObject>(&root);
   b.on_click = "Close";
+  b.hotkey = "Escape";  // as a phone's back button closes an ad
   add_text(close, "Label", {0, 0}, "Close", 28);
   close_button_ = Ref<SceneObject>(&close);
   if (look_.countdown_seconds > 0) {

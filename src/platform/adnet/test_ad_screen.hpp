@@ -4,7 +4,7 @@
 // be taken for a live one on a screenshot.
 //
 // A full-screen ad covers the screen with a backdrop, the label, the network's detail (the ad
-// unit) and a Close button at the top right. A video counts down first (real seconds, so it
+// unit) and a Close button at the top right (Escape presses it). A video counts down first (real seconds, so it
 // plays on while the game is paused) and shows its Close button only when it has played to the
 // end. A splash can close itself after a while. A banner is a strip at its edge of the screen;
 // tapping it counts as a click on the ad. A banner at the top or the bottom keeps its band of the

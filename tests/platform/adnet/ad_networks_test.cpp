@@ -14,6 +14,8 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "../ui/ui_test_support.hpp"
 
 namespace {
 
@@ -68,6 +70,33 @@ TEST_F(AdNetworksTest, AnInterstitialLoadsInItsTimeThenShowsAClosableTestAd) {
   frame();
   EXPECT_TRUE(screens().empty());
   EXPECT_EQ(events.back(), "closed") << "the screen kept the ad alive until it closed";
+}
+
+TEST_F(AdNetworksTest, EscapeClosesTheAdOnTopNotTheScreenUnderIt) {
+  // A pause panel's Resume takes Escape; an interstitial over it takes it first, as a phone's
+  // back button closes the ad, and only the next press reaches Resume.
+  gw::UiSystem ui{engine};
+  engine.add_system(&ui);
+  ASSERT_TRUE(engine.load_scene_json(gw::test::scene(nlohmann::json::array(
+      {gw::test::canvas("Pause", nlohmann::json::array({gw::test::button("Resume", gw::test::at(500, 300, 200, 80),
+                                                                         "tap", {{"hotkey", "Escape"}})}))}))));
+  const auto& taps = engine.find_path("/Log")->get_component<gw::test::TapLog>()->calls;
+  AdNetworks::get().mode("admob").load_seconds = 0.1;
+  auto ad = gw::adnet::InterstitialAd::create("unit-1");
+  ad->LoadAd({});
+  run(0.2);
+  ad->Show();
+  frame();
+  ASSERT_EQ(screens("AdMob", "interstitial").size(), 1u);
+  ui.hotkey("Escape");
+  frame();
+  run(1.0);
+  EXPECT_TRUE(screens().empty()) << "Escape closed the ad";
+  EXPECT_TRUE(taps.empty()) << "and did not reach the panel under it";
+  ui.hotkey("Escape");
+  frame();
+  EXPECT_EQ(taps, std::vector<std::string>{"tap"});
+  engine.remove_system(&ui);
 }
 
 TEST_F(AdNetworksTest, LoadsFailWithTheTestModesMessage) {
