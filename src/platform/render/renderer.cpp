@@ -798,8 +798,8 @@ void Renderer::draw_scene() {
   const glm::vec3& sky = settings_.sky_color;
   glClearColor(sky.r, sky.g, sky.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!Engine::exists() || size.x <= 0 || size.y <= 0) return;
-  const Engine& engine = Engine::current();
+  if (!engine_ || size.x <= 0 || size.y <= 0) return;
+  const Engine& engine = *engine_;
   const bool legacy = quality_ == Quality::Legacy;
   const Profile prof = profile(quality_);
   collect(engine);
