@@ -1,4 +1,5 @@
 #include "app/runner.hpp"
+#include "game_flow/flow_names.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -293,7 +294,7 @@ std::optional<int> make_plan(Options& o, Plan& plan) {
   plan.title = std::move(*title);
   if (o.level && (*o.level < 1 || *o.level > plan.title.levels))
     return bad_arguments("--level must be between 1 and " + std::to_string(plan.title.levels) + " for " + o.title);
-  plan.start_scene = o.level ? "Game" : plan.title.build_list.front().name;
+  plan.start_scene = o.level ? scenes::kGame : plan.title.build_list.front().name;
   if (!o.scene.empty()) {
     const auto& list = plan.title.build_list;
     if (std::none_of(list.begin(), list.end(), [&](const gw::SceneEntry& e) { return e.name == o.scene; }))
@@ -451,7 +452,7 @@ private:
     const auto id = gw::App::take_title_request();
     if (!id || *id == gw::App::identity().title) return;
     const auto next = Title::load(o_.assets, *id);
-    if (next && !next->enter(*engine_, next->store_path(o_.store, o_.title), "MainMenu")) {
+    if (next && !next->enter(*engine_, next->store_path(o_.store, o_.title), scenes::kMainMenu)) {
       gw::log::write("the title " + *id + " has no main menu to start at");
     } else if (next && display_.window) {
       display_.window->set_title(next->identity.product_name);  // the desktop names the game played

@@ -1,4 +1,6 @@
 #include "autoplay/pipeline_pilot.hpp"
+#include "game_flow/flow_names.hpp"
+#include "tasks/task_names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +129,7 @@ bool picker_piece(const SceneObject& o) { return has<HydrantPick>(o) || has<Load
 }  // namespace
 
 bool PipelinePilot::in_scene(const gw::Engine& engine) {
-  return engine.scene_name() == "Game" && engine.find_component<LevelStartingMechanism>(true) != nullptr;
+  return engine.scene_name() == scenes::kGame && engine.find_component<LevelStartingMechanism>(true) != nullptr;
 }
 
 void PipelinePilot::reset() {
@@ -189,7 +191,7 @@ SceneObject* PipelinePilot::drive_target(SceneObject& machine) const {
   SceneObject* out = nullptr;
   SceneObject* root = level_root();
   if (!root) return nullptr;
-  if (Preferences::Instance().Level() == 2 && machine.compare_tag("Excavator"))
+  if (Preferences::Instance().Level() == 2 && machine.compare_tag(tags::kExcavator))
     walk(*root, [&](SceneObject& o) {
       if (!out && has<OntriggerDestroyMe>(o) && first_box(o)) out = &o;
     });
@@ -221,7 +223,7 @@ SceneObject* PipelinePilot::carried(const SceneObject& machine) const {
 }
 
 SceneObject* PipelinePilot::destination(const SceneObject& piece) const {
-  const char* tag = has<PipeLoading>(piece) || has<PipeUnloading>(piece) ? "LoaderPlace" : "PipePlace";
+  const char* tag = has<PipeLoading>(piece) || has<PipeUnloading>(piece) ? tags::kLoaderPlace : tags::kPipePlace;
   const glm::vec2 at = flat(piece.transform().world_position());
   auto nearest = [&](SceneObject& top) {
     SceneObject* best = nullptr;
@@ -251,7 +253,7 @@ struct ArmSample {
 SceneObject* magnet_of(const SceneObject& machine) {
   SceneObject* magnet = nullptr;
   walk(const_cast<SceneObject&>(machine), [&](SceneObject& o) {
-    if (!magnet && o.compare_tag("Magnet")) magnet = &o;
+    if (!magnet && o.compare_tag(tags::kMagnet)) magnet = &o;
   });
   return magnet;
 }
@@ -381,7 +383,7 @@ PipelinePilot::Goal PipelinePilot::goal_for(SceneObject& machine) const {
     return g;
   }
   if (machine.get_component<MagneticpickerControl>()) return picker_goal(machine);
-  if (machine.compare_tag("Roller")) return roller_goal(machine);
+  if (machine.compare_tag(tags::kRoller)) return roller_goal(machine);
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include "tasks/earthworks/dig_effects.hpp"
+#include "tasks/task_names.hpp"
 
 #include "platform/core/component.hpp"
 #include "platform/core/scene_object.hpp"
@@ -8,7 +9,7 @@ namespace dig {
 
 void play_dust(gw::Component& tool) {
   if (gw::SceneObject* dust = tool.object().child(kDustChild)) dust->set_active(true);
-  tool.invoke("StopDust", kDustSeconds);
+  tool.invoke(ops::kStopDust, kDustSeconds);
 }
 
 void stop_dust(gw::Component& tool) {

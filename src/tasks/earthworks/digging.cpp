@@ -1,4 +1,5 @@
 #include "tasks/earthworks/digging.hpp"
+#include "tasks/task_names.hpp"
 
 #include <string>
 
@@ -47,18 +48,18 @@ void Digging::on_trigger_enter(gw::Collider& other) {
   const int level = Preferences::Instance().Level();  // read at each contact
   gw::SceneObject& touched = other.object();
   if (level == 1) {
-    if (touched.compare_tag("DigArea") && !count) dig_level1(touched);
-    if (touched.compare_tag("GravelPlace") && count) dump_level1(touched);
+    if (touched.compare_tag(tags::kDigArea) && !count) dig_level1(touched);
+    if (touched.compare_tag(tags::kGravelPlace) && count) dump_level1(touched);
   }
   if (level == 6) {
-    if (touched.compare_tag("DigArea") && !isPicked) dig_level6(touched);
-    if (touched.compare_tag("GravelPlace") && isPicked) dump_level6(touched);
+    if (touched.compare_tag(tags::kDigArea) && !isPicked) dig_level6(touched);
+    if (touched.compare_tag(tags::kGravelPlace) && isPicked) dump_level6(touched);
   }
 }
 
 void Digging::dig_level1(gw::SceneObject& spot) {
   set_load(true);
-  invoke("PlayDust", dig::kDustDelay);
+  invoke(ops::kPlayDust, dig::kDustDelay);
   tween_local_euler(object(), kScoop, kBucketSeconds, [this] { unload_instruction(); });
   count = true;
   engine().destroy(spot);
@@ -88,7 +89,7 @@ void Digging::dig_level6(gw::SceneObject& layer) {
   gravel = gw::Ref<gw::SceneObject>(&layer);
   gw::log::write("Gravel Name" + layer.name());
   set_load(true);
-  invoke("PlayDust", dig::kDustDelay);
+  invoke(ops::kPlayDust, dig::kDustDelay);
   tween_local_euler(object(), kScoop, kBucketSeconds, [this] { unload_instruction(); });
   layer.set_active(false);  // and the layers nested in it
   isPicked = true;
@@ -126,7 +127,7 @@ void Digging::layer_dumped() {
       // whatever else the site holds.
       next->set_parent(site, true);
       next->transform().set_local_position(glm::vec3(0.0f));
-      site->set_tag("DigArea");
+      site->set_tag(tags::kDigArea);
     }
     engine().destroy(*dug);
   }
@@ -149,14 +150,14 @@ void Digging::StopDust() { dig::stop_dust(*this); }
 bool Digging::objective(Objective& out) const {
   const int level = Preferences::Instance().Level();
   if (level == 6) {
-    const char* tag = isPicked ? "GravelPlace" : "DigArea";
+    const char* tag = isPicked ? tags::kGravelPlace : tags::kDigArea;
     out = Objective::counted("Layers dumped", DigCount, kLayers, ObjectiveLine::nearest_with_tag(tag, object()));
     return true;
   }
   if (level != 1) return false;
   out = Objective{};
   if (!count) {
-    out.target = ObjectiveLine::nearest_with_tag("DigArea", object());
+    out.target = ObjectiveLine::nearest_with_tag(tags::kDigArea, object());
   } else if (!Parking || !Parking->active_in_hierarchy()) {
     out.target = GravelPlace.get();
   } else {
@@ -186,6 +187,6 @@ GW_COMPONENT(Digging, [](gw::TypeBuilder<Digging>& t) {
   t.field("isPicked", &Digging::isPicked).runtime();
   t.field("gravel", &Digging::gravel).runtime();
   t.field("DigCount", &Digging::DigCount).runtime();
-  t.method("PlayDust", &Digging::PlayDust);
-  t.method("StopDust", &Digging::StopDust);
+  t.method(ops::kPlayDust, &Digging::PlayDust);
+  t.method(ops::kStopDust, &Digging::StopDust);
 });

@@ -1,4 +1,5 @@
 #include "tasks/earthworks/newdiging.hpp"
+#include "tasks/task_names.hpp"
 
 #include <array>
 #include <string>
@@ -110,16 +111,16 @@ void NEWDIGING::on_trigger_enter(gw::Collider& other) {
   gw::log::write(number);
   if (level == 5) gw::log::write(number);
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("DigArea") && !count) {
+  if (touched.compare_tag(tags::kDigArea) && !count) {
     if (level == 1 || level == 5) gw::log::write(number);
     dig(*d, touched);
   }
-  if (touched.compare_tag("GravelPlace") && count) dump(*d, touched);
+  if (touched.compare_tag(tags::kGravelPlace) && count) dump(*d, touched);
 }
 
 void NEWDIGING::dig(const LevelData& d, gw::SceneObject& spot) {
   if (gw::SceneObject* load = object().child(d.load_child)) load->set_active(true);
-  if (d.dust) invoke("PlayDust", dig::kDustDelay);
+  if (d.dust) invoke(ops::kPlayDust, dig::kDustDelay);
   bucket_to(kScoopDegrees);
   count = true;
   engine().destroy(spot);
@@ -203,7 +204,7 @@ void NEWDIGING::StopDust() { dig::stop_dust(*this); }
 bool NEWDIGING::objective(Objective& out) const {
   const LevelData* d = level_data(Preferences::Instance().Level());
   if (!d) return false;
-  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag("DigArea", object());
+  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag(tags::kDigArea, object());
   out = Objective::counted("Loads dumped", finishing_ ? d->stages : this->*d->counter, d->stages, target);
   return true;
 }
@@ -237,6 +238,6 @@ GW_COMPONENT(NEWDIGING, [](gw::TypeBuilder<NEWDIGING>& t) {
   t.field("DigCountfive", &NEWDIGING::DigCountfive).runtime();
   t.field("levltwocount", &NEWDIGING::levltwocount).runtime();
   t.field("levlthreecount", &NEWDIGING::levlthreecount).runtime();
-  t.method("PlayDust", &NEWDIGING::PlayDust);
-  t.method("StopDust", &NEWDIGING::StopDust);
+  t.method(ops::kPlayDust, &NEWDIGING::PlayDust);
+  t.method(ops::kStopDust, &NEWDIGING::StopDust);
 });

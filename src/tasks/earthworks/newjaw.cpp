@@ -10,6 +10,7 @@
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr int kDrops = 4;  // prepared trees per level
@@ -57,14 +58,14 @@ void NEWJAW::on_trigger_enter(gw::Collider& other) {
   const std::string number = std::to_string(level);
   gw::log::write(number);
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("tree") && !count) {
+  if (touched.compare_tag(tags::kTree) && !count) {
     gw::log::write(number);
     if (gw::SceneObject* held = object().child(d->held_child)) held->set_active(true);
     count = true;
     engine().destroy(touched);
     gw::set_active(this->*d->place, true);
   }
-  if (touched.compare_tag("GravelPlace") && count) {
+  if (touched.compare_tag(tags::kGravelPlace) && count) {
     if (gw::SceneObject* held = object().child(d->held_child)) held->set_active(false);
     count = false;
     int& n = this->*d->counter;
@@ -79,7 +80,7 @@ void NEWJAW::on_trigger_enter(gw::Collider& other) {
 bool NEWJAW::objective(Objective& out) const {
   const LevelData* d = level_data(Preferences::Instance().Level());
   if (!d) return false;
-  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag("tree", object());
+  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag(tags::kTree, object());
   out = Objective::counted("Trees carried", this->*d->counter, kDrops, target);
   return true;
 }

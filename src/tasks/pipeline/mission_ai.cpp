@@ -1,4 +1,5 @@
 #include "tasks/pipeline/mission_ai.hpp"
+#include "tasks/task_names.hpp"
 
 #include <functional>
 #include <limits>
@@ -77,10 +78,10 @@ void MissionAI::show_timer_panel() {
 void MissionAI::start_countdown(int seconds) {
   show_timer_panel();
   timer = seconds;
-  invoke_repeating("timeClock", kFirstTickSeconds, 1);
+  invoke_repeating(ops::kTimeClock, kFirstTickSeconds, 1);
 }
 
-int MissionAI::count_soldiers() const { return static_cast<int>(engine().find_all_with_tag("Soldier").size()); }
+int MissionAI::count_soldiers() const { return static_cast<int>(engine().find_all_with_tag(tags::kSoldier).size()); }
 
 void MissionAI::fail_level() const {
   if (GameManager* gm = engine().find_component<GameManager>()) gm->GameOver();
@@ -161,7 +162,7 @@ gw::Sequence MissionAI::placingBomb() {
 
   co_await gw::wait_seconds(kBlastCheckSeconds);
   if (spot) spot_position = spot->transform().world_position();
-  gw::SceneObject* player = engine.find_with_tag("Player");
+  gw::SceneObject* player = engine.find_with_tag(tags::kPlayer);
   if (!player) co_return;
   if (glm::distance(player->transform().world_position(), spot_position) < kBlastRadius) {
     gw::set_active(pnBlood, true);
@@ -195,7 +196,7 @@ void MissionAI::check(gw::SceneCheck& out) const {
       need(static_cast<bool>(pnBlood), "pnBlood");
       if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.name() == kPlacingPosition; }))
         out.problem(*this, std::string("the scene needs an object named \"") + kPlacingPosition + "\"");
-      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.compare_tag("Player"); }))
+      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.compare_tag(tags::kPlayer); }))
         out.problem(*this, "the scene needs an object tagged \"Player\"");
       break;
   }
@@ -215,5 +216,5 @@ GW_COMPONENT(MissionAI, [](gw::TypeBuilder<MissionAI>& t) {
   t.field("pnBlood", &MissionAI::pnBlood).optional();
   t.field("once", &MissionAI::once).runtime();
   t.method("MissionDone", &MissionAI::MissionDone);
-  t.method("timeClock", &MissionAI::timeClock);
+  t.method(ops::kTimeClock, &MissionAI::timeClock);
 });

@@ -4,6 +4,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr double kCompleteSeconds = 3.0;
@@ -11,11 +12,11 @@ constexpr double kCompleteSeconds = 3.0;
 
 void PipeLoading::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Magnet") && !isPicked) {
+  if (touched.compare_tag(tags::kMagnet) && !isPicked) {
     if (!pipeline::hang_under_magnet(*this, touched)) return;
     isPicked = true;
   }
-  if (touched.compare_tag("LoaderPlace") && isPicked) {
+  if (touched.compare_tag(tags::kLoaderPlace) && isPicked) {
     gw::SceneObject* holder = touched.parent();
     if (!holder) return;
     isPicked = false;
@@ -34,7 +35,7 @@ gw::Sequence PipeLoading::CompleteMyLevel() { return pipeline::complete_level_af
 void PipeLoading::check(gw::SceneCheck& out) const { pipeline::check_chain_pipe(out, *this, isLast, next); }
 
 bool PipeLoading::objective(Objective& out) const {
-  return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out);
+  return pipeline::offer_piece(object(), isPicked, tags::kLoaderPlace, out);
 }
 
 GW_COMPONENT(PipeLoading, [](gw::TypeBuilder<PipeLoading>& t) {

@@ -4,6 +4,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr double kCompleteSeconds = 5.0;
@@ -11,11 +12,11 @@ constexpr double kCompleteSeconds = 5.0;
 
 void PipeUnloading::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Magnet") && !isPicked) {
+  if (touched.compare_tag(tags::kMagnet) && !isPicked) {
     if (!pipeline::hang_under_magnet(*this, touched)) return;
     isPicked = true;
   }
-  if (touched.compare_tag("LoaderPlace") && isPicked) {
+  if (touched.compare_tag(tags::kLoaderPlace) && isPicked) {
     isPicked = false;
     pipeline::set_renderers(&touched, false);
     pipeline::set_box_collider(&touched, false);
@@ -38,7 +39,7 @@ void PipeUnloading::check(gw::SceneCheck& out) const {
 }
 
 bool PipeUnloading::objective(Objective& out) const {
-  return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out);
+  return pipeline::offer_piece(object(), isPicked, tags::kLoaderPlace, out);
 }
 
 GW_COMPONENT(PipeUnloading, [](gw::TypeBuilder<PipeUnloading>& t) {
