@@ -83,6 +83,7 @@ void BM_ThousandLitBoxes(benchmark::State& state) {
     gw::Renderer renderer(*window);
     gw::Engine engine;
     engine.add_system(&renderer);
+    renderer.draw_engine(engine);
     if (!engine.load_scene_json(yard(minimap), "yard")) {
       state.SkipWithError("the yard scene did not load");
       return;

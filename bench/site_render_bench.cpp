@@ -74,6 +74,7 @@ void run_level(benchmark::State& state, const char* title_id, int level) {
     engine.add_system(&ui);
     engine.add_system(&ui_renderer);
     engine.add_system(&renderer);
+    renderer.draw_engine(engine);
     if (!title || !title->enter(engine, dir + "/store.db", "MainMenu")) {
       state.SkipWithError("the title did not load");
     } else {

@@ -73,6 +73,7 @@ void run_scene(benchmark::State& state, const char* scene, bool with_ui) {
       engine.add_system(ui_renderer.get());
     }
     engine.add_system(&renderer);
+    renderer.draw_engine(engine);
     const auto title = Title::load(GW_ASSETS_DIR, "career");
     engine.set_build_list(title->build_list);
     if (!engine.load_scene_now(scene)) {

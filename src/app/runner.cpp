@@ -168,6 +168,7 @@ struct Play {
       gw::log::write(std::string("the UI cannot be drawn (") + failure.what() + "); the game runs without it");
     }
     e.add_system(d.renderer.get());
+    d.renderer->draw_engine(e);
     e.provide(*d.renderer);  // for the Settings panel's graphics quality
     renderer = d.renderer.get();
     mixer = std::make_unique<gw::Mixer>(e);

@@ -64,6 +64,7 @@ protected:
     engine_.reset();
     engine_ = std::make_unique<gw::Engine>();
     physics_ = std::make_unique<gw::PhysicsWorld>(*engine_);
+    renderer_->draw_engine(*engine_);
     engine_->set_assets_dir(GW_ASSETS_DIR);
     const auto title = Title::load(GW_ASSETS_DIR, "career");
     ASSERT_TRUE(title);

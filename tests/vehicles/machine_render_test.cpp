@@ -33,6 +33,7 @@ protected:
     window_ = gw::test::open_test_window(&error_);
     if (!window_) GTEST_SKIP() << "no offscreen OpenGL context: " << error_;
     renderer_ = std::make_unique<gw::Renderer>(*window_);
+    renderer_->draw_engine(engine_);
     engine_.set_assets_dir(GW_ASSETS_DIR);
     if (const char* d = std::getenv("GW_LOOK_DIR")) out_ = d;
     else out_ = dir_.path();

@@ -143,6 +143,7 @@ TEST(YardMinimap, IconsAreDotsOfTheirColourAndGoWithTheirComponent) {
   gw::Engine engine;  // goes first, while the systems it tells are still there
   engine.add_system(window.get());
   engine.add_system(&renderer);
+  renderer.draw_engine(engine);
   // A grey floor, the map 40 m across over the origin, a magenta dot 8 m north-west of it and
   // a cyan one 8 m south-east (the map is north-up: +Z at the top).
   ASSERT_TRUE(engine.load_scene_json(R"({"objects": [

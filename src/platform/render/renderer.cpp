@@ -849,12 +849,12 @@ void Renderer::draw_scene() {
   glClearColor(sky.r, sky.g, sky.b, 1.0f);
   const bool legacy = quality_ == Quality::Legacy;
   const Profile prof = profile(quality_);
-  const bool drawing = Engine::exists() && size.x > 0 && size.y > 0;
+  const bool drawing = engine_ && size.x > 0 && size.y > 0;
   // Below full scale the stretched picture covers the whole window (the view's own picture is
   // cleared below): clearing the window too would only write every pixel twice.
   if (!drawing || legacy || prof.render_scale >= 1.0f) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!drawing) return;
-  const Engine& engine = Engine::current();
+  const Engine& engine = *engine_;
   collect(engine);
 
   // The main view.

@@ -28,7 +28,9 @@
 // #version line.
 //
 // As an EngineSystem: draw_scene() at the drawing step of each frame, present() after the UI
-// pass. The window's GL context must be current while a Renderer exists.
+// pass. It draws the engine it has been given (draw_engine), never whichever engine is newest in
+// the process; until it has one it draws only the sky. The window's GL context must be current
+// while a Renderer exists.
 
 #include <array>
 #include <optional>
@@ -121,6 +123,8 @@ public:
   void set_quality(Quality q);
   const FrameStats& last_frame() const { return stats_; }
 
+  // The engine whose scene draw_scene() draws; it must outlive the drawing.
+  void draw_engine(const Engine& engine) { engine_ = &engine; }
   void draw_scene() override;
   void scene_loaded() override;  // the kept minimap picture is of the old scene
   void present() override;       // a requested screenshot is taken first, then the frame is shown
@@ -201,6 +205,7 @@ private:
   Window& window_;
   Settings settings_;
   Quality quality_ = Quality::Medium;
+  const Engine* engine_ = nullptr;  // what draw_scene() draws
   FrameStats stats_;
   unsigned legacy_program_ = 0, depth_program_ = 0, sky_program_ = 0, copy_program_ = 0;
   // By shadow lookups: none; one or a ring in the map of what stands still; the same with one

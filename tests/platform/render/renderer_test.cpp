@@ -88,6 +88,7 @@ protected:
     window_ = gw::test::open_test_window(&error_);
     if (!window_) GTEST_SKIP() << "no offscreen OpenGL context: " << error_;
     renderer_ = std::make_unique<gw::Renderer>(*window_);
+    renderer_->draw_engine(engine_);
   }
 
   void load(json objects) { ASSERT_TRUE(engine_.load_scene_json(json{{"objects", std::move(objects)}}.dump())); }
@@ -104,6 +105,21 @@ protected:
   std::unique_ptr<gw::Renderer> renderer_;
   gw::Engine engine_;  // last, so it goes first: the renderer outlives the scene it draws
 };
+
+// Two engines in one process (tests make several): the renderer draws the one it was given, not
+// the newest.
+TEST_F(RendererTest, DrawsItsOwnEngineWhileANewerOneLives) {
+  ASSERT_NO_FATAL_FAILURE(
+      load({ground(), mesh("Yellow", "box", {0, 1, 0}, glm::vec3(2), kYellow), camera("Camera", kYardEye, kYardLook)}));
+  gw::Engine newer;
+  ASSERT_TRUE(newer.load_scene_json(json{
+      {"objects", {ground(), mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed), camera("Camera", kYardEye, kYardLook)}}}
+                                        .dump()));
+  newer.frame(gw::test::kFrame);
+  const gw::PixelBuffer p = draw();
+  const std::initializer_list<Named> palette = {{"sky", kSky}, {"ground", kGround}, {"red", kRed}, {"yellow", kYellow}};
+  EXPECT_EQ(seen(p.at(640, 360), palette), "yellow") << gw::test::describe(p.at(640, 360));
+}
 
 TEST_F(RendererTest, YardSceneSavesAPictureOfSkyGroundAndBoxesWhereTheyStand) {
   ASSERT_NO_FATAL_FAILURE(

@@ -36,6 +36,7 @@ protected:
     window_ = gw::test::open_test_window(&error_);
     if (!window_) GTEST_SKIP() << "no offscreen OpenGL context: " << error_;
     renderer_ = std::make_unique<gw::Renderer>(*window_);
+    renderer_->draw_engine(engine_);
     ui_ = std::make_unique<gw::UiSystem>(engine_);
     ui_->attach(*window_);
     ui_renderer_ = std::make_unique<gw::UiRenderer>(*window_, *ui_, GW_ASSETS_DIR);
