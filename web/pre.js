@@ -26,13 +26,24 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.printErr = function (line) { console.log(line); };
   if (!Module.canvas) Module.canvas = document.getElementById('canvas');
 
-  var syncing = false, again = false;
+  // A copy lists the save folder, then reads each file it has to store while IndexedDB answers;
+  // a file the store removed in between (SQLite's -wal and -shm when it closes, at the end of a
+  // run) fails that copy with "no such file", though nothing is wrong: the folder is listed
+  // afresh and copied again. Any other failure, or one that keeps coming, is said in the log.
+  var syncing = false, again = false, vanished = 0;
   Module.gwSync = function () {
     if (syncing) { again = true; return; }
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
-      if (err) console.log('progress could not be written to the browser storage: ' + err);
+      var gone = err && err.errno === 44;  // ENOENT, as the browser build's C library numbers it
+      if (gone && vanished < 3) {
+        vanished++;
+        again = true;
+      } else if (err) {
+        console.log('progress could not be written to the browser storage: ' + (gone ? 'a file went while it was copied' : err.message || err));
+      }
+      if (!err) vanished = 0;
       if (again) { again = false; Module.gwSync(); }
     });
   };

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The browser build played in headless Chromium, as a phone or a desktop browser would play it.
 
-  tests/web/browser_test.py build-web/site [--screens DIR]
+  tests/web/browser_test.py build-web/site [--screens DIR] [--skip CHECK,...] [--desktop PROGRAM]
 
 Serves the built site on 127.0.0.1, then, in one browser profile (so that saved progress is kept
 between pages as it is for a player):
@@ -11,7 +11,8 @@ between pages as it is for a player):
   4. the front end clicked through from the consent screen to the game scene, a screenshot of
      each screen at 1280x720 and at 640x360 (into --screens);
   5. the level-1 tutorial played with touch events sent through the browser to its last hint;
-  6. figures: download size, time to the first frame, frames a second of the heaviest level.
+  6. figures: download size, time to the first frame, frames a second of the heaviest level
+     (with --desktop PROGRAM, the desktop build's beside it on the same machine).
 Exits non-zero on the first check that fails, with what the console said.
 """
 import argparse
@@ -22,12 +23,16 @@ import http.server
 import json
 import os
 import shutil
+import socket
 import socketserver
 import sqlite3
+import struct
+import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -162,40 +167,278 @@ def viewport(driver, width, height, phone=False):
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
 
 
-def play_touches_until(driver, console, needle, seconds):
-    """Plays the touches the page has queued (Module.gwTouchQueue) through DevTools' touch
-    emulation until `needle` is in the console; the number of touch events sent, or None."""
-    active = {}  # finger id -> (x, y)
+class DevTools:
+    """A DevTools connection of our own to the page, beside the driver's: commands can be sent
+    without waiting for their answers (the driver waits for each, and for the page to be between
+    frames before it, which at a software renderer's frame rate leaves the touches far behind the
+    game), and the console's lines arrive as events on it."""
+
+    def __init__(self, driver):
+        address = driver.capabilities["goog:chromeOptions"]["debuggerAddress"]
+        host, port = address.rsplit(":", 1)
+        with urllib.request.urlopen(f"http://{address}/json/list", timeout=10) as r:
+            pages = [t for t in json.load(r) if t.get("type") == "page"]
+        path = "/" + pages[0]["webSocketDebuggerUrl"].split("/", 3)[3]
+        self.sock = socket.create_connection((host, int(port)), timeout=30)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall((f"GET {path} HTTP/1.1\r\nHost: {address}\r\nUpgrade: websocket\r\n"
+                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        self.buf = b""
+        while b"\r\n\r\n" not in self.buf:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise ConnectionError("DevTools closed the connection during the handshake")
+            self.buf += chunk
+        head, self.buf = self.buf.split(b"\r\n\r\n", 1)
+        if b" 101 " not in head.split(b"\r\n", 1)[0]:
+            raise ConnectionError("DevTools refused the connection: " + head.decode(errors="replace"))
+        self.next_id = 0
+        self.answers = {}
+        self.console = []
+
+    def _read_exact(self, n):
+        while len(self.buf) < n:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise ConnectionError("DevTools closed the connection (did the page's renderer die?)")
+            self.buf += chunk
+        out, self.buf = self.buf[:n], self.buf[n:]
+        return out
+
+    def _receive(self):
+        message = b""
+        while True:
+            b0, b1 = self._read_exact(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._read_exact(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._read_exact(8))[0]
+            payload = self._read_exact(n)
+            if b0 & 0x0F == 0x8:
+                raise ConnectionError("DevTools closed the connection")
+            if b0 & 0x0F in (0x0, 0x1, 0x2):
+                message += payload
+                if b0 & 0x80:
+                    break
+        m = json.loads(message)
+        if "id" in m:
+            self.answers[m["id"]] = m
+        elif m.get("method") == "Runtime.consoleAPICalled":
+            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in m["params"]["args"]))
+
+    def send(self, method, params=None):
+        self.next_id += 1
+        data = json.dumps({"id": self.next_id, "method": method, "params": params or {}}).encode()
+        mask = os.urandom(4)
+        n = len(data)
+        head = bytes([0x81]) + (bytes([0x80 | n]) if n < 126 else
+                                bytes([0x80 | 126]) + struct.pack(">H", n) if n < 65536 else
+                                bytes([0x80 | 127]) + struct.pack(">Q", n))
+        self.sock.sendall(head + mask + bytes(c ^ mask[i % 4] for i, c in enumerate(data)))
+        return self.next_id
+
+    def call(self, method, params=None):
+        """Sends a command and waits for its answer (answers to earlier commands are kept)."""
+        wanted = self.send(method, params)
+        while wanted not in self.answers:
+            self._receive()
+        answer = self.answers.pop(wanted)
+        if "error" in answer:
+            raise RuntimeError(f"{method}: {answer['error']}")
+        return answer.get("result", {})
+
+    def close(self):
+        self.sock.close()
+
+
+def play_touches_until(driver, done, seconds):
+    """Plays the touches the page has queued (Module.gwTouchQueue) through the browser's touch
+    input (DevTools' Input.dispatchTouchEvent, on a page with touch emulation) until the page's
+    JavaScript expression `done` is true. Returns the number of touch events sent (None when
+    `done` never came), the most fingers that were down at once, and the console's lines."""
+    tools = DevTools(driver)
+    tools.call("Runtime.enable")
+    active = {}  # the game's finger id -> (the finger's slot on the screen, x, y)
     sent = 0
+    most = 0
     start = time.monotonic()
-    seen = 0
-    while time.monotonic() - start < seconds:
-        queue = driver.execute_script(
-            "const q = (window.Module && Module.gwTouchQueue) || []; if (window.Module) Module.gwTouchQueue = []; return q;")
-        for t in queue:
-            fid = int(t["id"]) % 1000000
-            if t["phase"] == "down":
-                active[fid] = (t["x"], t["y"])
-                kind = "touchStart"
-            elif t["phase"] == "move":
-                if fid not in active:
-                    continue
-                active[fid] = (t["x"], t["y"])
-                kind = "touchMove"
-            else:
-                active.pop(fid, None)
-                kind = "touchEnd"
-            points = [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
-                      for i, (x, y) in active.items()]
-            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-            sent += 1
-        lines = console.read()
-        if any(needle in l for l in lines[seen:]):
-            return sent
-        seen = len(lines)
-        if not queue:
-            time.sleep(0.01)
-    return None
+    pending = []  # touches taken from the page, not yet played
+    played_at = None  # the page's frame when touches were last played
+    checked = 0.0
+    try:
+        while time.monotonic() - start < seconds:
+            check = time.monotonic() - checked > 1.0  # `done` may cost more than a frame
+            state = tools.call("Runtime.evaluate", {
+                "expression": "(() => { const q = (window.Module && Module.gwTouchQueue) || [];"
+                              " if (window.Module) Module.gwTouchQueue = []; let done = false;"
+                              + (f" try {{ done = !!({done}); }} catch (e) {{}}" if check else "") +
+                              " return {queue: q, done: done, frame: (window.Module && Module.gwFrames) | 0}; })()",
+                "returnByValue": True})["result"].get("value") or {}
+            if check:
+                checked = time.monotonic()
+            if state.get("done"):
+                return sent, most, tools.console
+            pending.extend(state.get("queue") or [])
+            # As many frames' touches as the page has drawn frames since the last ones, in order,
+            # as a touch screen hands them in: a drag that reached the page as a whole in one
+            # frame would be no drag at all.
+            frame_now = state.get("frame", 0)
+            frames = 1 if played_at is None else frame_now - played_at
+            batch = []
+            while pending and frames > 0:
+                group = pending[0].get("frame")
+                while pending and pending[0].get("frame") == group:
+                    batch.append(pending.pop(0))
+                frames -= 1
+            if batch or not pending:
+                played_at = frame_now
+            for t in batch:
+                fid = int(t["id"])
+                if t["phase"] == "down":
+                    # A touch screen numbers the fingers down by slot, the lowest free one first;
+                    # Chromium's touch emulation keeps them in a table of 16 and its renderer dies
+                    # on a larger number, so the game's ever-growing finger ids are not sent as such.
+                    used = {slot for slot, _, _ in active.values()}
+                    slot = next(i for i in range(16) if i not in used)
+                    active[fid] = (slot, t["x"], t["y"])
+                    kind = "touchStart"
+                elif t["phase"] == "move":
+                    if fid not in active:
+                        continue
+                    active[fid] = (active[fid][0], t["x"], t["y"])
+                    kind = "touchMove"
+                else:
+                    if active.pop(fid, None) is None:
+                        continue
+                    kind = "touchEnd"
+                points = [{"x": x, "y": y, "id": slot, "radiusX": 4, "radiusY": 4, "force": 1}
+                          for slot, x, y in active.values()]
+                # Without waiting for the answers: the browser queues them for the page in order.
+                tools.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+                sent += 1
+                most = max(most, len(points))
+            for answer in list(tools.answers.values()):
+                if "error" in answer:
+                    raise RuntimeError(f"a touch event was refused: {answer['error']}")
+            tools.answers.clear()
+            if not batch:
+                time.sleep(0.01)
+        return None, most, tools.console
+    finally:
+        tools.close()
+
+
+def page_scenes(driver, trace):
+    """The scenes loaded so far, in order, from the game's trace in the page's file system."""
+    try:
+        text = driver.execute_script("return FS.readFile(arguments[0], {encoding: 'utf8'});", trace)
+    except Exception:
+        return []
+    return [e.get("scene") for e in map(json.loads, filter(None, text.splitlines())) if e.get("event") == "scene_loaded"]
+
+
+def click(driver, x, y):
+    """A mouse click as a player's: the pointer moved there first (the game reads a button's
+    position from the pointer's last move, as SDL does), then pressed and let go."""
+    driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+    for kind in ("mousePressed", "mouseReleased"):
+        driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                               {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+# The front end from the consent screen to the game scene: (the screen's name, where to click on
+# it in the 1280x720 layout, which the game scales to any landscape size, the scene that click
+# leads to, or None where it opens a panel of the same scene).
+FRONT_END = [
+    ("consent", (640, 478), "Splash"),   # ACCEPT AND CONTINUE
+    ("splash", None, "MainMenu"),        # goes on by itself
+    ("menu", (640, 420), "LevelSelection"),  # PLAY
+    ("mode", (235, 420), None),          # the excavator's card
+    ("level", (220, 412), "LoadingScene"),  # level 1
+    ("loading", None, "Game"),
+    ("game", None, None),
+]
+
+
+def click_through_front_end(base, width, height, screens):
+    """Plays the front end on a fresh profile at this size, a screenshot of each screen into
+    `screens`; fails when a click does not lead where it should."""
+    profile = tempfile.mkdtemp(prefix="gw-front-")
+    driver = browser(profile, width, height)
+    trace = "/tmp/front-trace.jsonl"
+    try:
+        viewport(driver, width, height)
+        console = open_page(driver, base, f"trace={trace}")
+        if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 5)", 60):
+            fail(f"the front end at {width}x{height}: no frames", console)
+        scale = width / 1280.0
+        for n, (name, at, leads_to) in enumerate(FRONT_END):
+            if name == "menu":
+                # The splash ad over the menu closes by itself; a click would land on it.
+                if console.wait_for("test ad shown: StartApp splash", 3) is not None:
+                    console.wait_for("test ad closed: StartApp splash", 30)
+            time.sleep(1.0)  # the screen drawn, its buttons listening
+            driver.save_screenshot(os.path.join(screens, f"{width}x{height}-{n + 1}-{name}.png"))
+            before = page_scenes(driver, trace)
+            if at:
+                click(driver, at[0] * scale, at[1] * scale)
+            start = time.monotonic()
+            while leads_to:
+                scenes = page_scenes(driver, trace)
+                if len(scenes) > len(before) and scenes[-1] == leads_to:
+                    break
+                if time.monotonic() - start > 60:
+                    fail(f"the front end at {width}x{height}: the {name} screen did not lead to {leads_to} "
+                         f"(scenes so far: {scenes})", console)
+                time.sleep(0.25)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def portrait_card(base, screens):
+    """A phone held upright gets the card that asks to turn it, over the game."""
+    profile = tempfile.mkdtemp(prefix="gw-portrait-")
+    driver = browser(profile, 360, 640)
+    try:
+        viewport(driver, 360, 640, phone=True)
+        console = open_page(driver, base, "")
+        wait_js(driver, "return !!(window.Module && Module.gwFrames > 5)", 60)
+        driver.save_screenshot(os.path.join(screens, "360x640-portrait.png"))
+        shown = driver.execute_script("return getComputedStyle(document.getElementById('turn')).display;")
+        if shown == "none":
+            fail("in portrait the \"turn your device\" card is not shown", console)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def desktop_fps(game, title, level, width, height):
+    """The desktop build's frames a second on the same level at the same size, in a window on
+    Xvfb (Mesa's software renderer), measured as the page is: from 3 s after its 30th frame, over
+    ten seconds, the frames' lengths read from the run's recording."""
+    folder = tempfile.mkdtemp(prefix="gw-desktop-")
+    try:
+        record = os.path.join(folder, "run.jsonl")
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        subprocess.run(["xvfb-run", "-a", "-s", f"-screen 0 {width}x{height}x24", game, "--title", title,
+                        "--level", str(level), "--autoplay", "--size", f"{width}x{height}", "--seconds", "40",
+                        "--store", os.path.join(folder, "progress.sqlite3"), "--record", record],
+                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=False)
+        with open(record) as f:
+            lengths = [json.loads(line).get("dt", 0.0) for line in f.readlines()[1:]]
+        clock, frames, start = 0.0, 0, None
+        for n, dt in enumerate(lengths):
+            clock += dt
+            if start is None and n >= 30:
+                start = clock + 3.0
+            elif start is not None and start <= clock < start + 10.0:
+                frames += 1
+        return round(frames / 10.0, 1) if start is not None and clock >= start + 10.0 else None
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def open_page(driver, base, query):
@@ -209,12 +452,14 @@ def main():
     parser.add_argument("site")
     parser.add_argument("--screens", default=None)
     parser.add_argument("--skip", default="", help="comma-separated checks to leave out")
+    parser.add_argument("--desktop", default=None, help="the desktop build's program, to measure its frame rate beside")
     args = parser.parse_args()
     skip = set(filter(None, args.skip.split(",")))
     httpd, port = serve(args.site)
     base = f"http://127.0.0.1:{port}"
     profile = tempfile.mkdtemp(prefix="gw-browser-")
     screens = args.screens or tempfile.mkdtemp(prefix="gw-screens-")
+    os.makedirs(screens, exist_ok=True)
     figures = {}
     driver = browser(profile, 1280, 720)
     try:
@@ -239,6 +484,10 @@ def main():
             # 2. The browser closed and started again on the same profile: the saved progress
             #    read back from the browser's storage has level 2 open.
             time.sleep(2)
+            # Every copy of the progress to the browser's storage went through, the last included.
+            storage = [l for l in console.read() if "browser storage" in l]
+            if storage:
+                fail(f"career level 1: {storage[0]}", console)
             driver.quit()
             driver = browser(profile, 1280, 720)
             viewport(driver, 1280, 720)
@@ -250,6 +499,23 @@ def main():
                 fail(f"after a browser restart levelUnlock is {unlock}, not 2 (the progress was not kept)", console)
             print("browser test: after a browser restart level 2 is open")
 
+            # A run that ends (here a headless one, which closes the store as it goes) has its
+            # last write in the browser's storage too, though the store removes files meanwhile.
+            console = open_page(driver, base, "title=career&level=3&headless&seconds=2")
+            if console.wait_for("run ended", 60) is None:
+                fail("a headless run in the page did not end", console)
+            time.sleep(2)
+            storage = [l for l in console.read() if "browser storage" in l]
+            if storage:
+                fail(f"at the end of a headless run: {storage[0]}", console)
+            console = open_page(driver, base, "title=career&scene=LevelSelection")
+            if not wait_js(driver, "return !!(window.Module && Module.gwSaveLoaded)", 60):
+                fail("the page did not read its saved progress", console)
+            unlock = saved_value(driver, "levelUnlock")
+            if unlock != 3:
+                fail(f"after a headless run that opened level 3 levelUnlock is {unlock}, not 3", console)
+            print("browser test: the end of a headless run is kept in the browser's storage")
+
         # 3. Pipeline level 1 with the autopilot.
         if "pipeline" not in skip:
             console = open_page(driver, base, "title=pipeline&level=1&autoplay")
@@ -257,28 +523,44 @@ def main():
             if took is None:
                 fail("pipeline level 1: no \"Level Complete\" in the console", console)
             print(f"browser test: pipeline level 1 complete after {took:.1f} s")
+        # 4. The front end clicked through at a desktop's and a phone's size; the portrait card.
+        if "front" not in skip:
+            for width, height in [(1280, 720), (640, 360)]:
+                click_through_front_end(base, width, height, screens)
+            portrait_card(base, screens)
+            print(f"browser test: the front end clicked through at 1280x720 and 640x360, screenshots in {screens}")
+
         # 5. The level-1 tutorial by touch alone, the touches sent through the browser's own touch
         #    input (DevTools' touch emulation): the game's touch autopilot says where its fingers
         #    go, this test plays them to the page, and the game sees them as a touch screen's.
         if "touch" not in skip:
-            viewport(driver, 1280, 720, phone=True)
+            viewport(driver, 640, 360, phone=True)  # a phone in landscape
             console = open_page(driver, base, "title=career&level=1&autoplay=touch&touch-through-platform"
                                               "&trace=/tmp/touch-trace.jsonl")
-            hints = play_touches_until(driver, console, "Level Complete", 420)
-            if hints is None:
-                fail("the touch tutorial: no \"Level Complete\" in the console", console)
+            last_hint = ("FS.readFile('/tmp/touch-trace.jsonl', {encoding: 'utf8'}).split('\\n').filter(Boolean)"
+                         ".map(JSON.parse).some(e => e.event === 'hint' && e.step === 9)")
+            touches, fingers, lines = play_touches_until(driver, last_hint, 420)
+            console.lines.extend(lines)
+            if touches is None:
+                fail("the touch tutorial: its last hint was not closed", console)
             trace = driver.execute_script("return FS.readFile('/tmp/touch-trace.jsonl', {encoding: 'utf8'});")
             steps = [e.get("step") for e in map(json.loads, filter(None, trace.splitlines())) if e.get("event") == "hint"]
             if steps != list(range(1, 10)):
                 fail(f"the touch tutorial closed the hints {steps}, not 1 to 9 in order", console)
-            figures["touches_sent"] = hints
+            # Steering and the pedals are held together: the browser had several fingers down.
+            if fingers < 2:
+                fail(f"the touch tutorial never had more than {fingers} finger down at once", console)
+            figures["touches_sent"] = touches
             print(f"browser test: the level-1 tutorial played by touch through the browser: hints {steps}, "
-                  f"{hints} touch events")
+                  f"{touches} touch events, up to {fingers} fingers at once")
             viewport(driver, 1280, 720)
 
         # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play.
         if "fps" not in skip:
+            started = time.monotonic()
             console = open_page(driver, base, "title=pipeline&level=3&autoplay")
+            if "first_frame_s" not in figures and wait_js(driver, "return !!(window.Module && Module.gwFrames > 0)", 60):
+                figures["first_frame_s"] = round(time.monotonic() - started, 2)
             if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 30)", 90):
                 fail("pipeline level 3: no frames", console)
             time.sleep(3)
@@ -286,6 +568,13 @@ def main():
             time.sleep(10)
             f1, t1 = driver.execute_script("return Module.gwFrames"), time.monotonic()
             figures["fps_pipeline_level3_1280x720"] = round((f1 - f0) / (t1 - t0), 1)
+            if args.desktop:
+                # The desktop build on the same machine, the page closed first so they do not share it.
+                driver.get("about:blank")
+                desktop = desktop_fps(args.desktop, "pipeline", 3, 1280, 720)
+                figures["desktop_fps_pipeline_level3_1280x720"] = desktop
+                if desktop:
+                    figures["browser_to_desktop_fps"] = round(figures["fps_pipeline_level3_1280x720"] / desktop, 2)
     finally:
         print("browser test: figures " + json.dumps(figures))
         driver.quit()
