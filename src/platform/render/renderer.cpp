@@ -380,7 +380,7 @@ Renderer::Profile Renderer::profile(Quality q) {
   switch (q) {
     case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
     case Quality::Low: return {0.5f, 512, 1, false, 30.0f, 300.0f, 8, 2};
-    case Quality::Medium: return {0.8f, 1024, 1, true, 40.0f, 500.0f, 4, 1};
+    case Quality::Medium: return {0.8f, 1024, 1, false, 40.0f, 500.0f, 4, 1};
     case Quality::High: return {1.0f, 1536, 4, true, 50.0f, 700.0f, 2, 1};
   }
   return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
