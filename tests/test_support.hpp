@@ -1,12 +1,17 @@
 #pragma once
-// Helpers shared by the headless tests: an engine on a simulated clock, and a folder of the
-// test's own.
+// Helpers shared by the headless tests: an engine on a simulated clock, a folder of the test's
+// own, and the files a run writes (the log, the trace) read back.
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
 
@@ -44,5 +49,35 @@ public:
 private:
   std::filesystem::path path_;
 };
+
+// A file's whole text; empty when it cannot be read.
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A file's lines, in order (a --log file, say); none when it cannot be read.
+inline std::vector<std::string> file_lines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+inline bool has_line(const std::string& path, const std::string& line) {
+  for (const auto& l : file_lines(path))
+    if (l == line) return true;
+  return false;
+}
+
+// A file of one JSON object a line (a --trace file, the analytics file), in order; a line that
+// is not JSON throws, failing the test that reads it.
+inline std::vector<nlohmann::json> json_lines(const std::string& path) {
+  std::vector<nlohmann::json> out;
+  for (const auto& l : file_lines(path)) out.push_back(nlohmann::json::parse(l));
+  return out;
+}
 
 }  // namespace gw::test

@@ -72,6 +72,22 @@ def hills(site, rng, color, count=9):
     return out
 
 
+def swells(site, seed, color, count=10, avoid=lambda x, z, r: False):
+    """Gentle rises of the ground round the work area, a metre or so high: never on the ground the
+    levels are played on, nor on a road (`avoid`). A generator of its own, so the rest of the
+    site's layout stays as it was."""
+    rng = random.Random(seed)
+    out = []
+    for i, (x, z) in enumerate(p for p in scatter(site, rng, count * 3, 55, 150, 18) if not avoid(p[0], p[1], 22)):
+        if len(out) == count:
+            break
+        w = rng.uniform(26, 44)
+        h = rng.uniform(3, 6)
+        out.append(shape(f"Swell{i}", "sphere", (x, -0.3 * h, z), (w, h, w * rng.uniform(0.7, 1.2)), shade(rng, color, 0.03),
+                         (0, rng.uniform(0, 180), 0)))
+    return out
+
+
 def tree(name, pos, rng, height):
     trunk = (0.36, 0.24, 0.13)
     crown = shade(rng, rng.choice([(0.12, 0.36, 0.14), (0.16, 0.42, 0.16), (0.1, 0.3, 0.12)]), 0.08)
@@ -124,6 +140,7 @@ def site_pit():
     # A bank of terraced earth along the far side: the pit's edge.
     for i in range(4):
         kids.append(shape(f"Bank{i}", "box", (10, 0.25 + i * 0.25, 52 + i * 3.5), (80 - i * 6, 0.5 + i * 0.5, 4), shade(rng, earth, 0.03)))
+    kids += swells("pit", 11, (0.49, 0.37, 0.24))
     return {"name": "SitePit", "children": kids}
 
 
@@ -142,6 +159,7 @@ def site_woodland():
         row, col = divmod(i, 3)
         logs.append(shape(f"Log{i}", "cylinder", (col * 0.7 - 0.7 + row * 0.35, 0.3 + row * 0.6, 0), (0.6, 5, 0.6), (0.5, 0.36, 0.2), (90, 0, 0)))
     kids.append(group("LogPile", (84, 0, 0), logs, (0, 15, 0)))
+    kids += swells("woodland", 12, (0.3, 0.45, 0.2))
     return {"name": "SiteWoodland", "children": kids}
 
 
@@ -178,6 +196,11 @@ def site_road():
     for i, (x, z) in enumerate(scatter("road", rng, 6, 32, 45, 3)):
         w = rng.uniform(3, 5)
         kids.append(shape(f"GravelHeap{i}", "cone", (x, 0.7, z), (w, 1.4, w), shade(rng, (0.55, 0.54, 0.5))))
+
+    def on_road(x, z, r):
+        return abs(z - z_road) < 5 + r or (abs(x - x_side) < 4 + r and 99 - r < z < 169 + r)
+
+    kids += swells("road", 13, (0.46, 0.46, 0.36), avoid=on_road)
     return {"name": "SiteRoad", "children": kids}
 
 
@@ -205,6 +228,7 @@ def site_yard():
     kids.append(shape("Container", "box", (166, 1.3, 140), (2.4, 2.6, 6), (0.62, 0.24, 0.16)))
     kids.append(shape("ContainerTwo", "box", (166, 1.3, 147), (2.4, 2.6, 6), (0.2, 0.38, 0.55)))
     kids.append(fence("yard", "Fence", 90, 112, 170, 112, (0.8, 0.8, 0.78), (0.5, 0.5, 0.5)))
+    kids += swells("yard", 14, (0.52, 0.5, 0.45))
     return {"name": "SiteYard", "children": kids}
 
 

@@ -11,6 +11,21 @@
 
 namespace {
 
+// A full-screen ad made for `unit` and loading.
+std::shared_ptr<gw::adnet::InterstitialAd> load_interstitial(const std::string& unit) {
+  auto ad = gw::adnet::InterstitialAd::create(unit);
+  ad->LoadAd(gw::adnet::AdRequest{});
+  return ad;
+}
+
+// Shows a full-screen ad (interstitial or rewarded video) once it has loaded; whether it did.
+template <class Ad>
+bool show_loaded(const std::shared_ptr<Ad>& ad) {
+  if (!ad || !ad->IsLoaded()) return false;
+  ad->Show();
+  return true;
+}
+
 // The shortest plain decimal that reads back as the same number: 10, 2.5, never 1e+20.
 std::string plain_number(double v) {
   char text[400];
@@ -103,26 +118,18 @@ void AdMob::HideAdmobNative() {
 }
 
 void AdMob::RequestInterstitial(const std::string& adUnitId) {
-  interstitial = gw::adnet::InterstitialAd::create(unit_for(adUnitId, testUnits.interstitial));
-  interstitial->LoadAd(gw::adnet::AdRequest{});
+  interstitial = load_interstitial(unit_for(adUnitId, testUnits.interstitial));
 }
 
-bool AdMob::ShowInterstitial() {
-  if (!interstitial || !interstitial->IsLoaded()) return false;
-  interstitial->Show();
-  return true;
-}
+bool AdMob::ShowInterstitial() { return show_loaded(interstitial); }
 
 void AdMob::RequestHouseInterstitial(const std::string& adUnitId) {
-  houseInterstitial = gw::adnet::InterstitialAd::create(unit_for(adUnitId, testUnits.interstitial));
-  houseInterstitial->LoadAd(gw::adnet::AdRequest{});
+  houseInterstitial = load_interstitial(unit_for(adUnitId, testUnits.interstitial));
 }
 
-bool AdMob::ShowHouseInterstitial() {
-  if (!houseInterstitial || !houseInterstitial->IsLoaded()) return false;
-  houseInterstitial->Show();
-  return true;
-}
+bool AdMob::ShowHouseInterstitial() { return show_loaded(houseInterstitial); }
+
+bool AdMob::ShowRewardBasedVideo() { return show_loaded(rewardBasedVideo); }
 
 void AdMob::RequestRewardBasedVideo(const std::string& adUnitId) {
   const std::string unit = unit_for(adUnitId, testUnits.rewarded);  // decided now, used at the load

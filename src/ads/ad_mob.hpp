@@ -62,6 +62,7 @@ public:
   void RequestHouseInterstitial(const std::string& adUnitId);
   bool ShowHouseInterstitial();
   void RequestRewardBasedVideo(const std::string& adUnitId);
+  bool ShowRewardBasedVideo();  // false, showing nothing, until it has loaded
 
   void HandleOnAdLoaded();
   void HandleOnAdLoadedNative();

@@ -1,7 +1,9 @@
 #include "ads/orvex_sdk.hpp"
 
 #include <ctime>
-#include <initializer_list>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,9 +24,18 @@ namespace {
 
 gw::Ref<OrvexSdk> g_instance;
 
+// The names of the enumerations the ad settings and scene files write, value 0 first.
+const std::vector<std::string> kStoreNames = {"Google", "Amazon"};
+const std::vector<std::string> kBannerSizeNames = {"Banner", "MediumRectangle", "IABBanner", "Leaderboard",
+                                                   "SmartBanner"};
+const std::vector<std::string> kAdPositionNames = {"Top",        "Bottom",      "TopLeft", "TopRight",
+                                                   "BottomLeft", "BottomRight", "Center"};
+const std::vector<std::string> kStartAppTypeNames = {"Automatic", "Standard", "ThreeD"};
+const std::vector<std::string> kStartAppPositionNames = {"Bottom", "Top"};
+
 // An enumeration in the ad settings: its name, or its number (kept even outside the list).
 template <class E>
-void take_enum(const json& j, const char* key, std::initializer_list<const char*> names, E& into) {
+void take_enum(const json& j, const char* key, const std::vector<std::string>& names, E& into) {
   auto it = j.find(key);
   if (it == j.end()) return;
   if (it->is_number_integer()) {
@@ -32,13 +43,10 @@ void take_enum(const json& j, const char* key, std::initializer_list<const char*
     return;
   }
   if (it->is_string()) {
-    int i = 0;
-    for (const char* n : names) {
-      if (it->get<std::string>() == n) {
-        into = static_cast<E>(i);
-        return;
-      }
-      ++i;
+    const auto name = std::find(names.begin(), names.end(), it->get<std::string>());
+    if (name != names.end()) {
+      into = static_cast<E>(name - names.begin());
+      return;
     }
   }
   gw::log::write(std::string("ad settings: ") + key + " " + it->dump() + " is not one of its names or a number");
@@ -149,14 +157,12 @@ void OrvexSdk::on_destroy() {
 void OrvexSdk::apply_settings(const json& settings) {
   const json m =
       settings.contains("mediation") && settings["mediation"].is_object() ? settings["mediation"] : json::object();
-  take_enum(m, "StoreName", {"Google", "Amazon"}, StoreName);
-  take_enum(m, "androidStore", {"Google", "Amazon"}, androidStore);
-  take_enum(m, "admobBannerSize", {"Banner", "MediumRectangle", "IABBanner", "Leaderboard", "SmartBanner"},
-            admobBannerSize);
-  take_enum(m, "admobBannerPosition", {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"},
-            admobBannerPosition);
-  take_enum(m, "StartAppBannerType", {"Automatic", "Standard", "ThreeD"}, StartAppBannerType);
-  take_enum(m, "StartAppBannerPosition", {"Bottom", "Top"}, StartAppBannerPosition);
+  take_enum(m, "StoreName", kStoreNames, StoreName);
+  take_enum(m, "androidStore", kStoreNames, androidStore);
+  take_enum(m, "admobBannerSize", kBannerSizeNames, admobBannerSize);
+  take_enum(m, "admobBannerPosition", kAdPositionNames, admobBannerPosition);
+  take_enum(m, "StartAppBannerType", kStartAppTypeNames, StartAppBannerType);
+  take_enum(m, "StartAppBannerPosition", kStartAppPositionNames, StartAppBannerPosition);
   take(m, "gpMoreFunURL", gpMoreFunURL);
   take(m, "gpAdmobBannerID", gpAdmobBannerID);
   take(m, "gpAdmobInterstitialID", gpAdmobInterstitialID);
@@ -312,11 +318,7 @@ bool OrvexSdk::ShowAdmobInterstitial() {
 }
 
 bool OrvexSdk::ShowAdmobRewardedVideo() {
-  bool shown = false;
-  if (adMob->rewardBasedVideo && adMob->rewardBasedVideo->IsLoaded()) {
-    adMob->rewardBasedVideo->Show();
-    shown = true;
-  }
+  const bool shown = adMob->ShowRewardBasedVideo();
   adMob->RequestRewardBasedVideo(admobRewardedID);
   return shown;
 }
@@ -430,8 +432,15 @@ void OrvexSdk::AskRateUs(gw::Engine& engine) {
 GW_COMPONENT(OrvexSdk, [](gw::TypeBuilder<OrvexSdk>& t) {
   t.field("ProductName", &OrvexSdk::ProductName).runtime();
   t.field("BundleID", &OrvexSdk::BundleID).runtime();
+  t.field("StoreName", &OrvexSdk::StoreName, kStoreNames).hint("the ad settings win");
+  t.field("admobBannerSize", &OrvexSdk::admobBannerSize, kBannerSizeNames).hint("the ad settings win");
+  t.field("admobBannerPosition", &OrvexSdk::admobBannerPosition, kAdPositionNames).hint("the ad settings win");
+  t.field("StartAppBannerType", &OrvexSdk::StartAppBannerType, kStartAppTypeNames).hint("the ad settings win");
+  t.field("StartAppBannerPosition", &OrvexSdk::StartAppBannerPosition, kStartAppPositionNames)
+      .hint("the ad settings win");
   t.field("initialized", &OrvexSdk::initialized).runtime();
   t.field("bundleIdentifier", &OrvexSdk::bundleIdentifier).runtime();
+  t.field("androidStore", &OrvexSdk::androidStore, kStoreNames).hint("the ad settings win");
   t.field("gpMoreFunURL", &OrvexSdk::gpMoreFunURL).hint("the ad settings win");
   t.field("gpAdmobBannerID", &OrvexSdk::gpAdmobBannerID).hint("the ad settings win");
   t.field("gpAdmobInterstitialID", &OrvexSdk::gpAdmobInterstitialID).hint("the ad settings win");

@@ -1,4 +1,5 @@
 #include "app/runner.hpp"
+#include "game_flow/flow_names.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -105,18 +106,25 @@ std::optional<glm::ivec2> parse_size(const std::string& text) {
   return glm::ivec2(w, h);
 }
 
-// The window and what draws into it; both or neither. Members go in reverse order, so the
-// renderer lets go of its GL buffers while the window's context still exists.
+// The window and what draws into it; both or neither. The renderer lets go of its GL buffers
+// first, while the window's context still exists.
 struct Display {
   std::unique_ptr<gw::Window> window;
   std::unique_ptr<gw::Renderer> renderer;
+
+  Display() = default;
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+  ~Display() {
+    renderer.reset();
+    window.reset();
+  }
 };
 
 // What plays the game in the window, made once the engine exists and joined to its frame in
 // this order: the window's events first, then the taps and the pad that act on them; the UI's
 // frame is recorded before the 3D scene is drawn and drawn over it before the renderer shows it;
-// the sounds last. It goes before the engine does, and takes its systems out of it first (the
-// engine tells its systems about the objects it destroys as it goes).
+// the sounds last. The session stops it before the engine goes.
 struct Play {
   gw::Engine* engine = nullptr;
   std::unique_ptr<gw::UiSystem> ui;
@@ -126,13 +134,18 @@ struct Play {
   std::unique_ptr<gw::Mixer> mixer;
   gw::Renderer* renderer = nullptr;  // the display's, while it is a service of the engine
 
-  Play() = default;
-  Play(const Play&) = delete;
-  Play& operator=(const Play&) = delete;
-  ~Play() {
+  // Takes every system out of the engine, so none is told of the objects the engine destroys
+  // after the systems have gone, then lets them go, the last made first.
+  void stop() {
     if (!engine) return;
     if (renderer) engine->withdraw(*renderer);
     for (gw::EngineSystem* s : std::vector<gw::EngineSystem*>(engine->systems())) engine->remove_system(s);
+    engine = nullptr;
+    mixer.reset();
+    ui_renderer.reset();
+    gamepad.reset();
+    keyboard.reset();
+    ui.reset();
   }
 
   void start(gw::Engine& e, Display& d, const std::string& assets) {
@@ -189,13 +202,10 @@ int bad_arguments(const std::string& what) {
   return 2;
 }
 
-}  // namespace
+// ---- Options ----
 
-int run_game(int argc, char** argv) {
-  // A write past the file size limit (ulimit -f) is a failed write, which the store, the log
-  // and the trace survive, rather than the end of the game.
-  std::signal(SIGXFSZ, SIG_IGN);
-  Options o;
+// Reads the command line into `o`; an exit code when the run ends here (help, a bad flag).
+std::optional<int> read_command_line(int argc, char** argv, Options& o) {
   CLI::App cli{"Groundworks: drive construction machines and finish the site's tasks."};
   CLI::Option* headless =
       cli.add_flag("--headless", o.headless, "run without a window on a simulated clock (deterministic)");
@@ -247,52 +257,330 @@ int run_game(int argc, char** argv) {
   o.autoplay = !o.autoplay_by.empty();
   if (o.touch_through_platform && (o.autoplay_by != "touch" || o.headless))
     return bad_arguments("--touch-through-platform needs --autoplay=touch and a window");
+  return std::nullopt;
+}
 
-  // A replay starts where its recording started; a store as that run found it gives the same game.
-  std::unique_ptr<gw::InputRecorder> replaying;
+// What the run starts from once the options have been checked against the title.
+struct Plan {
+  Title title;
+  std::string start_scene;
+  glm::ivec2 window_size{0};
+  std::unique_ptr<gw::InputRecorder> replaying;  // the recording played back, if any
+};
+
+// Checks the options against the recording, the feed host and the title; an exit code when
+// they do not fit. A replay starts where its recording started.
+std::optional<int> make_plan(Options& o, Plan& plan) {
   if (!o.replay.empty()) {
     std::string error;
-    replaying = gw::InputRecorder::replay(o.replay, &error);
-    if (!replaying) return bad_arguments(error);
-    o.title = replaying->start().title;
-    o.level = replaying->start().level;
-    o.scene = replaying->start().scene;
+    plan.replaying = gw::InputRecorder::replay(o.replay, &error);
+    if (!plan.replaying) return bad_arguments(error);
+    o.title = plan.replaying->start().title;
+    o.level = plan.replaying->start().level;
+    o.scene = plan.replaying->start().scene;
     if (o.title != "career" && o.title != "pipeline")
       return bad_arguments("the recording " + o.replay + " names no title");
   }
-
   const auto window_size = parse_size(o.size);
   if (!window_size) return bad_arguments("--size must be WxH, from 320x200 to 7680x4320, not " + o.size);
+  plan.window_size = *window_size;
   if (o.feed_host.empty())
     if (const char* env = std::getenv("GW_FEED_HOST"); env && *env) o.feed_host = env;
   if (std::string why; !Title::set_feed_host(o.feed_host, &why))
     return bad_arguments("the feed host " + o.feed_host + ": " + why);
-  const auto title = Title::load(o.assets, o.title);
+  auto title = Title::load(o.assets, o.title);
   if (!title) return 1;
-  if (o.level && (*o.level < 1 || *o.level > title->levels))
-    return bad_arguments("--level must be between 1 and " + std::to_string(title->levels) + " for " + o.title);
-  std::string start_scene = title->build_list.front().name;
-  if (o.level) start_scene = "Game";
+  plan.title = std::move(*title);
+  if (o.level && (*o.level < 1 || *o.level > plan.title.levels))
+    return bad_arguments("--level must be between 1 and " + std::to_string(plan.title.levels) + " for " + o.title);
+  plan.start_scene = o.level ? scenes::kGame : plan.title.build_list.front().name;
   if (!o.scene.empty()) {
-    bool known = false;
-    for (const auto& e : title->build_list) known = known || e.name == o.scene;
-    if (!known) return bad_arguments("--scene " + o.scene + " is not a scene of " + o.title);
-    start_scene = o.scene;
+    const auto& list = plan.title.build_list;
+    if (std::none_of(list.begin(), list.end(), [&](const gw::SceneEntry& e) { return e.name == o.scene; }))
+      return bad_arguments("--scene " + o.scene + " is not a scene of " + o.title);
+    plan.start_scene = o.scene;
+  }
+  return std::nullopt;
+}
+
+// The log file, the trace and the progress store of the run: each closed when it goes, the
+// store first (its last save may still have a line to log).
+struct RunFiles {
+  RunFiles() = default;
+  RunFiles(const RunFiles&) = delete;
+  RunFiles& operator=(const RunFiles&) = delete;
+  ~RunFiles() {
+    gw::KeyValueStore::close_global();
+    gw::trace::close();
+    gw::log::set_file({});
+  }
+  // The exit code, its reason said, when a file cannot be written.
+  std::optional<int> open(const Options& o) {
+    if (!o.log_file.empty() && !gw::log::set_file(o.log_file))
+      return bad_arguments("cannot write the log file " + o.log_file);
+    if (!o.trace_file.empty() && !gw::trace::open(o.trace_file))
+      return bad_arguments("cannot write the trace file " + o.trace_file);
+    return std::nullopt;
+  }
+};
+
+// ---- The session: what plays, and the loops ----
+
+// Everything one run plays with. Made in the order the frame needs it (downloads, the engine,
+// physics, the window's systems, the autopilot, the random player) and taken down by hand in
+// the reverse order in the destructor: whatever joined the engine's frame leaves it before the
+// engine goes, and the engine goes before the downloads it was handed.
+class Session {
+public:
+  Session(const Options& o, Plan& plan, Display& display, bool real_clock)
+      : o_(o), display_(display), real_clock_(real_clock), replaying_(std::move(plan.replaying)) {
+    // Downloads advance once a frame; the engine goes first. On the fixed clock the game sees
+    // each one on a fixed frame after it started, so that the machine's speed changes nothing;
+    // on the real clock as soon as it is there, never waiting for it.
+    http_ = std::make_unique<gw::HttpClient>(
+        gw::HttpLimits{}, real_clock ? gw::HttpClient::Delivery::WhenReady : gw::HttpClient::Delivery::OnFixedFrame);
+    start_recording();
+    if (replaying_) http_->follow_plan(replaying_->delivery_plan());
+    engine_ = std::make_unique<gw::Engine>();
+    physics_ = std::make_unique<gw::PhysicsWorld>(*engine_);
+    engine_->add_system(http_.get());
+    engine_->set_assets_dir(o.assets);
+    if (display.window) play_.start(*engine_, display, o.assets);
+    if (o.autoplay) start_autopilot(plan.window_size);
+    if (replaying_) replaying_->join(*engine_);  // where a player's inputs would come from
+    if (recording_) recording_->join(*engine_);  // it taps the engine's input
+    engine_->set_build_list(plan.title.build_list);
+    plan.title.use_bindings(*engine_);
+    if (o.level) {
+      Preferences& p = Preferences::Instance();
+      p.Level(*o.level);
+      if (p.LevelUnlock() < *o.level) p.LevelUnlock(*o.level);  // as if the levels before were done
+    }
+    if (o.random_input) {
+      random_ = std::make_unique<RandomPlayer>(*engine_, *o.random_input, play_.ui.get());
+      if (o.level) random_->keep_level(*o.level);
+    }
   }
 
-  if (!o.log_file.empty() && !gw::log::set_file(o.log_file))
-    return bad_arguments("cannot write the log file " + o.log_file);
-  if (!o.trace_file.empty() && !gw::trace::open(o.trace_file))
-    return bad_arguments("cannot write the trace file " + o.trace_file);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
-  gw::App::set_identity(title->identity);
+  ~Session() {
+    if (touch_ui_) engine_->remove_system(touch_ui_.get());
+    http_->on_delivered({});
+    replaying_.reset();  // both leave the engine's frame before it goes
+    recording_.reset();
+    random_.reset();
+    touch_ui_.reset();
+    autopilot_.reset();
+    play_.stop();
+    physics_.reset();
+    engine_.reset();
+    http_.reset();
+  }
+
+  gw::Engine& engine() { return *engine_; }
+
+  // Plays from `scene` until the run is over, then says how it went; the exit code.
+  int play(const std::string& scene, double seconds) {
+    seconds_ = seconds;
+    wall_start_ = std::chrono::steady_clock::now();
+    if (!engine_->load_scene_now(scene)) {
+      gw::log::write("cannot start: the scene " + scene + " did not load");
+      return 1;
+    }
+    int exit_code = 0;
+    if (replaying_) run_recorded();
+    else if (real_clock_) run_real_clock();
+    else if (!o_.screenshot.empty()) exit_code = run_screenshot();
+    else run_fixed_clock();
+    if (autopilot_ && !report_autoplay() && o_.headless) exit_code = kAutoplayIncomplete;
+    save_before_exit();
+    report_end();
+    return exit_code;
+  }
+
+private:
+  void start_recording() {
+    if (o_.record.empty()) return;
+    std::string error;
+    recording_ = gw::InputRecorder::record(o_.record, {o_.title, o_.level, o_.scene, o_.random_input}, &error);
+    if (!recording_) {
+      gw::log::write(error + ": the game runs without recording");
+      return;
+    }
+    http_->on_delivered([&r = *recording_](std::uint64_t d, std::uint64_t frames) { r.delivered(d, frames); });
+  }
+
+  void start_autopilot(glm::ivec2 window_size) {
+    autopilot_ = std::make_unique<Autopilot>(*engine_);
+    if (o_.autoplay_by != "touch") return;
+    // After the autopilot, so its fingers are taken in the frame it decides them.
+    gw::UiSystem* ui = play_.ui.get();
+    if (ui) {
+      engine_->remove_system(ui);
+    } else {
+      touch_ui_ = std::make_unique<gw::UiSystem>(*engine_);
+      touch_ui_->set_screen_size(glm::vec2(window_size));
+      touch_ui_->set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});
+      ui = touch_ui_.get();
+    }
+    engine_->add_system(ui);
+    if (!o_.touch_through_platform) {
+      autopilot_->use_touch(*ui);
+      return;
+    }
+    autopilot_->use_touch(*ui, [ui](TouchDriver::Phase phase, std::int64_t id, glm::vec2 at) {
+      const auto p = phase == TouchDriver::Phase::Down ? gw::TouchPhase::Down
+                     : phase == TouchDriver::Phase::Up ? gw::TouchPhase::Up
+                                                       : gw::TouchPhase::Move;
+      gw::send_platform_touch(p, id, at, ui->screen_size());
+    });
+  }
+
+  bool running() const {
+    const double played = random_ ? random_->played_seconds() : engine_->time().real_time();
+    return !gw::App::quit_requested() && g_signal == 0 && played + 1e-9 < seconds_;
+  }
+
+  // One frame, then the other title if the menu asked for it (between frames, never inside one).
+  void step(double real_seconds) {
+    if (recording_) recording_->begin_frame(real_seconds);
+    if (replaying_) replaying_->begin_frame(real_seconds);
+    engine_->frame(real_seconds);
+    const auto id = gw::App::take_title_request();
+    if (!id || *id == gw::App::identity().title) return;
+    const auto next = Title::load(o_.assets, *id);
+    if (next && !next->enter(*engine_, next->store_path(o_.store, o_.title), scenes::kMainMenu)) {
+      gw::log::write("the title " + *id + " has no main menu to start at");
+    } else if (next && display_.window) {
+      display_.window->set_title(next->identity.product_name);  // the desktop names the game played
+    }
+  }
+
+  // The recorded frames, whatever clock the recording ran on; then the run is over.
+  void run_recorded() {
+    while (running())
+      if (const auto dt = replaying_->next_frame()) step(*dt);
+      else break;
+  }
+
+  void run_real_clock() {
+    const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    gw::run_frame_loop([&] {
+      if (!running()) return false;
+      const Uint64 now = SDL_GetPerformanceCounter();
+      step(std::min(static_cast<double>(now - last) / ticks_per_second, kLongestFrame));
+      last = now;
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_per_second;
+      if (!gw::frames_driven_by_browser() && !display_.window->vsync() && spent < kShortestFrame)
+        SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
+      return true;
+    });
+  }
+
+  // --frames frames on the fixed clock, the picture taken at the last; 1 when it was not saved.
+  int run_screenshot() {
+    gw::Renderer& renderer = *display_.renderer;
+    for (int n = 1; n <= o_.frames && running(); ++n) {
+      // The last frame: the last of --frames, or the one that reaches --seconds.
+      if (n == o_.frames || engine_->time().real_time() + kHeadlessFrame + 1e-9 >= seconds_)
+        renderer.save_png_at_present(o_.screenshot);
+      step(kHeadlessFrame);
+    }
+    if (!renderer.screenshot_result()) {
+      // The game quit before the last frame: the scene as it was left, without the UI.
+      renderer.draw_scene();
+      renderer.save_png_at_present(o_.screenshot);
+      renderer.present();
+    }
+    if (!*renderer.screenshot_result()) return 1;  // the renderer has said why
+    const glm::ivec2 size = display_.window->drawable_size();
+    gw::log::write("screenshot " + o_.screenshot + " saved (" + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                   ")");
+    return 0;
+  }
+
+  void run_fixed_clock() {
+    while (running() && !(autopilot_ && autopilot_->level_complete())) step(kHeadlessFrame);
+  }
+
+  // The autopilot's line on stdout and in the log; whether it won the level.
+  bool report_autoplay() const {
+    const bool won = autopilot_->level_complete();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start_).count();
+    char line[200];
+    std::snprintf(line, sizeof line, "autoplay level %d: %s, game time %.2f s, wall time %.2f s",
+                  Preferences::Instance().Level(), won ? "complete" : "not complete", engine_->time().game_time(),
+                  wall);
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    gw::log::write(line);
+    return won;
+  }
+
+  // The last save, while the window is still open to say that it failed.
+  void save_before_exit() {
+    const std::string unsaved = gw::KeyValueStore::global().save_before_exit();
+    if (unsaved.empty() || !play_.ui_renderer) return;
+    auto notice_object = std::make_shared<gw::SceneObject>("ExitNotice");
+    notice_object->add_component<ExitNotice>().text = unsaved;
+    engine_->add_root(std::move(notice_object));
+    engine_->time().set_time_scale(0.0f);  // the game stands still under it
+    if (real_clock_) {
+      const Uint64 until = SDL_GetPerformanceCounter() + kExitNoticeSeconds * SDL_GetPerformanceFrequency();
+      while (SDL_GetPerformanceCounter() < until) {
+        engine_->frame(kHeadlessFrame);
+        SDL_Delay(static_cast<Uint32>(kHeadlessFrame * 1000.0));
+      }
+    } else {
+      for (int n = 0; n < static_cast<int>(kExitNoticeSeconds) * 60; ++n) engine_->frame(kHeadlessFrame);
+    }
+  }
+
+  void report_end() const {
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "run ended in scene %s after %.2f s (game time %.2f s)",
+                  engine_->scene_name().c_str(), engine_->time().real_time(), engine_->time().game_time());
+    gw::log::write(summary);
+  }
+
+  const Options& o_;
+  Display& display_;
+  const bool real_clock_;
+  double seconds_ = 0;
+  std::chrono::steady_clock::time_point wall_start_;
+  std::unique_ptr<gw::InputRecorder> replaying_;
+  std::unique_ptr<gw::HttpClient> http_;
+  std::unique_ptr<gw::InputRecorder> recording_;
+  std::unique_ptr<gw::Engine> engine_;
+  std::unique_ptr<gw::PhysicsWorld> physics_;
+  Play play_;
+  std::unique_ptr<Autopilot> autopilot_;
+  std::unique_ptr<gw::UiSystem> touch_ui_;  // the touch autopilot's screen when there is no window
+  std::unique_ptr<RandomPlayer> random_;
+};
+
+}  // namespace
+
+int run_game(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) is a failed write, which the store, the log
+  // and the trace survive, rather than the end of the game.
+  std::signal(SIGXFSZ, SIG_IGN);
+  Options o;
+  if (const auto done = read_command_line(argc, argv, o)) return *done;
+  Plan plan;
+  if (const auto bad = make_plan(o, plan)) return *bad;
+  RunFiles files;
+  if (const auto bad = files.open(o)) return *bad;
+
+  gw::App::set_identity(plan.title.identity);
   Display display;
   const bool want_screenshot = !o.screenshot.empty();
-  if (!o.headless && !open_display(display, title->identity.product_name, want_screenshot, *window_size)) {
+  if (!o.headless && !open_display(display, plan.title.identity.product_name, want_screenshot, plan.window_size)) {
     if (want_screenshot) {
       gw::log::write("cannot take the screenshot " + o.screenshot + " without a window");
-      gw::trace::close();
-      gw::log::set_file({});
       return 1;
     }
     o.headless = true;
@@ -300,10 +588,11 @@ int run_game(int argc, char** argv) {
   // Headless runs and screenshots use the fixed clock, so that they come out the same every
   // time; a window on its own runs on the real clock until it is closed or --seconds is up.
   const bool real_clock = !o.headless && !want_screenshot;
-  const double seconds = o.seconds.value_or(o.headless && !replaying ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds)
-                                                                     : std::numeric_limits<double>::infinity());
-  gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(title->identity.app_id) : o.store);
-  Preferences::SetLevelCount(title->levels);
+  const double seconds =
+      o.seconds.value_or(o.headless && !plan.replaying ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds)
+                                                       : std::numeric_limits<double>::infinity());
+  gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(plan.title.identity.app_id) : o.store);
+  Preferences::SetLevelCount(plan.title.levels);
   Preferences::Forget();
   Settings::Forget();
   // The graphics quality chosen in Settings, unless --quality picks one for this run.
@@ -315,174 +604,7 @@ int run_game(int argc, char** argv) {
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
 
-  int exit_code = 0;
-  {
-    // Downloads advance once a frame; the engine goes first. On the fixed clock the game sees each
-    // one on a fixed frame after it started, so that the machine's speed changes nothing; on the
-    // real clock as soon as it is there, never waiting for it.
-    gw::HttpClient http({}, real_clock ? gw::HttpClient::Delivery::WhenReady : gw::HttpClient::Delivery::OnFixedFrame);
-    std::unique_ptr<gw::InputRecorder> recording;
-    if (!o.record.empty()) {
-      std::string error;
-      recording = gw::InputRecorder::record(o.record, {o.title, o.level, o.scene, o.random_input}, &error);
-      if (recording)
-        http.on_delivered([&r = *recording](std::uint64_t d, std::uint64_t frames) { r.delivered(d, frames); });
-      else gw::log::write(error + ": the game runs without recording");
-    }
-    if (replaying) http.follow_plan(replaying->delivery_plan());
-    gw::Engine engine;
-    gw::PhysicsWorld physics(engine);  // goes before the engine does
-    engine.add_system(&http);
-    engine.set_assets_dir(o.assets);
-    Play play;
-    if (display.window) play.start(engine, display, o.assets);
-    std::unique_ptr<Autopilot> autopilot;    // goes before the engine does
-    std::unique_ptr<gw::UiSystem> touch_ui;  // the touch autopilot's screen when there is no window
-    if (o.autoplay) {
-      autopilot = std::make_unique<Autopilot>(engine);
-      if (o.autoplay_by == "touch") {
-        // After the autopilot, so its fingers are taken in the frame it decides them.
-        gw::UiSystem* ui = play.ui.get();
-        if (ui) {
-          engine.remove_system(ui);
-        } else {
-          touch_ui = std::make_unique<gw::UiSystem>(engine);
-          touch_ui->set_screen_size(glm::vec2(*window_size));
-          touch_ui->set_camera_gesture_axes({"Horizontal", "Vertical", "Fire1"});
-          ui = touch_ui.get();
-        }
-        engine.add_system(ui);
-        if (o.touch_through_platform) {
-          autopilot->use_touch(*ui, [ui](TouchDriver::Phase phase, std::int64_t id, glm::vec2 at) {
-            const auto p = phase == TouchDriver::Phase::Down ? gw::TouchPhase::Down
-                           : phase == TouchDriver::Phase::Up ? gw::TouchPhase::Up
-                                                             : gw::TouchPhase::Move;
-            gw::send_platform_touch(p, id, at, ui->screen_size());
-          });
-        } else {
-          autopilot->use_touch(*ui);
-        }
-      }
-    }
-    if (replaying) replaying->join(engine);  // where a player's inputs would come from
-    if (recording) recording->join(engine);  // it taps the engine's input
-    const auto wall_start = std::chrono::steady_clock::now();
-    engine.set_build_list(title->build_list);
-    title->use_bindings(engine);
-    if (o.level) {
-      Preferences& p = Preferences::Instance();
-      p.Level(*o.level);
-      if (p.LevelUnlock() < *o.level) p.LevelUnlock(*o.level);  // as if the levels before were done
-    }
-    std::unique_ptr<RandomPlayer> random;
-    if (o.random_input) {
-      random = std::make_unique<RandomPlayer>(engine, *o.random_input, play.ui.get());
-      if (o.level) random->keep_level(*o.level);
-    }
-    if (!engine.load_scene_now(start_scene)) {
-      gw::log::write("cannot start: the scene " + start_scene + " did not load");
-      exit_code = 1;
-    } else {
-      auto running = [&] {
-        const double played = random ? random->played_seconds() : engine.time().real_time();
-        return !gw::App::quit_requested() && g_signal == 0 && played + 1e-9 < seconds;
-      };
-      // One frame, then the other title if the menu asked for it (between frames, never inside one).
-      auto step = [&](double real_seconds) {
-        if (recording) recording->begin_frame(real_seconds);
-        if (replaying) replaying->begin_frame(real_seconds);
-        engine.frame(real_seconds);
-        const auto id = gw::App::take_title_request();
-        if (!id || *id == gw::App::identity().title) return;
-        const auto next = Title::load(o.assets, *id);
-        if (next && !next->enter(engine, next->store_path(o.store, o.title), "MainMenu")) {
-          gw::log::write("the title " + *id + " has no main menu to start at");
-        } else if (next && display.window) {
-          display.window->set_title(next->identity.product_name);  // the desktop names the game played
-        }
-      };
-      if (replaying) {
-        // The recorded frames, whatever clock the recording ran on; then the run is over.
-        while (running())
-          if (const auto dt = replaying->next_frame()) step(*dt);
-          else break;
-      } else if (real_clock) {
-        const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
-        Uint64 last = SDL_GetPerformanceCounter();
-        gw::run_frame_loop([&] {
-          if (!running()) return false;
-          const Uint64 now = SDL_GetPerformanceCounter();
-          step(std::min(static_cast<double>(now - last) / ticks_per_second, kLongestFrame));
-          last = now;
-          const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_per_second;
-          if (!gw::frames_driven_by_browser() && !display.window->vsync() && spent < kShortestFrame)
-            SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
-          return true;
-        });
-      } else if (want_screenshot) {
-        for (int n = 1; n <= o.frames && running(); ++n) {
-          // The last frame: the last of --frames, or the one that reaches --seconds.
-          if (n == o.frames || engine.time().real_time() + kHeadlessFrame + 1e-9 >= seconds)
-            display.renderer->save_png_at_present(o.screenshot);
-          step(kHeadlessFrame);
-        }
-        if (!display.renderer->screenshot_result()) {
-          // The game quit before the last frame: the scene as it was left, without the UI.
-          display.renderer->draw_scene();
-          display.renderer->save_png_at_present(o.screenshot);
-          display.renderer->present();
-        }
-        if (*display.renderer->screenshot_result()) {
-          const glm::ivec2 size = display.window->drawable_size();
-          gw::log::write("screenshot " + o.screenshot + " saved (" + std::to_string(size.x) + "x" +
-                         std::to_string(size.y) + ")");
-        } else {
-          exit_code = 1;  // the renderer has said why
-        }
-      } else {
-        while (running() && !(autopilot && autopilot->level_complete())) step(kHeadlessFrame);
-      }
-      if (autopilot) {
-        const bool won = autopilot->level_complete();
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-        char line[200];
-        std::snprintf(line, sizeof line, "autoplay level %d: %s, game time %.2f s, wall time %.2f s",
-                      Preferences::Instance().Level(), won ? "complete" : "not complete", engine.time().game_time(),
-                      wall);
-        std::printf("%s\n", line);
-        std::fflush(stdout);
-        gw::log::write(line);
-        if (o.headless && !won) exit_code = kAutoplayIncomplete;
-      }
-      // The last save, while the window is still open to say that it failed.
-      const std::string unsaved = gw::KeyValueStore::global().save_before_exit();
-      if (!unsaved.empty() && play.ui_renderer) {
-        auto notice_object = std::make_shared<gw::SceneObject>("ExitNotice");
-        notice_object->add_component<ExitNotice>().text = unsaved;
-        engine.add_root(std::move(notice_object));
-        engine.time().set_time_scale(0.0f);  // the game stands still under it
-        if (real_clock) {
-          const Uint64 until = SDL_GetPerformanceCounter() + kExitNoticeSeconds * SDL_GetPerformanceFrequency();
-          while (SDL_GetPerformanceCounter() < until) {
-            engine.frame(kHeadlessFrame);
-            SDL_Delay(static_cast<Uint32>(kHeadlessFrame * 1000.0));
-          }
-        } else {
-          for (int n = 0; n < static_cast<int>(kExitNoticeSeconds) * 60; ++n) engine.frame(kHeadlessFrame);
-        }
-      }
-      char summary[160];
-      std::snprintf(summary, sizeof summary, "run ended in scene %s after %.2f s (game time %.2f s)",
-                    engine.scene_name().c_str(), engine.time().real_time(), engine.time().game_time());
-      gw::log::write(summary);
-    }
-    if (touch_ui) engine.remove_system(touch_ui.get());
-    http.on_delivered({});
-    replaying.reset();  // both leave the engine's frame before it goes
-    recording.reset();
-  }
-  gw::KeyValueStore::close_global();
-  gw::trace::close();
-  gw::log::set_file({});
-  return exit_code;
+  // The session goes first, then the window it drew in, then the files it wrote.
+  Session session(o, plan, display, real_clock);
+  return session.play(plan.start_scene, seconds);
 }

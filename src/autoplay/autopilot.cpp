@@ -11,6 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game_flow/flow_names.hpp"
 #include "game_flow/game_manager.hpp"
 #include "game_flow/level_manager.hpp"
 #include "game_flow/preferences.hpp"
@@ -27,6 +28,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/vehicle_controller.hpp"
 #include "tasks/earthworks/fracture_chunk.hpp"
+#include "tasks/task_names.hpp"
 #include "vehicles/excavator_control.hpp"
 
 namespace {
@@ -125,7 +127,7 @@ void Autopilot::scene_loaded() {
 }
 
 bool Autopilot::level_complete() const {
-  if (engine_.scene_name() != "Game") return false;
+  if (engine_.scene_name() != scenes::kGame) return false;
   GameManager* gm = GameManager::of(engine_);
   if (!gm) return false;
   SceneObject* panel = gm->pnLevelComplete.get();
@@ -156,8 +158,8 @@ void Autopilot::sample_input() {
     return;
   }
   GameManager* gm = GameManager::of(engine_);
-  const bool arm_machine = engine_.scene_name() == "Game" && gm && find_machine();
-  if (engine_.scene_name() != "Game" || !gm || (!arm_machine && !pipeline_scene_)) {
+  const bool arm_machine = engine_.scene_name() == scenes::kGame && gm && find_machine();
+  if (engine_.scene_name() != scenes::kGame || !gm || (!arm_machine && !pipeline_scene_)) {
     release();
     return;
   }
@@ -268,7 +270,7 @@ void Autopilot::watch_targets() {
   for (SceneObject* t : pick_targets()) seen_targets_.emplace_back(t);
 }
 
-bool Autopilot::magnet() const { return pipeline_scene_ && tool_ && tool_->compare_tag("Magnet"); }
+bool Autopilot::magnet() const { return pipeline_scene_ && tool_ && tool_->compare_tag(tags::kMagnet); }
 
 bool Autopilot::tracked() const {
   const auto* vc = machine_ ? machine_->get_component<gw::VehicleController>() : nullptr;
@@ -295,7 +297,7 @@ std::vector<SceneObject*> Autopilot::pick_targets() const {
   std::vector<SceneObject*> out;
   if (SceneObject* root = level_root())
     walk(*root, [&](SceneObject& o) {
-      if ((o.compare_tag("DigArea") || o.compare_tag("tree")) && live_collider(o)) out.push_back(&o);
+      if ((o.compare_tag(tags::kDigArea) || o.compare_tag(tags::kTree)) && live_collider(o)) out.push_back(&o);
     });
   return out;
 }
@@ -317,7 +319,7 @@ SceneObject* Autopilot::drop_place() const {
   SceneObject* out = nullptr;
   if (SceneObject* root = level_root())
     walk(*root, [&](SceneObject& o) {
-      if (!out && o.compare_tag("GravelPlace") && live_collider(o)) out = &o;
+      if (!out && o.compare_tag(tags::kGravelPlace) && live_collider(o)) out = &o;
     });
   return out;
 }

@@ -1,4 +1,6 @@
 #include "autoplay/pipeline_pilot.hpp"
+#include "game_flow/flow_names.hpp"
+#include "tasks/task_names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +129,7 @@ bool picker_piece(const SceneObject& o) { return has<HydrantPick>(o) || has<Load
 }  // namespace
 
 bool PipelinePilot::in_scene(const gw::Engine& engine) {
-  return engine.scene_name() == "Game" && engine.find_component<LevelStartingMechanism>(true) != nullptr;
+  return engine.scene_name() == scenes::kGame && engine.find_component<LevelStartingMechanism>(true) != nullptr;
 }
 
 void PipelinePilot::reset() {
@@ -189,7 +191,7 @@ SceneObject* PipelinePilot::drive_target(SceneObject& machine) const {
   SceneObject* out = nullptr;
   SceneObject* root = level_root();
   if (!root) return nullptr;
-  if (Preferences::Instance().Level() == 2 && machine.compare_tag("Excavator"))
+  if (Preferences::Instance().Level() == 2 && machine.compare_tag(tags::kExcavator))
     walk(*root, [&](SceneObject& o) {
       if (!out && has<OntriggerDestroyMe>(o) && first_box(o)) out = &o;
     });
@@ -221,7 +223,7 @@ SceneObject* PipelinePilot::carried(const SceneObject& machine) const {
 }
 
 SceneObject* PipelinePilot::destination(const SceneObject& piece) const {
-  const char* tag = has<PipeLoading>(piece) || has<PipeUnloading>(piece) ? "LoaderPlace" : "PipePlace";
+  const char* tag = has<PipeLoading>(piece) || has<PipeUnloading>(piece) ? tags::kLoaderPlace : tags::kPipePlace;
   const glm::vec2 at = flat(piece.transform().world_position());
   auto nearest = [&](SceneObject& top) {
     SceneObject* best = nullptr;
@@ -251,7 +253,7 @@ struct ArmSample {
 SceneObject* magnet_of(const SceneObject& machine) {
   SceneObject* magnet = nullptr;
   walk(const_cast<SceneObject&>(machine), [&](SceneObject& o) {
-    if (!magnet && o.compare_tag("Magnet")) magnet = &o;
+    if (!magnet && o.compare_tag(tags::kMagnet)) magnet = &o;
   });
   return magnet;
 }
@@ -365,81 +367,93 @@ bool PipelinePilot::end_on(const SceneObject& machine, const SceneObject& piece,
   return true;
 }
 
+void PipelinePilot::Goal::aim_at(SceneObject& o, const char* doing) {
+  if (gw::BoxCollider* b = live_box(o)) {
+    target = &o;
+    point = box_centre(o, *b);
+    what = std::string(doing) + o.name();
+  }
+}
+
 PipelinePilot::Goal PipelinePilot::goal_for(SceneObject& machine) const {
-  Goal g;
-  const glm::vec3 at = machine.transform().world_position();
-  auto aim_at = [&](SceneObject& o, const char* what) {
-    if (gw::BoxCollider* b = live_box(o)) {
-      g.target = &o;
-      g.point = box_centre(o, *b);
-      g.what = std::string(what) + o.name();
-    }
-  };
-  if (machine.get_component<gw::CharacterController>()) {  // the worker on foot
-    SceneObject* pipe = nullptr;
-    walk_scene(engine_, [&](SceneObject& o) {
-      if (!pipe && has<VanPipe>(o) && (below(o, machine) || first_box(o))) pipe = &o;
-    });
-    if (pipe && below(*pipe, machine)) {  // in the hand: to its place
-      SceneObject* place = destination(*pipe);
-      if (place) aim_at(*place, "carry the pipe to ");
-      return g;
-    }
-    if (pipe) {
-      g.target = pipe;
-      g.point = nearest_in_box(*pipe, *first_box(*pipe), at);
-      g.what = "walk to the pipe ";
-      return g;
-    }
-    walk_scene(engine_, [&](SceneObject& o) {
-      if (g.target) return;
-      if (has<BuldozerHandMechanim>(o) && first_box(o)) aim_at(o, "walk into the hand of ");
-      else if (has<Level3Parking>(o) && !first_box(o) && live_box(o) && marked(o))
-        aim_at(o, "walk to the work spot of ");
-    });
-    return g;
-  }
+  if (machine.get_component<gw::CharacterController>()) return walker_goal(machine);
   if (SceneObject* t = drive_target(machine)) {
-    aim_at(*t, "drive onto ");
+    Goal g;
+    g.aim_at(*t, "drive onto ");
     return g;
   }
-  if (machine.get_component<MagneticpickerControl>()) {
-    SceneObject* target = nullptr;
-    if (SceneObject* piece = carried(machine)) target = destination(*piece);
-    else {
-      float best = std::numeric_limits<float>::max();
-      for (SceneObject* p : pieces(machine))
-        if (const float d = glm::distance(flat(at), flat(p->transform().world_position())); d < best)
-          best = d, target = p;
-    }
-    if (!target) return g;
-    const bool dropping = carried(machine) != nullptr;
-    aim_at(*target, dropping ? "set down at " : "lift ");
-    if (!g.target) return g;
-    // Picking: the magnet into the piece's middle. Setting down: the piece hangs under the
-    // magnet, so the magnet goes higher by the depth the piece hangs.
-    float hang = 0.0f;
-    if (SceneObject* piece = carried(machine))
-      if (const gw::BoxCollider* pb = piece->get_component<gw::BoxCollider>()) {
-        if (SceneObject* magnet = magnet_of(machine))
-          hang = magnet->transform().world_position().y - box_centre(*piece, *pb).y;
-      }
-    if (!dropping && has<LoaderPipe>(*target) && end_on(machine, *target, g)) return g;
-    g.magnet_height = std::max(0.5f, g.point.y - at.y + hang * 0.8f);
-    float angle = 0, ahead = 0;
-    if (picker_pose(machine, g.magnet_height, angle, ahead)) g.reach = std::max(0.0f, ahead);
+  if (machine.get_component<MagneticpickerControl>()) return picker_goal(machine);
+  if (machine.compare_tag(tags::kRoller)) return roller_goal(machine);
+  return {};
+}
+
+PipelinePilot::Goal PipelinePilot::walker_goal(SceneObject& worker) const {
+  Goal g;
+  SceneObject* pipe = nullptr;
+  walk_scene(engine_, [&](SceneObject& o) {
+    if (!pipe && has<VanPipe>(o) && (below(o, worker) || first_box(o))) pipe = &o;
+  });
+  if (pipe && below(*pipe, worker)) {  // in the hand: to its place
+    if (SceneObject* place = destination(*pipe)) g.aim_at(*place, "carry the pipe to ");
     return g;
   }
-  if (machine.compare_tag("Roller")) {
-    float best = std::numeric_limits<float>::max();
-    walk_scene(engine_, [&](SceneObject& o) {
-      if (!has<GravelToRoller>(o) || !first_box(o)) return;
-      const float d = glm::distance(flat(at), flat(o.transform().world_position()));
-      if (d < best) best = d, g.target = &o;
-    });
-    if (g.target) aim_at(*g.target, "roll over ");
+  if (pipe) {
+    g.target = pipe;
+    g.point = nearest_in_box(*pipe, *first_box(*pipe), worker.transform().world_position());
+    g.what = "walk to the pipe ";
     return g;
   }
+  walk_scene(engine_, [&](SceneObject& o) {
+    if (g.target) return;
+    if (has<BuldozerHandMechanim>(o) && first_box(o)) g.aim_at(o, "walk into the hand of ");
+    else if (has<Level3Parking>(o) && !first_box(o) && live_box(o) && marked(o))
+      g.aim_at(o, "walk to the work spot of ");
+  });
+  return g;
+}
+
+SceneObject* PipelinePilot::picker_target(SceneObject& picker) const {
+  if (SceneObject* piece = carried(picker)) return destination(*piece);
+  const glm::vec2 at = flat(picker.transform().world_position());
+  SceneObject* nearest = nullptr;
+  float best = std::numeric_limits<float>::max();
+  for (SceneObject* p : pieces(picker))
+    if (const float d = glm::distance(at, flat(p->transform().world_position())); d < best) best = d, nearest = p;
+  return nearest;
+}
+
+PipelinePilot::Goal PipelinePilot::picker_goal(SceneObject& picker) const {
+  Goal g;
+  SceneObject* target = picker_target(picker);
+  if (!target) return g;
+  SceneObject* piece = carried(picker);
+  g.aim_at(*target, piece ? "set down at " : "lift ");
+  if (!g.target) return g;
+  if (!piece && has<LoaderPipe>(*target) && end_on(picker, *target, g)) return g;
+  // Picking: the magnet into the piece's middle. Setting down: the piece hangs under the
+  // magnet, so the magnet goes higher by the depth the piece hangs.
+  float hang = 0.0f;
+  if (piece)
+    if (const gw::BoxCollider* pb = piece->get_component<gw::BoxCollider>())
+      if (SceneObject* magnet = magnet_of(picker))
+        hang = magnet->transform().world_position().y - box_centre(*piece, *pb).y;
+  g.magnet_height = std::max(0.5f, g.point.y - picker.transform().world_position().y + hang * 0.8f);
+  float angle = 0, ahead = 0;
+  if (picker_pose(picker, g.magnet_height, angle, ahead)) g.reach = std::max(0.0f, ahead);
+  return g;
+}
+
+PipelinePilot::Goal PipelinePilot::roller_goal(SceneObject& roller) const {
+  Goal g;
+  const glm::vec2 at = flat(roller.transform().world_position());
+  SceneObject* nearest = nullptr;
+  float best = std::numeric_limits<float>::max();
+  walk_scene(engine_, [&](SceneObject& o) {
+    if (!has<GravelToRoller>(o) || !first_box(o)) return;
+    if (const float d = glm::distance(at, flat(o.transform().world_position())); d < best) best = d, nearest = &o;
+  });
+  g.target = nearest;  // kept even when its box is not live: the roller heads for it all the same
+  if (nearest) g.aim_at(*nearest, "roll over ");
   return g;
 }
 
@@ -572,6 +586,22 @@ bool PipelinePilot::nose_in(autoplay::Axes& out, SceneObject& m, const Goal& g) 
   return true;
 }
 
+void PipelinePilot::plan_route(const SceneObject& m, const Goal& g, float tolerance, bool on_spot) {
+  autoplay::PathRequest r;
+  r.start = flat(m.transform().world_position());
+  r.aim = flat(g.point);
+  r.reach = g.reach;
+  r.tolerance = tolerance;
+  r.radius = footprint(m);
+  r.cell = on_spot && r.radius < 1.0f ? 0.25f : 0.5f;
+  r.goal_near_walls = true;
+  if (g.approach != glm::vec2(0.0f)) r.aim -= g.approach * kRunUp;  // to the run-up's start, then on
+  path_ = autoplay::plan_path(r, solids(m));
+  if (path_.empty() || g.approach != glm::vec2(0.0f)) path_.push_back(flat(g.point));
+  planned_for_ = g.point;
+  next_ = 0;
+}
+
 void PipelinePilot::drive(autoplay::Axes& out, SceneObject& m, const Goal& g, bool on_spot) {
   const double now = engine_.time().game_time();
   const gw::Transform& mt = m.transform();
@@ -615,21 +645,7 @@ void PipelinePilot::drive(autoplay::Axes& out, SceneObject& m, const Goal& g, bo
     out.steer = 0.0f;
     return;
   }
-  if (path_.empty() || glm::distance(planned_for_, g.point) > 0.7f) {
-    autoplay::PathRequest r;
-    r.start = at;
-    r.aim = flat(g.point);
-    r.reach = g.reach;
-    r.tolerance = tolerance;
-    r.radius = footprint(m);
-    r.cell = on_spot && r.radius < 1.0f ? 0.25f : 0.5f;
-    r.goal_near_walls = true;
-    if (g.approach != glm::vec2(0.0f)) r.aim -= g.approach * kRunUp;  // to the run-up's start, then on
-    path_ = autoplay::plan_path(r, solids(m));
-    if (path_.empty() || g.approach != glm::vec2(0.0f)) path_.push_back(flat(g.point));
-    planned_for_ = g.point;
-    next_ = 0;
-  }
+  if (path_.empty() || glm::distance(planned_for_, g.point) > 0.7f) plan_route(m, g, tolerance, on_spot);
   // On to the next corner once this one is near, or behind: a wheeled machine that swept past a
   // corner would otherwise circle round it for good. The start of a run-up is driven through.
   auto passed = [&](std::size_t i) {

@@ -69,10 +69,20 @@ private:
     // picker noses up to the machine's end, `reach` short of `point`; zero: come from anywhere.
     glm::vec2 approach{0.0f};
     std::string what;
+
+    // Makes `o` the target, its collider box's middle the point, when it has a live box.
+    void aim_at(gw::SceneObject& o, const char* doing);
   };
 
   gw::VehicleController* controlled() const;
+  // What the machine under control goes for next, one kind of machine each.
   Goal goal_for(gw::SceneObject& machine) const;
+  Goal walker_goal(gw::SceneObject& worker) const;  // a pipe, its place, the hand, a work spot
+  Goal picker_goal(gw::SceneObject& picker) const;  // the nearest piece, or the carried one's place
+  Goal roller_goal(gw::SceneObject& roller) const;  // the nearest gravel still to roll
+  gw::SceneObject* picker_target(gw::SceneObject& picker) const;
+  // A new path to the goal round the solids; a goal with an approach line goes by its run-up.
+  void plan_route(const gw::SceneObject& m, const Goal& g, float tolerance, bool on_spot);
   void press_buttons();
   void drive(autoplay::Axes& out, gw::SceneObject& machine, const Goal& g, bool on_spot);
   // Magnet picker: the piston angle that holds the magnet at `height` above the ground, and the

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "game_flow/flow_names.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/memory_use.hpp"
@@ -141,7 +142,7 @@ void RandomPlayer::stay_in_level() {
     return;
   }
   Preferences& p = Preferences::Instance();
-  if (engine_.scene_name() == "Game" && p.Level() == level_) {
+  if (engine_.scene_name() == scenes::kGame && p.Level() == level_) {
     in_level_ += engine_.time().unscaled_delta();
     return;
   }
@@ -150,9 +151,9 @@ void RandomPlayer::stay_in_level() {
     if (p.LevelUnlock() < level_) p.LevelUnlock(level_);
   }
   // The loading scene goes on to the game by itself.
-  if (engine_.scene_name() != "LoadingScene") {
+  if (engine_.scene_name() != scenes::kLoadingScene) {
     gw::log::write("random input: back to level " + std::to_string(level_) + " from " + engine_.scene_name());
-    engine_.load_scene("LoadingScene");
+    engine_.load_scene(scenes::kLoadingScene);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "game_flow/game_manager.hpp"
 
 #include "ads/orvex_sdk.hpp"
+#include "game_flow/flow_names.hpp"
 #include "game_flow/level_manager.hpp"
 #include "game_flow/objective_line.hpp"
 #include "game_flow/preferences.hpp"
@@ -79,12 +80,12 @@ void GameManager::btn_Next() {
   Preferences& p = Preferences::Instance();
   if (p.Level() < level_count()) p.Level(p.Level() + 1);
   gw::set_active(pnPleaseWait, true);
-  engine().load_scene("LoadingScene");
+  engine().load_scene(scenes::kLoadingScene);
 }
 
 void GameManager::btn_Replay() {
   gw::set_active(pnPleaseWait, true);
-  engine().load_scene("LoadingScene");
+  engine().load_scene(scenes::kLoadingScene);
 }
 
 void GameManager::btn_MainMenu() {
@@ -96,7 +97,7 @@ gw::Sequence GameManager::lateMenuGo() {
   gw::set_active(pnPleaseWait, true);
   co_await gw::wait_seconds(0.1);
   OrvexSdk::AskSequence(engine(), 0);
-  engine().load_scene("MainMenu");
+  engine().load_scene(scenes::kMainMenu);
 }
 
 void GameManager::btn_pause() {

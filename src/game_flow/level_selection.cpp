@@ -1,6 +1,7 @@
 #include "game_flow/level_selection.hpp"
 
 #include "ads/orvex_sdk.hpp"
+#include "game_flow/flow_names.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
@@ -37,10 +38,10 @@ void LevelSelection::btnSelectLevel(int levelNum) {
 
 gw::Sequence LevelSelection::load_next_frame() {
   co_await gw::next_frame();
-  engine().load_scene("LoadingScene");
+  engine().load_scene(scenes::kLoadingScene);
 }
 
-void LevelSelection::btn_back() { engine().load_scene("MainMenu"); }
+void LevelSelection::btn_back() { engine().load_scene(scenes::kMainMenu); }
 
 void LevelSelection::RepairMode() {
   gw::set_active(ModeSelection, false);

@@ -1,6 +1,7 @@
 #include "game_flow/main_menu_ui.hpp"
 
 #include "ads/orvex_sdk.hpp"
+#include "game_flow/flow_names.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
@@ -33,7 +34,7 @@ void MainMenuUI::PlaySound() {
 void MainMenuUI::btn_Play() {
   PlaySound();
   gw::set_active(TemporaryLoading, true);
-  engine().load_scene("LevelSelection");
+  engine().load_scene(scenes::kLevelSelection);
 }
 
 void MainMenuUI::btn_More_Fun() {

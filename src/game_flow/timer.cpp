@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game_flow/flow_names.hpp"
 #include "game_flow/game_manager.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
@@ -11,7 +12,7 @@
 void Timer::on_start() {
   if (timeTxt)
     if (gw::SceneObject* display = timeTxt->object().parent()) display->set_active(true);
-  invoke_repeating("UpdateTime", kTickSeconds, kTickSeconds);
+  invoke_repeating(ops::kUpdateTime, kTickSeconds, kTickSeconds);
 }
 
 void Timer::UpdateTime() {
@@ -33,5 +34,5 @@ void Timer::check(gw::SceneCheck& out) const {
 GW_COMPONENT(Timer, [](gw::TypeBuilder<Timer>& t) {
   t.field("time", &Timer::time).hint("s");
   t.field("timeTxt", &Timer::timeTxt);
-  t.method("UpdateTime", &Timer::UpdateTime);
+  t.method(ops::kUpdateTime, &Timer::UpdateTime);
 });

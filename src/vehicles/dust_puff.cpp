@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.hpp"
+#include "platform/core/game_time.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/core/type_info.hpp"
+#include "platform/render/renderer.hpp"
 
 namespace {
 constexpr float kGravity = 9.81f;
@@ -17,9 +18,20 @@ void DustPuff::on_enable() {
     rest_.push_back({c->transform().local_position(), c->transform().local_scale()});
   time_ = 0.0f;
   place(0.0f);
+  hidden_.clear();
+  const gw::Renderer* view = service<gw::Renderer>();
+  if (view && view->quality() == gw::Renderer::Quality::Low) {
+    const auto& kids = object().children();
+    for (std::size_t i = 1; i < kids.size(); i += 2)
+      if (kids[i]->active_self()) hidden_.emplace_back(kids[i].get());
+    for (const auto& o : hidden_) o->set_active(false);
+  }
 }
 
 void DustPuff::on_disable() {
+  for (const auto& o : hidden_)
+    if (o) o->set_active(true);
+  hidden_.clear();
   const auto& kids = object().children();
   for (std::size_t i = 0; i < kids.size() && i < rest_.size(); ++i) {
     kids[i]->transform().set_local_position(rest_[i].position);
@@ -28,7 +40,7 @@ void DustPuff::on_disable() {
 }
 
 void DustPuff::on_frame() {
-  time_ += gw::Engine::current().time().delta();
+  time_ += time().delta();
   place(time_);
 }
 

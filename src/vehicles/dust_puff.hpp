@@ -8,12 +8,19 @@
 //   {"name": "Dirt", "components": [{"type": "DustPuff", "fall": true}], "children": [clods...]}
 //
 // The tasks switch the dust object on and off (Digging::PlayDust and its kind); this only moves it.
+// At the low quality of the 3D view (the Renderer the engine serves, when there is one) every
+// other child stays hidden while the dust is on, so a cloud costs half the draws.
 
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "platform/core/component.hpp"
+#include "platform/core/ref.hpp"
+
+namespace gw {
+class SceneObject;
+}
 
 class DustPuff : public gw::Component {
 public:
@@ -31,6 +38,7 @@ private:
     glm::vec3 position, scale;
   };
   void place(float t);
-  std::vector<Rest> rest_;  // each child's pose in the scene
+  std::vector<Rest> rest_;                        // each child's pose in the scene
+  std::vector<gw::Ref<gw::SceneObject>> hidden_;  // children hidden for the quality while on
   float time_ = 0.0f;
 };

@@ -413,9 +413,7 @@ TEST_F(OrvexSdkTest, ScreensAndTheUsersGenderAndAgeGoToAnalytics) {
   localtime_r(&now, &tm);
   const int birth_year = tm.tm_year + 1900 - 30;
   EXPECT_TRUE(log.contains("Gender set : Female Birth year: " + std::to_string(birth_year)));
-  std::ifstream in(gw::Analytics::file());
-  std::vector<json> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
+  const std::vector<json> lines = gw::test::json_lines(gw::Analytics::file());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["name"], "LevelSelection");
   EXPECT_EQ(lines[0]["params"], json::object());

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace gw::test {
 
 // Runs the game with these arguments, what it prints going to `out`, with GLIBC_TUNABLES set to
@@ -37,13 +39,6 @@ inline int run_program(std::vector<std::string> args, const std::string& out, co
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-inline std::string read_text(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 }  // namespace gw::test

@@ -27,19 +27,8 @@ namespace fs = std::filesystem;
 // Runs the game with these arguments, its output thrown away; returns the exit code.
 int run_game(std::vector<std::string> args) { return gw::test::run_program(std::move(args), "/dev/null"); }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-bool has_line(const fs::path& p, const std::string& line) {
-  std::ifstream in(p);
-  for (std::string l; std::getline(in, l);)
-    if (l == line) return true;
-  return false;
-}
+using gw::test::has_line;
+using gw::test::read_text;
 
 class Runner : public ::testing::Test {
 protected:
@@ -78,12 +67,10 @@ TEST_F(Runner, ThePipelineTraceShowsTheFirstInstruction) {
                       "--log", log, "--trace", trace}),
             0);
   EXPECT_TRUE(has_line(log, "level 2"));
-  std::ifstream in(trace);
   std::vector<nlohmann::json> popups;
   bool hidden_at_four = false;
-  for (std::string l; std::getline(in, l);) {
-    const auto e = nlohmann::json::parse(l);
-    ASSERT_TRUE(e.contains("t")) << l;
+  for (const auto& e : gw::test::json_lines(trace)) {
+    ASSERT_TRUE(e.contains("t")) << e.dump();
     if (e["event"] == "popup") popups.push_back(e);
     if (e["event"] == "popup_hidden")
       hidden_at_four = std::abs(e["real"].get<double>() - popups.at(0)["real"].get<double>() - 4.0) < 0.02;
@@ -101,7 +88,7 @@ TEST_F(Runner, ACorruptStoreIsSetAsideAndProgressIsSavedAfresh) {
   ASSERT_EQ(run_game({"--headless", "--level", "3", "--seconds", "1", "--store", store, "--log", at("L")}), 0);
   bool kept = false;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind("S.bad", 0) == 0) kept = read_file(e.path()) == garbage;
+    if (e.path().filename().string().rfind("S.bad", 0) == 0) kept = read_text(e.path()) == garbage;
   EXPECT_TRUE(kept) << "the bad file's bytes are kept under another name";
   gw::KeyValueStore s(store);
   EXPECT_EQ(s.get_int("level", 0), 3);
@@ -185,7 +172,7 @@ TEST_P(AutoplayRunner, TheAutopilotWinsTheLevelAndTheNextOneOpens) {
                       "900", "--store", store, "--log", log}),
             0);
   EXPECT_TRUE(has_line(log, "Level Complete"));
-  const std::string text = read_file(log);
+  const std::string text = read_text(log);
   EXPECT_NE(text.find("autoplay level " + std::to_string(level) + ": complete, game time "), std::string::npos) << text;
   gw::KeyValueStore s(store);
   EXPECT_EQ(s.get_int("levelUnlock", 0), std::min(level + 1, 20));
@@ -210,10 +197,10 @@ TEST_P(PipelineAutoplayRunner, TheAutopilotWinsTheLevelWithItsInstructionsInOrde
   ASSERT_EQ(run_game({"--headless", "--title", "pipeline", "--level", std::to_string(c.level), "--autoplay",
                       "--seconds", "900", "--store", store, "--log", log, "--trace", trace}),
             0)
-      << read_file(log);
+      << read_text(log);
   EXPECT_TRUE(has_line(log, "Level Complete"));
   std::vector<std::string> shown;
-  std::istringstream lines(read_file(trace));
+  std::istringstream lines(read_text(trace));
   for (std::string line; std::getline(lines, line);) {
     const auto e = nlohmann::json::parse(line, nullptr, false);
     if (e.is_object() && e.value("event", "") == "popup") shown.push_back(e.value("text", ""));
@@ -247,27 +234,17 @@ TEST_F(Runner, AnAutoplayRunOutOfTimeExitsWithThreeAndSaysSo) {
   ASSERT_EQ(run_game({"--headless", "--level", "15", "--autoplay", "--seconds", "5", "--store", store, "--log", log}),
             3);
   EXPECT_FALSE(has_line(log, "Level Complete"));
-  EXPECT_NE(read_file(log).find("autoplay level 15: not complete, game time 5.00 s"), std::string::npos);
+  EXPECT_NE(read_text(log).find("autoplay level 15: not complete, game time 5.00 s"), std::string::npos);
   gw::KeyValueStore s(store);
   EXPECT_EQ(s.get_int("levelUnlock", 0), 15);
 }
-
-namespace {
-// A file's lines, in order.
-std::vector<std::string> lines_of(const fs::path& p) {
-  std::vector<std::string> out;
-  std::ifstream in(p);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-}  // namespace
 
 TEST_F(Runner, TheRandomPlayerKeepsToItsLevelAndOneSeedPlaysTheSameGameAgain) {
   auto play = [&](const std::string& name, const std::string& seed) {
     EXPECT_EQ(run_game({"--headless", "--level", "3", "--random-input", seed, "--seconds", "150", "--store",
                         at(name + "S"), "--log", at(name + "L"), "--trace", at(name + "T")}),
               0);
-    return read_file(at(name + "T"));
+    return read_text(at(name + "T"));
   };
   // A seed whose player leaves the level a few times in 150 s (the game's own changes can move
   // that; any seed that leaves will do).
@@ -278,7 +255,7 @@ TEST_F(Runner, TheRandomPlayerKeepsToItsLevelAndOneSeedPlaysTheSameGameAgain) {
 
   int starts = 0;
   double ended_after = 0;
-  for (const auto& l : lines_of(at("aL"))) {
+  for (const auto& l : gw::test::file_lines(at("aL"))) {
     if (l.rfind("level ", 0) == 0 && l.find_first_not_of("0123456789", 6) == std::string::npos) {
       EXPECT_EQ(l, "level 3") << "every start of a level is one of level 3";
       ++starts;
@@ -297,9 +274,9 @@ TEST_F(Runner, TheRandomPlayerNeverQuitsNorOpensABrowser) {
                       "--trace", trace}),
             0);
   EXPECT_TRUE(has_line(log, "random input: 600.0 s played")) << "it played to the end";
-  for (const auto& l : lines_of(log)) EXPECT_NE(l.rfind("opened ", 0), 0u) << l;
+  for (const auto& l : gw::test::file_lines(log)) EXPECT_NE(l.rfind("opened ", 0), 0u) << l;
   std::set<std::string> scenes;
-  for (const auto& l : lines_of(trace)) {
+  for (const auto& l : gw::test::file_lines(trace)) {
     const auto e = nlohmann::json::parse(l);
     if (e["event"] == "scene_loaded") scenes.insert(e.value("scene", ""));
   }

@@ -303,13 +303,15 @@ TEST_F(CareerTutorial, CardsAreReadableOnScreenAndPointAtTheirControlsWithoutCov
       for (const char* h : kHints) obj(kTutorial + "/" + h).set_active(std::string(h) == card.hint);
       const gw::SceneObject& shown = obj(kTutorial + "/" + card.hint);
       std::vector<gw::UiLayout::Element> mine, controls;
-      gw::UiRect popup{};
+      gw::UiRect popup{}, objective{};
       for (const auto& e : gw::UiLayout::build(engine, screen)) {
         if (e.object == &shown || e.object->is_descendant_of(shown)) mine.push_back(e);
         else if ((e.button || e.axis_button || e.joystick) && !e.object->is_descendant_of(obj(kTutorial)))
           controls.push_back(e);
         if (e.object->path() == "/Canvas/Popup") popup = e.rect;
+        if (e.object->path() == kPlay + "/Objective") objective = e.rect;
       }
+      ASSERT_GT(objective.size().x, 0.0f) << "the objective line is up";
       ASSERT_FALSE(mine.empty());
       const gw::UiRect map = minimap_on(screen);
       std::vector<gw::UiRect> taught;
@@ -322,16 +324,21 @@ TEST_F(CareerTutorial, CardsAreReadableOnScreenAndPointAtTheirControlsWithoutCov
           EXPECT_FALSE(overlap(r, c.rect)) << e.object->path() << " covers " << c.object->path();
         EXPECT_FALSE(overlap(r, map)) << e.object->path() << " covers the map";
         EXPECT_FALSE(overlap(r, popup)) << e.object->path() << " lies under the instruction pop-up";
+        EXPECT_FALSE(overlap(r, objective)) << e.object->path() << " covers the objective line";
         EXPECT_FALSE(e.tap_target()) << e.object->path() << " would swallow taps";
         if (e.text) {
           EXPECT_GE(e.text->size * scale, 15.0f) << e.object->path() << " too small to read";
         }
         if (e.object->name().rfind("Arrow", 0) != 0) continue;
         ++arrows;
-        // An arrow sits straight above or below one of the controls it points at.
-        const float x = r.center().x;
+        // An arrow sits straight above or below one of the controls it points at, or level with it
+        // just beside it.
+        const glm::vec2 at = r.center();
         bool lined_up = false;
-        for (const gw::UiRect& t : taught) lined_up = lined_up || (x >= t.min.x && x <= t.max.x);
+        for (const gw::UiRect& t : taught) {
+          const bool beside = std::min(std::abs(at.x - t.max.x), std::abs(at.x - t.min.x)) < 60.0f * scale;
+          lined_up = lined_up || (at.x >= t.min.x && at.x <= t.max.x) || (at.y >= t.min.y && at.y <= t.max.y && beside);
+        }
         EXPECT_TRUE(lined_up) << e.object->path() << " points at none of its controls";
       }
       EXPECT_EQ(arrows > 0, !card.teaches.empty()) << "an arrow where there is a control to point at";

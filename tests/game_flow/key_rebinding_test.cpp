@@ -1,8 +1,8 @@
 // Rebinding keys in the Settings panel: pick a control, press a key, it is bound (a key another
 // control holds is swapped, one the screens keep is refused, each said on the panel); the keys
 // survive a restart in the settings table, a stored key that cannot be had falls back to the
-// default with a log line, and reset brings back the title's keys. The pause panel shows the
-// keys in force.
+// default with a log line, and reset brings back the title's keys. The pause panel and the
+// on-screen buttons show the keys in force.
 #include <SDL.h>
 
 #include "game_flow/preferences.hpp"
@@ -173,6 +173,21 @@ TEST_F(KeyRebinding, ThePausePanelShowsTheKeysInForce) {
   engine.frame(gw::test::kFrame);
   EXPECT_NE(all_text().find("T up / K down"), std::string::npos) << "while it shows: " << all_text();
   EXPECT_EQ(all_text().find("{"), std::string::npos) << "every control named is one";
+
+  // The on-screen buttons' key labels too.
+  obj("/Canvas/pnGamePlay/ExcCtrl").set_active(true);
+  engine.frame(gw::test::kFrame);
+  EXPECT_EQ(obj("/Canvas/pnGamePlay/ExcCtrl/Boom/Plus/Key").get_component<gw::Text>()->text, "T");
+  EXPECT_EQ(obj("/Canvas/pnGamePlay/ExcCtrl/Boom/Minus/Key").get_component<gw::Text>()->text, "K");
+  EXPECT_EQ(obj("/Canvas/pnGamePlay/VehicleCtrl/Steering/Title").get_component<gw::Text>()->text, "STEER  A / D");
+
+  // And the first level's hint cards.
+  ASSERT_EQ(Settings::Instance().Rebind(engine.input(), "forward", "Y").outcome, Settings::Rebound::Bound);
+  gw::SceneObject& drive = obj("/Levels/Level 1/Tutorial/Hint1 Drive/Text");
+  drive.set_active(true);
+  engine.frame(gw::test::kFrame);
+  const std::string hint = drive.get_component<gw::Text>()->text;
+  EXPECT_NE(hint.find("Keys: Y / S, A / D"), std::string::npos) << hint;
 }
 
 }  // namespace

@@ -145,6 +145,18 @@ TEST_F(Objectives, ThePipelineLineCarriesEachInstructionPastItsPopUp) {
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.back()["text"], kPark);
   EXPECT_FALSE(events.back().contains("of")) << "no count fits an instruction";
+  // Parked, the worker walks to the bulldozer's hand: the arrow leads there, and once the worker
+  // stands in it, on to the bulldozer's own parking place.
+  const std::string kHand = "/Machines/Buldozer/Piston/PistonChild/hand";
+  EXPECT_NE(line().current().target, &obj(kHand)) << "not while the excavator is still driven";
+  touch("/Machines/Excavator/Undercarriage/Frame/TrackL", root(1) + "/ExcavatorParking");
+  run(0.5);
+  ASSERT_TRUE(obj("/Machines/Worker").active_in_hierarchy()) << "the worker is out";
+  EXPECT_EQ(shown_text(), "Go near the buldozer hand and stand in it's hand");
+  EXPECT_EQ(line().current().target, &obj(kHand));
+  touch("/Machines/Worker", kHand);
+  run(0.5);
+  EXPECT_EQ(line().current().target, &obj(root(1) + "/BuldozerParking"));
 }
 
 TEST_F(Objectives, APipelineLevelWithoutAnOpeningInstructionShowsItsGoal) {

@@ -1,6 +1,6 @@
 // A bucket's dust while it is on: the puffs rise and swell from where the scene put them and thin
 // away one after another, so that some dust always shows; the dirt drops from the bucket; off
-// again, everything is back where it was.
+// again, everything is back where it was; on the low quality a cloud shows half its puffs.
 #include "vehicles/dust_puff.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/render/render_test_support.hpp"
+#include "platform/render/renderer.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -72,6 +74,42 @@ TEST(DustPuff, DirtDropsFromTheBucketUnderGravityAndStartsAgain) {
   for (int f = 0; f < 12; ++f) e.frame(gw::test::kFrame);  // past 0.5 s: a new clod at the bucket
   EXPECT_GT(clod.transform().local_position().y, lowest + 0.5f);
   EXPECT_EQ(clod.transform().local_scale(), glm::vec3(0.2f));
+}
+
+// The quality of the 3D view sets how many puffs a cloud shows: every one but on low, where every
+// other one stays hidden while the dust is on; switched off, they are all there again.
+TEST(DustPuff, OnLowQualityEveryOtherPuffStaysHidden) {
+  std::string error;
+  auto window = gw::test::open_test_window(&error, 320, 180);
+  if (!window) GTEST_SKIP() << "no offscreen OpenGL context: " << error;
+  gw::Renderer renderer(*window);
+  struct Case {
+    gw::Renderer::Quality quality;
+    int shown;  // of the three puffs
+  };
+  const Case cases[] = {
+      {gw::Renderer::Quality::Low, 2}, {gw::Renderer::Quality::Medium, 3}, {gw::Renderer::Quality::High, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(gw::Renderer::quality_name(c.quality));
+    gw::Engine e;
+    e.provide(renderer);
+    renderer.set_quality(c.quality);
+    ASSERT_TRUE(e.load_scene_json(kScene));
+    gw::SceneObject& puffs = *e.find_path("/Dust/Puffs");
+    auto shown = [&] {
+      int n = 0;
+      for (const auto& p : puffs.children()) n += p->active_in_hierarchy() ? 1 : 0;
+      return n;
+    };
+    e.find_path("/Dust")->set_active(true);
+    e.frame(gw::test::kFrame);
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_TRUE(e.find_path("/Dust/Puffs/A")->active_in_hierarchy()) << "the first puff always shows";
+    e.find_path("/Dust")->set_active(false);
+    e.frame(gw::test::kFrame);
+    for (const auto& p : puffs.children()) EXPECT_TRUE(p->active_self()) << p->name() << " is back";
+    e.withdraw(renderer);
+  }
 }
 
 }  // namespace

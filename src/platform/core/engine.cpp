@@ -396,14 +396,18 @@ bool Engine::load_scene_now(std::string_view name) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  auto roots = SceneFile::parse(text.str(), it->name, assets_dir_);
+  std::vector<std::string> faults;
+  auto roots = SceneFile::parse(text.str(), it->name, assets_dir_, &faults);
   if (!roots) return false;  // the parser has said why
+  scene_file_faults_ = std::move(faults);
   return replace_scene(std::move(*roots), it->name, static_cast<int>(it - build_list_.begin()));
 }
 
 bool Engine::load_scene_json(const std::string& text, std::string_view scene_name) {
-  auto roots = SceneFile::parse(text, std::string(scene_name), assets_dir_);
+  std::vector<std::string> faults;
+  auto roots = SceneFile::parse(text, std::string(scene_name), assets_dir_, &faults);
   if (!roots) return false;
+  scene_file_faults_ = std::move(faults);
   int index = -1;
   for (std::size_t i = 0; i < build_list_.size(); ++i)
     if (build_list_[i].name == scene_name) index = static_cast<int>(i);

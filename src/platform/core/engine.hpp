@@ -100,6 +100,9 @@ public:
   bool load_scene_json(const std::string& text, std::string_view scene_name = "test");
   const std::string& scene_name() const { return scene_name_; }
   int scene_index() const { return scene_index_; }  // build-list position, -1 when not in it
+  // The field values the file of the scene now loaded got wrong (each also a log line); the
+  // scene checker reports them with the rest.
+  const std::vector<std::string>& scene_file_faults() const { return scene_file_faults_; }
   bool load_pending() const { return !pending_load_.empty(); }
 
   // ---- Objects ----
@@ -184,6 +187,7 @@ private:
   std::vector<SceneEntry> build_list_;
   std::string scene_name_;
   int scene_index_ = -1;
+  std::vector<std::string> scene_file_faults_;
   std::string pending_load_;
   std::vector<std::shared_ptr<SceneObject>> roots_;
   std::vector<Component*> components_;    // every attached component, in attach order

@@ -11,7 +11,6 @@ namespace {
 struct State {
   bool to_stderr = true;
   std::ofstream file;
-  std::vector<Capture*> captures;
 };
 
 State& state() {
@@ -31,7 +30,7 @@ void write(std::string_view line) {
     s.file << line << '\n';
     s.file.flush();
   }
-  for (Capture* c : s.captures) c->lines_.emplace_back(line);
+  gw::Capture<std::string>::give_all(std::string(line));
 }
 
 bool set_file(const std::string& path) {
@@ -48,17 +47,10 @@ bool set_file(const std::string& path) {
 
 void set_stderr(bool on) { state().to_stderr = on; }
 
-Capture::Capture() { state().captures.push_back(this); }
-
-Capture::~Capture() {
-  auto& v = state().captures;
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
-
 bool Capture::contains(std::string_view line) const { return count(line) > 0; }
 
 int Capture::count(std::string_view line) const {
-  return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+  return static_cast<int>(std::count(lines().begin(), lines().end(), line));
 }
 
 }  // namespace gw::log

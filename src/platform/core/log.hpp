@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/capture.hpp"
+
 namespace gw::log {
 
 // Writes one line (no newline needed). Safe to call before any file is set.
@@ -19,21 +21,11 @@ bool set_file(const std::string& path);
 void set_stderr(bool on);
 
 // Collects every line written while it lives; nests (each capture sees all lines).
-class Capture {
+class Capture : public gw::Capture<std::string> {
 public:
-  Capture();
-  ~Capture();
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-
-  const std::vector<std::string>& lines() const { return lines_; }
+  const std::vector<std::string>& lines() const { return items(); }
   bool contains(std::string_view line) const;  // an exact line
   int count(std::string_view line) const;      // how often an exact line was written
-  void clear() { lines_.clear(); }
-
-private:
-  friend void write(std::string_view line);
-  std::vector<std::string> lines_;
 };
 
 }  // namespace gw::log

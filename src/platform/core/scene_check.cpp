@@ -35,7 +35,9 @@ void check_object(const SceneObject& o, SceneCheck& out) {
 std::vector<std::string> check_scene(const Engine& engine) {
   SceneCheck out;
   for (const auto& r : engine.roots()) check_object(*r, out);
-  return out.problems();
+  std::vector<std::string> problems = engine.scene_file_faults();  // the file's own first
+  problems.insert(problems.end(), out.problems().begin(), out.problems().end());
+  return problems;
 }
 
 }  // namespace gw

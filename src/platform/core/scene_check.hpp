@@ -1,6 +1,8 @@
 #pragma once
-// The scene checker: every reference field a component relies on that is unset, and every
-// child or component that a component's own check() says is missing. Runs over a live scene,
+// The scene checker: every field value the scene's file gets wrong (a string for a number, an
+// enumeration name that is none of its names), every reference field a component
+// relies on that is unset, and every child or component that a component's own check() says is
+// missing. Runs over a live scene,
 // active or not, so a broken scene is found by a test and not in the middle of a level.
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -79,64 +80,72 @@ std::string str_of(const json& j, const char* key, const std::string& def = {}) 
 // edited file is always seen. Bounded: past kMaxParsedPrefabs files it starts afresh.
 struct ParsedPrefab {
   std::string text;
-  json doc;
+  std::shared_ptr<const json> doc;
 };
 constexpr std::size_t kMaxParsedPrefabs = 256;
 std::mutex g_parsed_mutex;
 std::map<std::string, ParsedPrefab> g_parsed;
 
-std::optional<json> parsed_before(const std::string& path, const std::string& text) {
+std::shared_ptr<const json> parsed_before(const std::string& path, const std::string& text) {
   const std::lock_guard<std::mutex> lock(g_parsed_mutex);
   auto it = g_parsed.find(path);
-  if (it == g_parsed.end() || it->second.text != text) return std::nullopt;
+  if (it == g_parsed.end() || it->second.text != text) return nullptr;
   return it->second.doc;
 }
 
-void remember_parsed(const std::string& path, const std::string& text, const json& doc) {
+void remember_parsed(const std::string& path, std::string text, std::shared_ptr<const json> doc) {
   const std::lock_guard<std::mutex> lock(g_parsed_mutex);
   if (g_parsed.size() >= kMaxParsedPrefabs && !g_parsed.count(path)) g_parsed.clear();
-  g_parsed[path] = {text, doc};
+  g_parsed[path] = {std::move(text), std::move(doc)};
 }
 
 class Builder {
 public:
-  Builder(std::string scene, std::string assets) : scene_(std::move(scene)), assets_(std::move(assets)) {}
+  Builder(std::string scene, std::string assets, std::vector<std::string>* faults = nullptr)
+      : scene_(std::move(scene)), assets_(std::move(assets)), faults_(faults) {}
 
   void fail(const std::string& what) { log::write("scene " + scene_ + ": " + what); }
+  // A field value the file gets wrong: logged, and kept for the scene checker.
+  void value_fault(const std::string& what) {
+    fail(what);
+    if (faults_) faults_->push_back(what);
+  }
 
   // ---- Prefab expansion, on the JSON, so overrides can reach anything a prefab holds ----
-  std::optional<json> load_prefab(const std::string& name) {
+  // The prefab's document, shared with every load that read the same text; null on failure.
+  std::shared_ptr<const json> load_prefab(const std::string& name) {
     if (auto it = cache_.find(name); it != cache_.end()) return it->second.first;
     if (name.empty() || name.find("..") != std::string::npos) {
       fail("bad prefab name \"" + name + "\"");
-      return std::nullopt;
+      return nullptr;
     }
     const std::string path = assets_ + "/prefabs/" + name + ".json";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       fail("prefab \"" + name + "\" not found at " + path);
-      return std::nullopt;
+      return nullptr;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
-    if (std::optional<json> known = parsed_before(path, text)) {
-      cache_[name] = {*known, text.size()};
+    std::string text = ss.str();
+    if (std::shared_ptr<const json> known = parsed_before(path, text)) {
+      cache_[name] = {known, text.size()};
       return known;
     }
     bool too_deep = false;
     json j = parse_bounded(text, too_deep);
     if (too_deep) {
       fail("prefab \"" + name + "\" is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-      return std::nullopt;
+      return nullptr;
     }
     if (j.is_discarded() || !j.is_object()) {
       fail("prefab \"" + name + "\" is not a JSON object");
-      return std::nullopt;
+      return nullptr;
     }
-    remember_parsed(path, text, j);
-    cache_[name] = {j, text.size()};
-    return j;
+    auto doc = std::make_shared<const json>(std::move(j));
+    cache_[name] = {doc, text.size()};
+    remember_parsed(path, std::move(text), doc);
+    return doc;
   }
 
   static void merge_components(json& into, const json& extra) {
@@ -218,8 +227,8 @@ public:
       placed_bytes_ += cache_[obj["prefab"].get<std::string>()].second;
       if (placed_bytes_ > kMaxPlacedBytes)
         return over_budget("more than " + std::to_string(kMaxPlacedBytes >> 20) + " MiB of prefabs placed");
-      json placed = std::move(*base);
-      --objects_;  // the placement and the prefab's root are one object
+      json placed = *base;  // the shared document stays as it was read
+      --objects_;           // the placement and the prefab's root are one object
       if (!expand(placed, depth + 1, level)) return false;
       apply_object_keys(placed, obj);
       if (obj.contains("overrides") && obj["overrides"].is_object()) {
@@ -315,7 +324,7 @@ public:
       try {
         f->set_value(*c, value);
       } catch (const std::exception& e) {
-        fail(obj.path() + ": " + type + "." + key + ": " + e.what());
+        value_fault(obj.path() + ": " + type + "." + key + ": " + e.what());
       }
     }
   }
@@ -375,7 +384,8 @@ public:
 private:
   std::string scene_;
   std::string assets_;
-  std::map<std::string, std::pair<json, std::size_t>> cache_;  // a prefab and its file's size
+  std::vector<std::string>* faults_ = nullptr;  // also told every wrong field value, when given
+  std::map<std::string, std::pair<std::shared_ptr<const json>, std::size_t>> cache_;  // a prefab, its file's size
   std::size_t objects_ = 0;
   std::size_t placed_bytes_ = 0;
   bool over_budget_ = false;  // said once per load
@@ -386,8 +396,9 @@ private:
 
 std::optional<std::vector<std::shared_ptr<SceneObject>>> SceneFile::parse(const std::string& text,
                                                                           const std::string& scene_name,
-                                                                          const std::string& assets_dir) {
-  Builder b(scene_name, assets_dir);
+                                                                          const std::string& assets_dir,
+                                                                          std::vector<std::string>* faults) {
+  Builder b(scene_name, assets_dir, faults);
   bool too_deep = false;
   json doc = parse_bounded(text, too_deep);
   if (too_deep) {

@@ -33,9 +33,11 @@ class SceneObject;
 class SceneFile {
 public:
   // The root objects of the scene, not yet placed in the engine; none if the text is no scene.
+  // Each wrong field value logged on the way is also added to `faults` when given.
   static std::optional<std::vector<std::shared_ptr<SceneObject>>> parse(const std::string& text,
                                                                         const std::string& scene_name,
-                                                                        const std::string& assets_dir);
+                                                                        const std::string& assets_dir,
+                                                                        std::vector<std::string>* faults = nullptr);
   // A new hierarchy of objects built from a prefab, not yet placed in the engine; null with a log line on failure.
   static std::shared_ptr<SceneObject> instantiate_prefab(const std::string& prefab, const std::string& assets_dir);
 };

@@ -10,7 +10,6 @@ namespace gw::trace {
 namespace {
 struct State {
   std::ofstream file;
-  std::vector<Capture*> captures;
 };
 State& state() {
   static State s;
@@ -33,7 +32,7 @@ void close() { state().file.close(); }
 
 void event(std::string_view kind, nlohmann::json fields) {
   State& s = state();
-  if (!s.file.is_open() && s.captures.empty()) return;
+  if (!s.file.is_open() && !gw::Capture<nlohmann::json>::any()) return;
   nlohmann::json e = nlohmann::json::object();
   e["event"] = kind;
   if (Engine::exists()) {
@@ -45,18 +44,12 @@ void event(std::string_view kind, nlohmann::json fields) {
     s.file << e.dump() << '\n';
     s.file.flush();
   }
-  for (Capture* c : s.captures) c->events_.push_back(e);
-}
-
-Capture::Capture() { state().captures.push_back(this); }
-Capture::~Capture() {
-  auto& v = state().captures;
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  gw::Capture<nlohmann::json>::give_all(e);
 }
 
 std::vector<nlohmann::json> Capture::of(std::string_view kind) const {
   std::vector<nlohmann::json> out;
-  for (const auto& e : events_)
+  for (const auto& e : events())
     if (e.value("event", "") == kind) out.push_back(e);
   return out;
 }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/capture.hpp"
+
 namespace gw::trace {
 
 bool open(const std::string& path);  // false (with a log line) when it cannot be written
@@ -16,18 +18,10 @@ void close();
 void event(std::string_view kind, nlohmann::json fields = nlohmann::json::object());
 
 // Collects the events written while it lives (tests).
-class Capture {
+class Capture : public gw::Capture<nlohmann::json> {
 public:
-  Capture();
-  ~Capture();
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  const std::vector<nlohmann::json>& events() const { return events_; }
+  const std::vector<nlohmann::json>& events() const { return items(); }
   std::vector<nlohmann::json> of(std::string_view kind) const;
-
-private:
-  friend void event(std::string_view, nlohmann::json);
-  std::vector<nlohmann::json> events_;
 };
 
 }  // namespace gw::trace

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -55,6 +56,7 @@ const char* field_kind_name(FieldKind k) {
     case FieldKind::FloatList: return "float list";
     case FieldKind::StringList: return "string list";
     case FieldKind::Vec3List: return "vec3 list";
+    case FieldKind::Enum: return "enum";
   }
   return "?";
 }
@@ -140,6 +142,27 @@ void set_json_value(FieldKind kind, void* m, const nlohmann::json& j) {
     }
     default: throw std::invalid_argument("not a value field");
   }
+}
+
+int enum_value(const std::vector<std::string>& names, const nlohmann::json& j, int current) {
+  const long long count = static_cast<long long>(names.size());
+  if (j.is_number_integer()) {
+    const auto n = j.get<long long>();
+    if (n >= 0 && n < count) return static_cast<int>(n);
+  } else if (j.is_string()) {
+    const auto it = std::find(names.begin(), names.end(), j.get<std::string>());
+    if (it != names.end()) return static_cast<int>(it - names.begin());
+  }
+  std::string choices;
+  for (const auto& n : names) choices += (choices.empty() ? "" : ", ") + n;
+  const nlohmann::json kept = enum_json(names, current);
+  throw std::invalid_argument(j.dump() + " is not one of " + choices + " (or 0.." + std::to_string(count - 1) +
+                              "); it stays " + (kept.is_string() ? kept.get<std::string>() : kept.dump()));
+}
+
+nlohmann::json enum_json(const std::vector<std::string>& names, int value) {
+  if (value >= 0 && static_cast<std::size_t>(value) < names.size()) return names[static_cast<std::size_t>(value)];
+  return value;
 }
 
 nlohmann::json get_json_value(FieldKind kind, const void* m) {

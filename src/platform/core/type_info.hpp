@@ -10,6 +10,11 @@
 //     t.field("isCompleted", &GameManager::isCompleted).runtime();
 //     t.method("btn_pause", &GameManager::btn_pause);
 //   });
+//
+// An enumeration field is given the names of its values 0, 1, 2... in order; scene files write
+// the name (a number in range is read too, as older files have it):
+//
+//     t.field("mission", &MissionAI::mission, {"Mission1", "Mission2", "Mission3"});
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +47,8 @@ enum class FieldKind {
   IntList,
   FloatList,
   StringList,
-  Vec3List
+  Vec3List,
+  Enum
 };
 
 const char* field_kind_name(FieldKind k);
@@ -50,10 +56,11 @@ const char* field_kind_name(FieldKind k);
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
-  std::string hint;           // unit or meaning, shown by the inspector
-  std::string ref_type;       // for component references: the referenced type's name
-  bool runtime_only = false;  // state the game sets; never read from scene files
-  bool optional = false;      // a reference that may stay unset without the checker complaining
+  std::string hint;                // unit or meaning, shown by the inspector
+  std::string ref_type;            // for component references: the referenced type's name
+  bool runtime_only = false;       // state the game sets; never read from scene files
+  bool optional = false;           // a reference that may stay unset without the checker complaining
+  std::vector<std::string> names;  // for enumerations: the name of each value, from 0
 
   // Value fields: read from / written to scene-file JSON. set_value throws on a wrong JSON type.
   std::function<void(Component&, const nlohmann::json&)> set_value;
@@ -146,6 +153,11 @@ private:
 namespace detail {
 void set_json_value(FieldKind kind, void* member, const nlohmann::json& j);
 nlohmann::json get_json_value(FieldKind kind, const void* member);
+// An enumeration's value from its name or number; throws, naming the choices and `current`
+// (what the field keeps), for anything else.
+int enum_value(const std::vector<std::string>& names, const nlohmann::json& j, int current);
+// The value's name, or its number when it has none.
+nlohmann::json enum_json(const std::vector<std::string>& names, int value);
 std::string display_type_name(std::type_index t);
 }  // namespace detail
 
@@ -199,6 +211,26 @@ public:
     return FieldHandle(info_.fields.back());
   }
 
+  // An enumeration: `names` are the names of its values 0, 1, 2... in order.
+  template <class M, class B>
+  FieldHandle field(std::string name, M B::*member, std::vector<std::string> names) {
+    static_assert(std::is_base_of_v<B, T>, "the field must be a member of the component or its bases");
+    static_assert(std::is_enum_v<M>, "names are given for enumeration fields only");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldKind::Enum;
+    f.names = std::move(names);
+    f.set_value = [member, names = f.names](Component& c, const nlohmann::json& j) {
+      M& m = static_cast<T&>(c).*member;
+      m = static_cast<M>(detail::enum_value(names, j, static_cast<int>(m)));
+    };
+    f.get_value = [member, names = f.names](const Component& c) {
+      return detail::enum_json(names, static_cast<int>(static_cast<const T&>(c).*member));
+    };
+    info_.fields.push_back(std::move(f));
+    return FieldHandle(info_.fields.back());
+  }
+
   void method(std::string name, void (T::*fn)()) {
     info_.methods.push_back({std::move(name), false, [fn](Component& c, int) { (static_cast<T&>(c).*fn)(); }});
   }
@@ -221,7 +253,7 @@ private:
     else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
     else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
     else if constexpr (std::is_same_v<M, std::vector<glm::vec3>>) return FieldKind::Vec3List;
-    else static_assert(sizeof(M) == 0, "field type not supported by the field table");
+    else static_assert(sizeof(M) == 0, "field type not supported by the field table (an enumeration needs its names)");
   }
 
   TypeInfo& info_;

@@ -120,26 +120,26 @@ float outside(vec3 p) {
 constexpr const char* kSunlitNone = R"(float sunlit() { return 1.0; }
 )";
 
-// One lookup: in the map of what stands still, or in both maps when something moves.
-constexpr const char* kLookStill = R"(float look(vec3 p) { return texture(u_shadow_map, p); }
+// What moves is read with one lookup even where what stands still is read with a ring: its
+// shadow's edge is a little harder, and a pixel takes one lookup more, not four.
+constexpr const char* kMovingNone = R"(float moving() { return 1.0; }
 )";
-constexpr const char* kLookBoth =
-    R"(float look(vec3 p) { return min(texture(u_shadow_map, p), texture(u_moving_map, p)); }
+constexpr const char* kMovingOne = R"(float moving() { return texture(u_moving_map, v_shadow); }
 )";
 
 constexpr const char* kSunlitOne = R"(float sunlit() {
-  return max(look(v_shadow), outside(v_shadow));
+  return max(min(texture(u_shadow_map, v_shadow), moving()), outside(v_shadow));
 }
 )";
 
 constexpr const char* kSunlitRing = R"(float sunlit() {
   vec3 p = v_shadow;
   float t = u_shadow_texel;
-  float s = look(p + vec3(-1.5 * t, 0.5 * t, 0.0));
-  s += look(p + vec3(0.5 * t, 1.5 * t, 0.0));
-  s += look(p + vec3(1.5 * t, -0.5 * t, 0.0));
-  s += look(p + vec3(-0.5 * t, -1.5 * t, 0.0));
-  return max(s * 0.25, outside(p));
+  float s = texture(u_shadow_map, p + vec3(-1.5 * t, 0.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(0.5 * t, 1.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(1.5 * t, -0.5 * t, 0.0));
+  s += texture(u_shadow_map, p + vec3(-0.5 * t, -1.5 * t, 0.0));
+  return max(min(s * 0.25, moving()), outside(p));
 }
 )";
 
@@ -163,46 +163,42 @@ void main() { o_color = vec4(1.0); }
 
 // One triangle over the whole screen at the far plane: drawn after the scene, it fills only the
 // pixels nothing else covered.
-constexpr const char* kSkyVertex = R"(out vec2 v_ndc;
+// The way to the sky from the eye comes from the far plane's point under each corner, before
+// the divide (a linear function of the screen position, so it interpolates exactly); the clouds
+// are a tile of noise made once at start-up: a pixel of sky reads it once.
+constexpr const char* kSkyVertex = R"(uniform mat4 u_inverse_view_projection;
+out vec4 v_far;
 void main() {
   vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  v_ndc = corner * 2.0 - 1.0;
-  gl_Position = vec4(v_ndc, 1.0, 1.0);
+  vec2 ndc = corner * 2.0 - 1.0;
+  v_far = u_inverse_view_projection * vec4(ndc, 1.0, 1.0);
+  gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(precision highp float;
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_projection;
+in vec4 v_far;
 uniform vec3 u_eye;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 uniform vec3 u_horizon;
 uniform vec3 u_zenith;
+uniform sampler2D u_clouds;
+uniform float u_cloud_tile;  // noise cells across the tile
 out vec4 o_color;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
-}
 void main() {
-  vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
+  vec3 dir = normalize(v_far.xyz / v_far.w - u_eye);
   float up = clamp(dir.y, 0.0, 1.0);
   float k = 1.0 - (1.0 - up) * (1.0 - up) * (1.0 - up);
   vec3 sky = mix(u_horizon, u_zenith, k);
   float s = max(dot(dir, u_to_sun), 0.0);
-  sky += u_sun_color * 0.45 * pow(s, 16.0) + vec3(1.0, 0.96, 0.85) * smoothstep(0.9990, 0.9995, s);
-  if (dir.y > 0.15) {
-    // A layer of clouds high above, thinning out towards the horizon.
-    vec2 p = dir.xz / dir.y * 0.9 + vec2(3.7, 1.3);
-    float c = noise(p) * 0.65 + noise(p * 2.3 + 7.0) * 0.35;
-    float cover = smoothstep(0.56, 0.76, c) * smoothstep(0.15, 0.45, dir.y);
-    sky = mix(sky, vec3(0.97, 0.97, 0.98), cover * 0.85);
-  }
-  o_color = vec4(sky, 1.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+  sky += u_sun_color * 0.45 * (s8 * s8) + vec3(1.0, 0.96, 0.85) * smoothstep(0.9990, 0.9995, s);
+  // A layer of clouds high above, thinning out towards the horizon.
+  vec2 p = dir.xz / max(dir.y, 0.05) * 0.9 + vec2(3.7, 1.3);
+  float c = texture(u_clouds, p / u_cloud_tile).r;
+  float cover = smoothstep(0.56, 0.76, c) * smoothstep(0.15, 0.45, dir.y);
+  o_color = vec4(mix(sky, vec3(0.97, 0.97, 0.98), cover * 0.85), 1.0);
 }
 )";
 
@@ -223,6 +219,41 @@ in vec2 v_uv;
 out vec4 o_color;
 void main() { o_color = vec4(texture(u_picture, v_uv).rgb, 1.0); }
 )";
+
+// The clouds' noise: this many cells across its tile, this many texels a cell.
+constexpr int kCloudCells = 32;
+constexpr int kCloudTexelsPerCell = 8;
+
+// Smooth value noise in two octaves (the second at twice the first's cells), repeating every
+// kCloudCells cells both ways, as 0..255.
+std::vector<std::uint8_t> cloud_tile() {
+  auto lattice = [](int x, int y, int period) {
+    std::uint32_t h = static_cast<std::uint32_t>((x % period + period) % period) * 374761393u +
+                      static_cast<std::uint32_t>((y % period + period) % period) * 668265263u + 1442695041u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+  };
+  auto noise = [&](float x, float y, int period) {
+    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(ix), fy = y - static_cast<float>(iy);
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    const float a = lattice(ix, iy, period), b = lattice(ix + 1, iy, period);
+    const float c = lattice(ix, iy + 1, period), d = lattice(ix + 1, iy + 1, period);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+  };
+  constexpr int side = kCloudCells * kCloudTexelsPerCell;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(side) * side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float u = static_cast<float>(x) / kCloudTexelsPerCell, v = static_cast<float>(y) / kCloudTexelsPerCell;
+      const float c =
+          noise(u, v, kCloudCells) * 0.65f + noise(2.0f * u + 7.0f, 2.0f * v + 7.0f, 2 * kCloudCells) * 0.35f;
+      out[static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)] =
+          static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+    }
+  return out;
+}
 
 // The minimap looks straight down from this high above its target (metres), and sees this deep.
 constexpr float kMinimapHeight = 500.0f;
@@ -348,7 +379,7 @@ const char* Renderer::quality_name(Quality q) {
 Renderer::Profile Renderer::profile(Quality q) {
   switch (q) {
     case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
-    case Quality::Low: return {0.6f, 512, 1, false, 30.0f, 300.0f, 8, 2};
+    case Quality::Low: return {0.5f, 512, 1, false, 30.0f, 300.0f, 8, 2};
     case Quality::Medium: return {0.8f, 1024, 1, true, 40.0f, 500.0f, 4, 1};
     case Quality::High: return {1.0f, 1536, 4, true, 50.0f, 700.0f, 2, 1};
   }
@@ -360,7 +391,7 @@ Renderer::Renderer(Window& window) : window_(window) {
   for (std::size_t i = 0; i < lit_programs_.size(); ++i) {
     const std::string sunlit = i == 0
                                    ? std::string(kSunlitNone)
-                                   : std::string(i > 2 ? kLookBoth : kLookStill) + (i % 2 ? kSunlitOne : kSunlitRing);
+                                   : std::string(i > 2 ? kMovingOne : kMovingNone) + (i % 2 ? kSunlitOne : kSunlitRing);
     lit_programs_[i] = link_program(kLitVertex, (kLitFragmentHead + sunlit + kLitFragmentMain).c_str());
   }
   depth_program_ = link_program(kDepthVertex, kDepthFragment);
@@ -376,6 +407,20 @@ Renderer::Renderer(Window& window) : window_(window) {
   }
 
   glGenVertexArrays(1, &sky_vao_);
+  {
+    constexpr int side = kCloudCells * kCloudTexelsPerCell;
+    const auto tile = cloud_tile();
+    glGenTextures(1, &clouds_);
+    glBindTexture(GL_TEXTURE_2D, clouds_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, tile.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
   glGenVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
   glGenBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glGenBuffers(1, &instance_vbo_);
@@ -409,6 +454,7 @@ Renderer::~Renderer() {
   glDeleteBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glDeleteVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
   glDeleteVertexArrays(1, &sky_vao_);
+  glDeleteTextures(1, &clouds_);
   for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_}) glDeleteProgram(p);
   for (unsigned p : lit_programs_) glDeleteProgram(p);
 }
@@ -754,6 +800,10 @@ void Renderer::draw_sky(const View& v, const glm::mat4& view_projection) {
   set(sky_program_, "u_sun_color", settings_.sun_color);
   set(sky_program_, "u_horizon", settings_.sky_color);
   set(sky_program_, "u_zenith", settings_.sky_zenith);
+  set(sky_program_, "u_clouds", 0);
+  set(sky_program_, "u_cloud_tile", static_cast<float>(kCloudCells));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, clouds_);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -797,11 +847,14 @@ void Renderer::draw_scene() {
   glCullFace(GL_BACK);
   const glm::vec3& sky = settings_.sky_color;
   glClearColor(sky.r, sky.g, sky.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!Engine::exists() || size.x <= 0 || size.y <= 0) return;
-  const Engine& engine = Engine::current();
   const bool legacy = quality_ == Quality::Legacy;
   const Profile prof = profile(quality_);
+  const bool drawing = Engine::exists() && size.x > 0 && size.y > 0;
+  // Below full scale the stretched picture covers the whole window (the view's own picture is
+  // cleared below): clearing the window too would only write every pixel twice.
+  if (!drawing || legacy || prof.render_scale >= 1.0f) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!drawing) return;
+  const Engine& engine = Engine::current();
   collect(engine);
 
   // The main view.

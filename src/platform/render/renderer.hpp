@@ -203,10 +203,11 @@ private:
   Quality quality_ = Quality::Medium;
   FrameStats stats_;
   unsigned legacy_program_ = 0, depth_program_ = 0, sky_program_ = 0, copy_program_ = 0;
-  // By shadow lookups: none; one or a ring in the map of what stands still; one or a ring in
-  // both maps.
+  // By shadow lookups: none; one or a ring in the map of what stands still; the same with one
+  // lookup in the map of what moves.
   std::array<unsigned, 5> lit_programs_{};
   unsigned sky_vao_ = 0;  // no attributes: the sky's and the pictures' triangles come from the vertex id
+  unsigned clouds_ = 0;   // the clouds' noise, a tile the sky repeats
   std::array<unsigned, kKinds> vao_{};
   std::array<unsigned, kKinds> vbo_{};
   std::array<int, kKinds> vertex_count_{};

@@ -78,7 +78,6 @@ void UiRenderer::draw_scene() {
   }
   stats_ = {};
   inspector_.log_lines();  // keeps the log pane's lines trimmed whether it is shown or not
-  if (!Engine::exists()) return;
   const std::vector<UiLayout::Element> ui = ui_.layout();
 
   std::set<UiFonts::Key> sizes;
@@ -97,7 +96,7 @@ void UiRenderer::draw_scene() {
   }
   if (inspector_open_) {
     ImGui::PushFont(fonts_.inspector());
-    inspector_.draw(Engine::current());
+    inspector_.draw(ui_.engine());
     ImGui::PopFont();
     stats_.inspector = true;
   }

@@ -2,7 +2,8 @@
 // Draws the UI over the 3D picture with Dear ImGui draw lists: every element of the UiSystem's
 // layout in its order, images (colour, sprite, fill amount, rounded corners, outline, shadow,
 // shine) then texts, with buttons looking pressed while held and greyed while they ignore taps;
-// then the inspector overlay when F1 has opened it.
+// then the inspector overlay when F1 has opened it, showing the UiSystem's own engine (never
+// another engine that happens to be alive in the process).
 //
 // As an EngineSystem it must come before the Renderer in the engine's list: at draw_scene it
 // opens the ImGui frame and records the UI (no GL drawing yet, so the 3D picture drawn after it

@@ -53,6 +53,9 @@ public:
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
+  // The engine whose screen this is (what the UI renderer and its inspector draw).
+  Engine& engine() const { return engine_; }
+
   // Takes pointer and key events from the window, and its size at every frame. The window must
   // outlive this system.
   void attach(Window& window);

@@ -1,13 +1,14 @@
 #include "tasks/earthworks/digging.hpp"
+#include "tasks/task_names.hpp"
 
 #include <string>
 
 #include <glm/glm.hpp>
 
-#include "game_flow/game_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "game_flow/run_time_inst.hpp"
 #include "platform/core/engine.hpp"
+#include "tasks/earthworks/dig_effects.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
@@ -17,7 +18,6 @@
 
 namespace {
 constexpr std::size_t kLoadChild = 0;
-constexpr std::size_t kDustChild = 1;
 constexpr std::size_t kHeapChild = 0;
 constexpr std::size_t kNextLayerChild = 0;
 
@@ -25,16 +25,13 @@ const glm::vec3 kScoop(61.0f, 0.0f, 0.0f);       // degrees: bucket curled round
 const glm::vec3 kTipLevel1(-70.0f, 0.0f, 0.0f);  // degrees: bucket opened over the dump place
 const glm::vec3 kTipLevel6(-21.0f, 0.0f, 0.0f);
 constexpr float kBucketSeconds = 1.0f;
-constexpr float kDustDelay = 0.1f;  // s after the scoop begins
-constexpr float kDustSeconds = 5.0f;
 
 const glm::vec3 kHeapLevel1(1.030811f, 1.030811f, 1.030811f);  // spoil heap's scale after the dump
 constexpr float kHeapLevel1Seconds = 2.0f;
 constexpr float kHeapRise = 0.13275f;  // m the level-6 heap rises per dump
 constexpr float kHeapLevel6Seconds = 1.0f;
 
-constexpr int kLayers = 5;              // level-6 dumps
-constexpr double kFinishSeconds = 3.0;  // game time from the fifth dump to level complete
+constexpr int kLayers = 5;  // level-6 dumps
 
 const char* const kUnload = "Unload the mud on highlighted place";
 const char* const kPark = "Park the excavator on highlighted place";
@@ -51,18 +48,18 @@ void Digging::on_trigger_enter(gw::Collider& other) {
   const int level = Preferences::Instance().Level();  // read at each contact
   gw::SceneObject& touched = other.object();
   if (level == 1) {
-    if (touched.compare_tag("DigArea") && !count) dig_level1(touched);
-    if (touched.compare_tag("GravelPlace") && count) dump_level1(touched);
+    if (touched.compare_tag(tags::kDigArea) && !count) dig_level1(touched);
+    if (touched.compare_tag(tags::kGravelPlace) && count) dump_level1(touched);
   }
   if (level == 6) {
-    if (touched.compare_tag("DigArea") && !isPicked) dig_level6(touched);
-    if (touched.compare_tag("GravelPlace") && isPicked) dump_level6(touched);
+    if (touched.compare_tag(tags::kDigArea) && !isPicked) dig_level6(touched);
+    if (touched.compare_tag(tags::kGravelPlace) && isPicked) dump_level6(touched);
   }
 }
 
 void Digging::dig_level1(gw::SceneObject& spot) {
   set_load(true);
-  invoke("PlayDust", kDustDelay);
+  invoke(ops::kPlayDust, dig::kDustDelay);
   tween_local_euler(object(), kScoop, kBucketSeconds, [this] { unload_instruction(); });
   count = true;
   engine().destroy(spot);
@@ -92,7 +89,7 @@ void Digging::dig_level6(gw::SceneObject& layer) {
   gravel = gw::Ref<gw::SceneObject>(&layer);
   gw::log::write("Gravel Name" + layer.name());
   set_load(true);
-  invoke("PlayDust", kDustDelay);
+  invoke(ops::kPlayDust, dig::kDustDelay);
   tween_local_euler(object(), kScoop, kBucketSeconds, [this] { unload_instruction(); });
   layer.set_active(false);  // and the layers nested in it
   isPicked = true;
@@ -130,7 +127,7 @@ void Digging::layer_dumped() {
       // whatever else the site holds.
       next->set_parent(site, true);
       next->transform().set_local_position(glm::vec3(0.0f));
-      site->set_tag("DigArea");
+      site->set_tag(tags::kDigArea);
     }
     engine().destroy(*dug);
   }
@@ -146,26 +143,21 @@ void Digging::unload_instruction() {
   if (auto* popup = RuntimeInstr->get_component<RunTimeInst>()) popup->ShowInst(kUnload, kInstructionSeconds);
 }
 
-void Digging::PlayDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(true);
-  invoke("StopDust", kDustSeconds);
-}
+void Digging::PlayDust() { dig::play_dust(*this); }
 
-void Digging::StopDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
-}
+void Digging::StopDust() { dig::stop_dust(*this); }
 
 bool Digging::objective(Objective& out) const {
   const int level = Preferences::Instance().Level();
   if (level == 6) {
-    const char* tag = isPicked ? "GravelPlace" : "DigArea";
+    const char* tag = isPicked ? tags::kGravelPlace : tags::kDigArea;
     out = Objective::counted("Layers dumped", DigCount, kLayers, ObjectiveLine::nearest_with_tag(tag, object()));
     return true;
   }
   if (level != 1) return false;
   out = Objective{};
   if (!count) {
-    out.target = ObjectiveLine::nearest_with_tag("DigArea", object());
+    out.target = ObjectiveLine::nearest_with_tag(tags::kDigArea, object());
   } else if (!Parking || !Parking->active_in_hierarchy()) {
     out.target = GravelPlace.get();
   } else {
@@ -175,14 +167,11 @@ bool Digging::objective(Objective& out) const {
   return out.target != nullptr;
 }
 
-gw::Sequence Digging::Tolvar() {
-  co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
-}
+gw::Sequence Digging::Tolvar() { return dig::finish_level(engine()); }
 
 void Digging::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), kLoadChild, "the mud load");
-  out.need_child(*this, &object(), kDustChild, "the dust");
+  out.need_child(*this, &object(), dig::kDustChild, "the dust");
   out.need_child(*this, GravelPlace.get(), kHeapChild, "the spoil heap");
   if (RuntimeInstr && !RuntimeInstr->get_component<RunTimeInst>())
     out.problem(*this, "RuntimeInstr has no RunTimeInst");
@@ -198,6 +187,6 @@ GW_COMPONENT(Digging, [](gw::TypeBuilder<Digging>& t) {
   t.field("isPicked", &Digging::isPicked).runtime();
   t.field("gravel", &Digging::gravel).runtime();
   t.field("DigCount", &Digging::DigCount).runtime();
-  t.method("PlayDust", &Digging::PlayDust);
-  t.method("StopDust", &Digging::StopDust);
+  t.method(ops::kPlayDust, &Digging::PlayDust);
+  t.method(ops::kStopDust, &Digging::StopDust);
 });

@@ -5,6 +5,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 const glm::vec3 kFlatScale(0.2289635f, 0.2466105f, 0.2466105f);
@@ -12,7 +13,7 @@ constexpr float kFlattenSeconds = 2.0f;
 }  // namespace
 
 void GravelToRoller::on_trigger_enter(gw::Collider& other) {
-  if (!other.object().compare_tag("Roller")) return;
+  if (!other.object().compare_tag(tags::kRoller)) return;
   tween_local_scale(object(), kFlatScale, kFlattenSeconds, [this] { engine().destroy(object()); });
 }
 

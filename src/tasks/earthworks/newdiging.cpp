@@ -1,13 +1,14 @@
 #include "tasks/earthworks/newdiging.hpp"
+#include "tasks/task_names.hpp"
 
 #include <array>
 #include <string>
 
 #include <glm/glm.hpp>
 
-#include "game_flow/game_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
+#include "tasks/earthworks/dig_effects.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
@@ -15,14 +16,10 @@
 #include "platform/render/mesh_renderer.hpp"
 
 namespace {
-constexpr std::size_t kDustChild = 1;
 constexpr float kScoopDegrees = 61.0f;  // bucket curled up around the load
 constexpr float kTipDegrees = -70.0f;   // bucket opened over the dump place
 constexpr float kBucketSeconds = 1.0f;
 constexpr float kHeapSeconds = 2.0f;
-constexpr float kDustDelay = 0.1f;  // after the scoop begins
-constexpr float kDustSeconds = 5.0f;
-constexpr double kFinishSeconds = 3.0;  // game time from the last stage to level complete
 }  // namespace
 
 // How one level plays. The heap table holds each stage's scale; levels 2 and 3 use three.
@@ -114,16 +111,16 @@ void NEWDIGING::on_trigger_enter(gw::Collider& other) {
   gw::log::write(number);
   if (level == 5) gw::log::write(number);
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("DigArea") && !count) {
+  if (touched.compare_tag(tags::kDigArea) && !count) {
     if (level == 1 || level == 5) gw::log::write(number);
     dig(*d, touched);
   }
-  if (touched.compare_tag("GravelPlace") && count) dump(*d, touched);
+  if (touched.compare_tag(tags::kGravelPlace) && count) dump(*d, touched);
 }
 
 void NEWDIGING::dig(const LevelData& d, gw::SceneObject& spot) {
   if (gw::SceneObject* load = object().child(d.load_child)) load->set_active(true);
-  if (d.dust) invoke("PlayDust", kDustDelay);
+  if (d.dust) invoke(ops::kPlayDust, dig::kDustDelay);
   bucket_to(kScoopDegrees);
   count = true;
   engine().destroy(spot);
@@ -200,27 +197,21 @@ void NEWDIGING::bucket_to(float x_degrees) {
   tween_local_euler(object(), glm::vec3(x_degrees, 0.0f, 0.0f), kBucketSeconds);
 }
 
-void NEWDIGING::PlayDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(true);
-  invoke("StopDust", kDustSeconds);
-}
+void NEWDIGING::PlayDust() { dig::play_dust(*this); }
 
-void NEWDIGING::StopDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
-}
+void NEWDIGING::StopDust() { dig::stop_dust(*this); }
 
 bool NEWDIGING::objective(Objective& out) const {
   const LevelData* d = level_data(Preferences::Instance().Level());
   if (!d) return false;
-  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag("DigArea", object());
+  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag(tags::kDigArea, object());
   out = Objective::counted("Loads dumped", finishing_ ? d->stages : this->*d->counter, d->stages, target);
   return true;
 }
 
 gw::Sequence NEWDIGING::Tolvar() {
   finishing_ = true;
-  co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
+  return dig::finish_level(engine());
 }
 
 void NEWDIGING::check(gw::SceneCheck& out) const {
@@ -247,6 +238,6 @@ GW_COMPONENT(NEWDIGING, [](gw::TypeBuilder<NEWDIGING>& t) {
   t.field("DigCountfive", &NEWDIGING::DigCountfive).runtime();
   t.field("levltwocount", &NEWDIGING::levltwocount).runtime();
   t.field("levlthreecount", &NEWDIGING::levlthreecount).runtime();
-  t.method("PlayDust", &NEWDIGING::PlayDust);
-  t.method("StopDust", &NEWDIGING::StopDust);
+  t.method(ops::kPlayDust, &NEWDIGING::PlayDust);
+  t.method(ops::kStopDust, &NEWDIGING::StopDust);
 });

@@ -3,17 +3,17 @@
 #include <array>
 #include <string>
 
-#include "game_flow/game_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
+#include "tasks/earthworks/dig_effects.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
-constexpr int kDrops = 4;               // prepared trees per level
-constexpr double kFinishSeconds = 3.0;  // game time from the last drop to level complete
+constexpr int kDrops = 4;  // prepared trees per level
 using Obj = gw::Ref<gw::SceneObject> NEWJAW::*;
 }  // namespace
 
@@ -58,14 +58,14 @@ void NEWJAW::on_trigger_enter(gw::Collider& other) {
   const std::string number = std::to_string(level);
   gw::log::write(number);
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("tree") && !count) {
+  if (touched.compare_tag(tags::kTree) && !count) {
     gw::log::write(number);
     if (gw::SceneObject* held = object().child(d->held_child)) held->set_active(true);
     count = true;
     engine().destroy(touched);
     gw::set_active(this->*d->place, true);
   }
-  if (touched.compare_tag("GravelPlace") && count) {
+  if (touched.compare_tag(tags::kGravelPlace) && count) {
     if (gw::SceneObject* held = object().child(d->held_child)) held->set_active(false);
     count = false;
     int& n = this->*d->counter;
@@ -80,15 +80,12 @@ void NEWJAW::on_trigger_enter(gw::Collider& other) {
 bool NEWJAW::objective(Objective& out) const {
   const LevelData* d = level_data(Preferences::Instance().Level());
   if (!d) return false;
-  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag("tree", object());
+  gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag(tags::kTree, object());
   out = Objective::counted("Trees carried", this->*d->counter, kDrops, target);
   return true;
 }
 
-gw::Sequence NEWJAW::Tolvar() {
-  co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
-}
+gw::Sequence NEWJAW::Tolvar() { return dig::finish_level(engine()); }
 
 void NEWJAW::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), 0, "the held tree of levels 6 and 7");

@@ -1,4 +1,5 @@
 #include "tasks/earthworks/newplanner.hpp"
+#include "tasks/task_names.hpp"
 
 #include <array>
 #include <string>
@@ -6,22 +7,18 @@
 
 #include <glm/glm.hpp>
 
-#include "game_flow/game_manager.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
+#include "tasks/earthworks/dig_effects.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_check.hpp"
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace {
-constexpr std::size_t kDustChild = 1;
 constexpr float kLoadedDegrees = -90.0f;  // head turned up under its load
 constexpr float kHeadSeconds = 1.0f;
-constexpr float kDustDelay = 0.1f;  // after the pick-up begins
-constexpr float kDustSeconds = 5.0f;
 constexpr int kLevel14Trees = 5;
-constexpr double kFinishSeconds = 3.0;  // game time from the last stage to level complete
 using Obj = gw::Ref<gw::SceneObject> newplanner::*;
 }  // namespace
 
@@ -37,27 +34,27 @@ struct newplanner::LevelData {
 
 const newplanner::LevelData* newplanner::level_data(int level) {
   static const LevelData l11 = {
-      "DigArea",
+      tags::kDigArea,
       0,
       &newplanner::GravelPlace,
       &newplanner::DigCount,
       4,
       {&newplanner::treeone, &newplanner::treetwo, &newplanner::treethree, &newplanner::treefour, nullptr}};
   static const LevelData l12 = {
-      "tree",
+      tags::kTree,
       2,
       &newplanner::GravelPlace2,
       &newplanner::DigCount12,
       4,
       {&newplanner::treeone12, &newplanner::treetwo12, &newplanner::treethree12, &newplanner::treefour12, nullptr}};
   static const LevelData l13 = {
-      "tree",
+      tags::kTree,
       2,
       &newplanner::GravelPlace3,
       &newplanner::DigCount13,
       4,
       {&newplanner::treeone13, &newplanner::treetwo13, &newplanner::treethree13, &newplanner::treefour13, nullptr}};
-  static const LevelData l15 = {"tree",
+  static const LevelData l15 = {tags::kTree,
                                 2,
                                 &newplanner::GravelPlace5,
                                 &newplanner::DigCount15,
@@ -84,13 +81,13 @@ void newplanner::on_trigger_enter(gw::Collider& other) {
 void newplanner::carry(const LevelData& d, gw::SceneObject& touched) {
   if (touched.compare_tag(d.pick_tag) && !count) {
     if (gw::SceneObject* load = object().child(d.load_child)) load->set_active(true);
-    invoke("PlayDust", kDustDelay);
+    invoke(ops::kPlayDust, dig::kDustDelay);
     tween_local_euler(object(), glm::vec3(kLoadedDegrees, 0.0f, 0.0f), kHeadSeconds);
     count = true;
     engine().destroy(touched);
     gw::set_active(this->*d.place, true);
   }
-  if (touched.compare_tag("GravelPlace") && count) {
+  if (touched.compare_tag(tags::kGravelPlace) && count) {
     if (gw::SceneObject* load = object().child(d.load_child)) load->set_active(false);
     count = false;
     int& n = this->*d.counter;
@@ -106,41 +103,33 @@ void newplanner::carry(const LevelData& d, gw::SceneObject& touched) {
 
 // Level 14: every tree touched goes, loaded or not; only the fifth finishes the level.
 void newplanner::clear_trees(gw::SceneObject& touched) {
-  if (!touched.compare_tag("tree")) return;
-  invoke("PlayDust", kDustDelay);
+  if (!touched.compare_tag(tags::kTree)) return;
+  invoke(ops::kPlayDust, dig::kDustDelay);
   DigCount14 += 1;
   engine().destroy(touched);
   if (DigCount14 == kLevel14Trees) start_sequence(Tolvar());
 }
 
-void newplanner::PlayDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(true);
-  invoke("StopDust", kDustSeconds);
-}
+void newplanner::PlayDust() { dig::play_dust(*this); }
 
-void newplanner::StopDust() {
-  if (gw::SceneObject* dust = object().child(kDustChild)) dust->set_active(false);
-}
+void newplanner::StopDust() { dig::stop_dust(*this); }
 
 bool newplanner::objective(Objective& out) const {
   const int level = Preferences::Instance().Level();
   if (level == 14) {
     out = Objective::counted("Trees cleared", DigCount14, kLevel14Trees,
-                             ObjectiveLine::nearest_with_tag("tree", object()));
+                             ObjectiveLine::nearest_with_tag(tags::kTree, object()));
     return true;
   }
   const LevelData* d = level_data(level);
   if (!d) return false;
   gw::SceneObject* target = count ? (this->*d->place).get() : ObjectiveLine::nearest_with_tag(d->pick_tag, object());
-  out = Objective::counted(d->pick_tag == "tree" ? "Trees carried" : "Loads carried", this->*d->counter, d->stages,
+  out = Objective::counted(d->pick_tag == tags::kTree ? "Trees carried" : "Loads carried", this->*d->counter, d->stages,
                            target);
   return true;
 }
 
-gw::Sequence newplanner::Tolvar() {
-  co_await gw::wait_seconds(kFinishSeconds);
-  if (GameManager* gm = GameManager::of(engine())) gm->LevelComplete();
-}
+gw::Sequence newplanner::Tolvar() { return dig::finish_level(engine()); }
 
 void newplanner::check(gw::SceneCheck& out) const {
   out.need_child(*this, &object(), 0, "the load of level 11");
@@ -180,6 +169,6 @@ GW_COMPONENT(newplanner, [](gw::TypeBuilder<newplanner>& t) {
   t.field("DigCount15", &newplanner::DigCount15).runtime();
   t.field("levltwocount", &newplanner::levltwocount).runtime();
   t.field("levlthreecount", &newplanner::levlthreecount).runtime();
-  t.method("PlayDust", &newplanner::PlayDust);
-  t.method("StopDust", &newplanner::StopDust);
+  t.method(ops::kPlayDust, &newplanner::PlayDust);
+  t.method(ops::kStopDust, &newplanner::StopDust);
 });

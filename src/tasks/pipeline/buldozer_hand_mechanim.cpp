@@ -5,6 +5,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/vehicle_controller.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr std::size_t kWorkerInHand = 0;
@@ -12,7 +13,7 @@ constexpr std::size_t kHandMarker = 1;
 }  // namespace
 
 void BuldozerHandMechanim::on_trigger_enter(gw::Collider& other) {
-  if (!other.object().compare_tag("Player")) return;
+  if (!other.object().compare_tag(tags::kPlayer)) return;
   using gw::set_active;
   set_active(WorkerBtns, false);
   set_active(VehicleControl, true);
@@ -28,6 +29,17 @@ void BuldozerHandMechanim::on_trigger_enter(gw::Collider& other) {
     set_active(PlayerSurvivalCollid, false);
   }
   if (level == 2) set_active(ParkingL2, true);
+}
+
+bool BuldozerHandMechanim::objective(Objective& out) const {
+  const int level = Preferences::Instance().Level();
+  if (level != 1 && level != 2) return false;
+  if (!WorkerBtns || !WorkerBtns->active_in_hierarchy()) return false;
+  const gw::SceneObject* marker = object().child(kHandMarker);
+  if (!marker || !marker->active_in_hierarchy()) return false;
+  out = Objective{};
+  out.target = &object();
+  return true;
 }
 
 void BuldozerHandMechanim::check(gw::SceneCheck& out) const {

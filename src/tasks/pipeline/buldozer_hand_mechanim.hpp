@@ -6,7 +6,11 @@
 //
 // The hand's child 0 is the worker standing in it (inactive at start), child 1 the hand's
 // marker (active at start).
+//
+// While the worker walks to it (levels 1 and 2: the on-foot panel is up and the marker shows),
+// the hand is the objective's target, so the arrow leads the worker there.
 
+#include "game_flow/objective_line.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 
@@ -14,7 +18,7 @@ namespace gw {
 class SceneObject;
 }
 
-class BuldozerHandMechanim final : public gw::Component {
+class BuldozerHandMechanim final : public gw::Component, public ObjectiveSource {
 public:
   gw::Ref<gw::SceneObject> WorkerCam;             // worker's follow camera
   gw::Ref<gw::SceneObject> Buldozer;              // driven on
@@ -26,5 +30,6 @@ public:
   gw::Ref<gw::SceneObject> PlayerSurvivalCollid;  // level-1 on-foot collider object
 
   void on_trigger_enter(gw::Collider& other) override;
+  bool objective(Objective& out) const override;
   void check(gw::SceneCheck& out) const override;
 };

@@ -5,6 +5,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr float kCarrySeconds = 0.5f;
@@ -14,7 +15,7 @@ constexpr double kCompleteSeconds = 5.0;
 
 void HydrantPick::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Magnet")) {
+  if (touched.compare_tag(tags::kMagnet)) {
     gw::SceneObject* holder = touched.parent();
     if (!holder) return;
     if (!marker_removed_) {
@@ -25,7 +26,7 @@ void HydrantPick::on_trigger_enter(gw::Collider& other) {
     tween_local_position(object(), HPos, kCarrySeconds);
     tween_local_euler(object(), HRot, kCarrySeconds, [this] { gw::set_active(Indicator, true); });
   }
-  if (touched.compare_tag("PipePlace")) {
+  if (touched.compare_tag(tags::kPipePlace)) {
     pipeline::set_renderers(&touched, false);
     pipeline::set_box_collider(&object(), false);
     pipeline::set_box_collider(&touched, false);

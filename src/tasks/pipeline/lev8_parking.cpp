@@ -6,6 +6,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr int kLoaderDepth = 2;  // parent levels from the tagged collider to the loader's root
@@ -15,7 +16,7 @@ constexpr double kCompleteSeconds = 3.0;
 }  // namespace
 
 void Lev8Parking::on_trigger_enter(gw::Collider& other) {
-  if (!other.object().compare_tag("Loader")) return;
+  if (!other.object().compare_tag(tags::kLoader)) return;
   gw::SceneObject* loader = pipeline::vehicle_above(other.object(), kLoaderDepth);
   if (!loader) return;
   pipeline::take_arrival(object(), *loader);

@@ -8,6 +8,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr int kVanDepth = 2;  // parent levels from the tagged collider to the van's root
@@ -38,8 +39,8 @@ void Level3Parking::on_start() {
 
 void Level3Parking::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touching = other.object();
-  if (touching.compare_tag("Van") && !van_parked_) van_arrived(touching);
-  if (touching.compare_tag("Player") && !worker_arrived_) worker_arrived();
+  if (touching.compare_tag(tags::kVan) && !van_parked_) van_arrived(touching);
+  if (touching.compare_tag(tags::kPlayer) && !worker_arrived_) worker_arrived();
 }
 
 void Level3Parking::van_arrived(gw::SceneObject& touching) {

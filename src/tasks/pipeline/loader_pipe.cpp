@@ -4,6 +4,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr float kTweenSeconds = 1.0f;
@@ -12,14 +13,14 @@ constexpr double kCompleteSeconds = 3.0;
 
 void LoaderPipe::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Magnet")) {
+  if (touched.compare_tag(tags::kMagnet)) {
     gw::SceneObject* holder = touched.parent();
     if (!holder) return;
     pipeline::attach(object(), *holder);
     tween_local_position(object(), MPos, kTweenSeconds);
     tween_local_euler(object(), MRot, kTweenSeconds, [this] { gw::set_active(Detector, true); });
   }
-  if (touched.compare_tag("PipePlace")) {
+  if (touched.compare_tag(tags::kPipePlace)) {
     gw::SceneObject* holder = touched.parent();
     if (!holder) return;
     gw::set_active(PickerCam, false);

@@ -1,10 +1,9 @@
 #include "tasks/pipeline/mission_ai.hpp"
+#include "tasks/task_names.hpp"
 
-#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,6 @@ namespace {
 
 constexpr const char* kCarriedBomb = "_Time_Bomb";
 constexpr const char* kPlacingPosition = "_bombPlacingPosition";
-constexpr std::array<const char*, 6> kMissionNames = {"Mission1", "Mission2", "Mission3",
-                                                      "Mission4", "Mission5", "Mission6"};
-
 // Counters that go down once a second or once an enemy keep their last value instead of
 // wrapping round if a scene runs on for ever.
 void lower(int& n) {
@@ -45,32 +41,6 @@ bool scene_has(const gw::Engine& engine, const std::function<bool(const gw::Scen
   for (const auto& r : engine.roots())
     if (walk(*r)) return true;
   return false;
-}
-
-// The mission is an enumeration; scene files may give it as its number or its name.
-Mission mission_from_json(const nlohmann::json& j) {
-  if (j.is_number_integer()) {
-    const auto n = j.get<long long>();
-    if (n >= 0 && n < static_cast<long long>(kMissionNames.size())) return static_cast<Mission>(n);
-  } else if (j.is_string()) {
-    for (std::size_t i = 0; i < kMissionNames.size(); ++i)
-      if (j.get<std::string>() == kMissionNames[i]) return static_cast<Mission>(i);
-  }
-  throw std::invalid_argument("must be 0..5 or \"Mission1\"..\"Mission6\"");
-}
-
-gw::FieldInfo mission_field() {
-  gw::FieldInfo f;
-  f.name = "mission";
-  f.kind = gw::FieldKind::Int;
-  f.hint = "Mission1 = 0 .. Mission6 = 5";
-  f.set_value = [](gw::Component& c, const nlohmann::json& j) {
-    static_cast<MissionAI&>(c).mission = mission_from_json(j);
-  };
-  f.get_value = [](const gw::Component& c) {
-    return nlohmann::json(static_cast<int>(static_cast<const MissionAI&>(c).mission));
-  };
-  return f;
 }
 
 }  // namespace
@@ -108,10 +78,10 @@ void MissionAI::show_timer_panel() {
 void MissionAI::start_countdown(int seconds) {
   show_timer_panel();
   timer = seconds;
-  invoke_repeating("timeClock", kFirstTickSeconds, 1);
+  invoke_repeating(ops::kTimeClock, kFirstTickSeconds, 1);
 }
 
-int MissionAI::count_soldiers() const { return static_cast<int>(engine().find_all_with_tag("Soldier").size()); }
+int MissionAI::count_soldiers() const { return static_cast<int>(engine().find_all_with_tag(tags::kSoldier).size()); }
 
 void MissionAI::fail_level() const {
   if (GameManager* gm = engine().find_component<GameManager>()) gm->GameOver();
@@ -192,7 +162,7 @@ gw::Sequence MissionAI::placingBomb() {
 
   co_await gw::wait_seconds(kBlastCheckSeconds);
   if (spot) spot_position = spot->transform().world_position();
-  gw::SceneObject* player = engine.find_with_tag("Player");
+  gw::SceneObject* player = engine.find_with_tag(tags::kPlayer);
   if (!player) co_return;
   if (glm::distance(player->transform().world_position(), spot_position) < kBlastRadius) {
     gw::set_active(pnBlood, true);
@@ -226,25 +196,14 @@ void MissionAI::check(gw::SceneCheck& out) const {
       need(static_cast<bool>(pnBlood), "pnBlood");
       if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.name() == kPlacingPosition; }))
         out.problem(*this, std::string("the scene needs an object named \"") + kPlacingPosition + "\"");
-      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.compare_tag("Player"); }))
+      if (!scene_has(engine(), [](const gw::SceneObject& o) { return o.compare_tag(tags::kPlayer); }))
         out.problem(*this, "the scene needs an object tagged \"Player\"");
       break;
   }
 }
 
-namespace {
-
-// Registered by hand rather than with GW_COMPONENT: the field table has no enumeration kind, so
-// "mission" gets its own reader, first as it is declared first.
-bool register_mission_ai() {
-  gw::TypeInfo info;
-  info.name = "MissionAI";
-  info.type = typeid(MissionAI);
-  info.callbacks = gw::callbacks_of<MissionAI>();
-  info.make = [] { return std::make_shared<MissionAI>(); };
-  gw::TypeInfo& stored = gw::TypeRegistry::add(std::move(info));
-  stored.fields.push_back(mission_field());
-  gw::TypeBuilder<MissionAI> t(stored);
+GW_COMPONENT(MissionAI, [](gw::TypeBuilder<MissionAI>& t) {
+  t.field("mission", &MissionAI::mission, {"Mission1", "Mission2", "Mission3", "Mission4", "Mission5", "Mission6"});
   t.field("enemiesToKill", &MissionAI::enemiesToKill).runtime();
   t.field("btnWeapon", &MissionAI::btnWeapon).optional();
   t.field("carSpecialCollider", &MissionAI::carSpecialCollider).optional();
@@ -257,10 +216,5 @@ bool register_mission_ai() {
   t.field("pnBlood", &MissionAI::pnBlood).optional();
   t.field("once", &MissionAI::once).runtime();
   t.method("MissionDone", &MissionAI::MissionDone);
-  t.method("timeClock", &MissionAI::timeClock);
-  return true;
-}
-
-[[maybe_unused]] const bool gw_registered_MissionAI = register_mission_ai();
-
-}  // namespace
+  t.method(ops::kTimeClock, &MissionAI::timeClock);
+});

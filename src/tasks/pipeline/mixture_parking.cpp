@@ -9,6 +9,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/vehicle_controller.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr int kMixerDepth = 2;  // parent levels from the tagged collider to the mixer's root
@@ -27,7 +28,7 @@ gw::Sequence complete_after_roller(gw::Engine& engine, gw::Ref<gw::SceneObject> 
 }  // namespace
 
 void MixtureParking::on_trigger_enter(gw::Collider& other) {
-  if (!other.object().compare_tag("Mixture")) return;
+  if (!other.object().compare_tag(tags::kMixture)) return;
   gw::SceneObject* mixer = pipeline::vehicle_above(other.object(), kMixerDepth);
   if (!mixer) return;
   pipeline::take_arrival(object(), *mixer);

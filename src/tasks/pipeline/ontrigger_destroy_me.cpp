@@ -7,6 +7,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 const char* const kPickPipe = "Pick the Pipe and place it on it's place";
@@ -15,7 +16,7 @@ constexpr int kPickPipeSeconds = 4;
 
 void OntriggerDestroyMe::on_trigger_enter(gw::Collider& other) {
   if (used_) return;
-  if (Preferences::Instance().Level() != 2 || !other.object().compare_tag("Excavator")) return;
+  if (Preferences::Instance().Level() != 2 || !other.object().compare_tag(tags::kExcavator)) return;
   used_ = true;
   pipeline::show_instruction(RuntimeInstr, kPickPipe, kPickPipeSeconds);
   engine().destroy(object());

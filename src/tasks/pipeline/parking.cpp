@@ -10,6 +10,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr int kExcavatorDepth = 3;  // parent levels from the tagged collider to the machine's root
@@ -28,8 +29,8 @@ constexpr int kGoToHandSeconds = 6;
 
 void Parking::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touching = other.object();
-  if (touching.compare_tag("Excavator") && park(touching, kExcavatorDepth)) ExcavNextTask();
-  if (touching.compare_tag("Buldozer") && park(touching, kBuldozerDepth)) BulNextTask();
+  if (touching.compare_tag(tags::kExcavator) && park(touching, kExcavatorDepth)) ExcavNextTask();
+  if (touching.compare_tag(tags::kBuldozer) && park(touching, kBuldozerDepth)) BulNextTask();
 }
 
 // The common parking steps. False, with nothing changed, when the machine's root is not where

@@ -4,26 +4,23 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
-constexpr float kTweenSeconds = 1.0f;  // onto the bed or into the trench
 constexpr double kCompleteSeconds = 3.0;
 }  // namespace
 
 void PipeLoading::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Magnet") && !isPicked) {
+  if (touched.compare_tag(tags::kMagnet) && !isPicked) {
     if (!pipeline::hang_under_magnet(*this, touched)) return;
     isPicked = true;
   }
-  if (touched.compare_tag("LoaderPlace") && isPicked) {
+  if (touched.compare_tag(tags::kLoaderPlace) && isPicked) {
     gw::SceneObject* holder = touched.parent();
     if (!holder) return;
     isPicked = false;
-    pipeline::set_box_collider(&object(), false);
-    pipeline::attach(object(), *holder);
-    tween_local_position(object(), LPos, kTweenSeconds);
-    tween_local_euler(object(), LRot, kTweenSeconds);
+    pipeline::set_down(*this, *holder, LPos, LRot);
     if (isLast) {
       pipeline::set_renderers(&touched, false);
       start_sequence(CompleteMyLevel());
@@ -35,14 +32,10 @@ void PipeLoading::on_trigger_enter(gw::Collider& other) {
 
 gw::Sequence PipeLoading::CompleteMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
-void PipeLoading::check(gw::SceneCheck& out) const {
-  if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");
-  if (!isLast && !next) out.problem(*this, "next is not set and the pipe is not the last");
-  if (next && !next->get_component<gw::BoxCollider>()) out.problem(*this, next->path() + " has no BoxCollider");
-}
+void PipeLoading::check(gw::SceneCheck& out) const { pipeline::check_chain_pipe(out, *this, isLast, next); }
 
 bool PipeLoading::objective(Objective& out) const {
-  return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out);
+  return pipeline::offer_piece(object(), isPicked, tags::kLoaderPlace, out);
 }
 
 GW_COMPONENT(PipeLoading, [](gw::TypeBuilder<PipeLoading>& t) {

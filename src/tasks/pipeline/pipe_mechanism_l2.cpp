@@ -5,6 +5,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 const glm::vec3 kWorkerAtPipe(118.58f, -2.52736f, 75.412f);  // m, the worker's local position
@@ -17,13 +18,13 @@ constexpr int kParkSeconds = 5;
 
 void PipeMechanismL2::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Magnet")) {
+  if (touched.compare_tag(tags::kMagnet)) {
     pipeline::set_box_collider(&touched, false);
     pipeline::attach(object(), touched);
     tween_local_position(object(), Mpos, kCarrySeconds);
     tween_local_euler(object(), MRot, kCarrySeconds);
   }
-  if (touched.compare_tag("PipePlace")) {
+  if (touched.compare_tag(tags::kPipePlace)) {
     gw::SceneObject* ground = touched.parent() ? touched.parent()->parent() : nullptr;
     if (!ground) return;
     if (Worker) Worker->transform().set_local_position(kWorkerAtPipe);

@@ -4,27 +4,24 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
-constexpr float kTweenSeconds = 1.0f;  // onto the bed or into the trench
 constexpr double kCompleteSeconds = 5.0;
 }  // namespace
 
 void PipeUnloading::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Magnet") && !isPicked) {
+  if (touched.compare_tag(tags::kMagnet) && !isPicked) {
     if (!pipeline::hang_under_magnet(*this, touched)) return;
     isPicked = true;
   }
-  if (touched.compare_tag("LoaderPlace") && isPicked) {
+  if (touched.compare_tag(tags::kLoaderPlace) && isPicked) {
     isPicked = false;
     pipeline::set_renderers(&touched, false);
     pipeline::set_box_collider(&touched, false);
-    pipeline::set_box_collider(&object(), false);
-    pipeline::attach(object(), touched);
+    pipeline::set_down(*this, touched, LPos, LRot);
     transform().set_local_scale(glm::vec3(1.0f));
-    tween_local_position(object(), LPos, kTweenSeconds);
-    tween_local_euler(object(), LRot, kTweenSeconds);
     if (isLast) {
       start_sequence(CompleteMyLevel());
     } else {
@@ -37,14 +34,12 @@ void PipeUnloading::on_trigger_enter(gw::Collider& other) {
 gw::Sequence PipeUnloading::CompleteMyLevel() { return pipeline::complete_level_after(engine(), kCompleteSeconds); }
 
 void PipeUnloading::check(gw::SceneCheck& out) const {
-  if (!object().get_component<gw::BoxCollider>()) out.problem(*this, "the pipe needs a BoxCollider");
-  if (!isLast && !next) out.problem(*this, "next is not set and the pipe is not the last");
+  pipeline::check_chain_pipe(out, *this, isLast, next);
   if (!isLast && !NextIndicator) out.problem(*this, "NextIndicator is not set and the pipe is not the last");
-  if (next && !next->get_component<gw::BoxCollider>()) out.problem(*this, next->path() + " has no BoxCollider");
 }
 
 bool PipeUnloading::objective(Objective& out) const {
-  return pipeline::offer_piece(object(), isPicked, "LoaderPlace", out);
+  return pipeline::offer_piece(object(), isPicked, tags::kLoaderPlace, out);
 }
 
 GW_COMPONENT(PipeUnloading, [](gw::TypeBuilder<PipeUnloading>& t) {

@@ -3,6 +3,7 @@
 #include "game_flow/game_manager.hpp"
 #include "game_flow/objective_line.hpp"
 #include "game_flow/run_time_inst.hpp"
+#include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -81,6 +82,21 @@ void complete_level(gw::Engine& engine) {
 gw::Sequence complete_level_after(gw::Engine& engine, double seconds) {
   co_await gw::wait_seconds(seconds);
   complete_level(engine);
+}
+
+void set_down(gw::Component& task, gw::SceneObject& holder, glm::vec3 position, glm::vec3 euler) {
+  constexpr float kSeconds = 1.0f;  // onto the bed or into the trench
+  set_box_collider(&task.object(), false);
+  attach(task.object(), holder);
+  task.tween_local_position(task.object(), position, kSeconds);
+  task.tween_local_euler(task.object(), euler, kSeconds);
+}
+
+void check_chain_pipe(gw::SceneCheck& out, const gw::Component& task, bool is_last,
+                      const gw::Ref<gw::SceneObject>& next) {
+  if (!task.object().get_component<gw::BoxCollider>()) out.problem(task, "the pipe needs a BoxCollider");
+  if (!is_last && !next) out.problem(task, "next is not set and the pipe is not the last");
+  if (next && !next->get_component<gw::BoxCollider>()) out.problem(task, next->path() + " has no BoxCollider");
 }
 
 bool hang_under_magnet(gw::Component& task, gw::SceneObject& magnet) {

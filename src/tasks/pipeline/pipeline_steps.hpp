@@ -6,14 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include <glm/glm.hpp>
+
 #include "platform/core/ref.hpp"
 #include "platform/core/sequence.hpp"
 
 struct Objective;
 
 namespace gw {
+class Component;
 class Engine;
 class Rigidbody;
+class SceneCheck;
 class SceneObject;
 }  // namespace gw
 
@@ -46,6 +50,15 @@ void take_arrival(gw::SceneObject& place, gw::SceneObject& vehicle);
 // Makes `holder` the parent of `piece`, keeping the piece's world pose, so that the local tweens
 // that follow start where the piece is.
 void attach(gw::SceneObject& piece, gw::SceneObject& holder);
+
+// Sets the pipe carrying `task` down on `holder`: the pipe's trigger off (it is placed for good),
+// `holder` its parent, and in 1 s to `position` and `euler` (degrees), local to `holder`.
+void set_down(gw::Component& task, gw::SceneObject& holder, glm::vec3 position, glm::vec3 euler);
+
+// What a pipe of a chain needs: a box collider of its own and, unless it is the last, a `next`
+// pipe with one.
+void check_chain_pipe(gw::SceneCheck& out, const gw::Component& task, bool is_last,
+                      const gw::Ref<gw::SceneObject>& next);
 
 // Hangs the pipe carrying `task` under the magnet that touched it (from the magnet's parent,
 // tweened in 1 s). False when the magnet has no parent to hang from.

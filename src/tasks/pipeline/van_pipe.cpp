@@ -5,6 +5,7 @@
 #include "platform/core/type_info.hpp"
 #include "platform/physics/collider.hpp"
 #include "tasks/pipeline/pipeline_steps.hpp"
+#include "tasks/task_names.hpp"
 
 namespace {
 constexpr float kTweenSeconds = 1.0f;
@@ -20,14 +21,14 @@ gw::Animator* animator_of(gw::SceneObject& worker) {
 
 void VanPipe::on_trigger_enter(gw::Collider& other) {
   gw::SceneObject& touched = other.object();
-  if (touched.compare_tag("Player")) {
+  if (touched.compare_tag(tags::kPlayer)) {
     if (!Hand) return;
     pipeline::attach(object(), *Hand);
     if (auto* a = animator_of(touched)) a->set_bool("hold", true);
     tween_local_position(object(), HandPos, kTweenSeconds);
     tween_local_euler(object(), HandRot, kTweenSeconds, [this] { gw::set_active(PlaceDetector, true); });
   }
-  if (touched.compare_tag("PipePlace")) {
+  if (touched.compare_tag(tags::kPipePlace)) {
     gw::SceneObject* holder = touched.parent();
     if (!holder) return;
     pipeline::set_box_collider(&object(), false);

@@ -7,12 +7,7 @@ namespace {
 
 class AnalyticsTest : public gw::test::AdnetFixture {
 protected:
-  std::vector<nlohmann::json> lines() {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(gw::Analytics::file());
-    for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
-    return out;
-  }
+  std::vector<nlohmann::json> lines() { return gw::test::json_lines(gw::Analytics::file()); }
 };
 
 TEST_F(AnalyticsTest, EachEventIsOneLineWithTheAppAndTheTime) {

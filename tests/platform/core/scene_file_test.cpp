@@ -1,9 +1,13 @@
 // Scene files: fields, references by path, prefabs with overrides, bad input and the checker.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -14,8 +18,11 @@
 
 namespace {
 
+enum class Shape { Round, Square, Long };
+
 struct Holder : gw::Component {
   int count = 0;
+  Shape shape = Shape::Square;
   float speed = 0;
   bool flag = false;
   std::string label;
@@ -34,6 +41,7 @@ struct Holder : gw::Component {
 
 GW_COMPONENT(Holder, [](gw::TypeBuilder<Holder>& t) {
   t.field("count", &Holder::count);
+  t.field("shape", &Holder::shape, {"Round", "Square", "Long"});
   t.field("speed", &Holder::speed);
   t.field("flag", &Holder::flag);
   t.field("label", &Holder::label);
@@ -180,6 +188,46 @@ TEST_F(SceneFiles, BadInputIsLoggedAndTheRestLoads) {
     const bool found = std::any_of(log.lines().begin(), log.lines().end(),
                                    [&](const std::string& l) { return l.find(part) != std::string::npos; });
     EXPECT_TRUE(found) << "no log line mentions: " << part;
+  }
+}
+
+TEST_F(SceneFiles, EnumerationsAreWrittenByNameAndAWrongOneKeepsTheDefault) {
+  struct Case {
+    const char* written;
+    Shape read;
+    const char* fault;  // what the log and the checker say; null when the value is good
+  };
+  const Case cases[] = {
+      {"\"Long\"", Shape::Long, nullptr},
+      {"\"Round\"", Shape::Round, nullptr},
+      {"2", Shape::Long, nullptr},  // older files give the number
+      {"\"long\"", Shape::Square, "\"long\" is not one of Round, Square, Long (or 0..2); it stays Square"},
+      {"\"Oval\"", Shape::Square, "\"Oval\" is not one of Round, Square, Long (or 0..2); it stays Square"},
+      {"3", Shape::Square, "3 is not one of Round, Square, Long (or 0..2); it stays Square"},
+      {"-1", Shape::Square, "-1 is not one of Round, Square, Long (or 0..2); it stays Square"},
+      {"1.5", Shape::Square, "1.5 is not one of Round, Square, Long (or 0..2); it stays Square"},
+      {"null", Shape::Square, "null is not one of Round, Square, Long (or 0..2); it stays Square"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    log.clear();
+    ASSERT_TRUE(e.load_scene_json(std::string(R"({"objects": [{"name": "A", "children": [{"name": "Lid"}],
+      "components": [{"type": "Holder", "lid": "Lid", "shape": )") +
+                                  c.written + "}]}]}"));
+    const Holder& h = *e.find("A")->get_component<Holder>();
+    EXPECT_EQ(h.shape, c.read);
+    const auto problems = gw::check_scene(e);
+    if (c.fault) {
+      const std::string line = std::string("/A: Holder.shape: ") + c.fault;
+      EXPECT_TRUE(log.contains("scene test: " + line)) << line;
+      EXPECT_EQ(problems, std::vector<std::string>{line});
+    } else {
+      EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+    // The field table gives the value back as its name, so a copy reads it the same way.
+    const std::array<const char*, 3> names = {"Round", "Square", "Long"};
+    EXPECT_EQ(h.type().field("shape")->get_value(h), nlohmann::json(names.at(static_cast<std::size_t>(c.read))));
   }
 }
 

@@ -278,7 +278,13 @@ TEST_F(Missions, TheMissionIsReadAsItsNumberOrItsName) {
         engine.load_scene_json(R"({"objects": [{"name": "M", "components": [{"type": "MissionAI", "mission": )" +
                                std::string(c.written) + "}]}]}"));
     EXPECT_EQ(engine.find("M")->get_component<MissionAI>()->mission, c.read);
-    EXPECT_EQ(log.contains("scene test: /M: MissionAI.mission: must be 0..5 or \"Mission1\"..\"Mission6\""), c.bad);
+    // A wrong value names the choices and what the field keeps, and the scene checker has it too.
+    const std::string fault = std::string("/M: MissionAI.mission: ") + c.written +
+                              " is not one of Mission1, Mission2, Mission3, Mission4, Mission5, Mission6 (or 0..5); "
+                              "it stays Mission1";
+    EXPECT_EQ(log.contains("scene test: " + fault), c.bad);
+    const auto problems = gw::check_scene(engine);
+    EXPECT_EQ(std::count(problems.begin(), problems.end(), fault), c.bad ? 1 : 0);
   }
 }
 

@@ -27,7 +27,7 @@ struct View {
 const View kSide{"side", "[10, 3.5, 4.5]", "[8, -90, 0]"};
 const View kQuarter{"quarter", "[7, 5, 11]", "[22, -145, 0]"};
 
-class Looks : public ::testing::Test {
+class MachineRender : public ::testing::Test {
 protected:
   void SetUp() override {
     window_ = gw::test::open_test_window(&error_);
@@ -70,7 +70,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Looks, EachDiggersHeadHasASilhouetteOfItsOwn) {
+TEST_F(MachineRender, EachDiggersHeadHasASilhouetteOfItsOwn) {
   const gw::PixelBuffer sky = draw("", kSide);
   const char* diggers[] = {"excavator", "jaw_excavator", "planner_excavator", "drilling_excavator"};
   std::map<std::string, std::vector<bool>> masks;
