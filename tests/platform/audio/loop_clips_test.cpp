@@ -17,15 +17,15 @@ TEST(LoopClips, EachLoopEndsWhereItBegins) {
   for (const char* clip : {"engine_hum", "hydraulic_whine", "music_career", "music_pipeline"}) {
     SCOPED_TRACE(clip);
     const std::string path = std::string(GW_ASSETS_DIR) + "/sounds/" + clip + ".wav";
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buf, &len), nullptr) << SDL_GetError();
+    ASSERT_NE(SDL_LoadWAV(path.c_str(), &wav, &buf, &len), nullptr) << SDL_GetError();
     std::vector<std::int16_t> s(len / 2);
     std::memcpy(s.data(), buf, s.size() * 2);
     SDL_FreeWAV(buf);
-    ASSERT_EQ(spec.format, AUDIO_S16LSB);
-    ASSERT_EQ(spec.channels, 1);
+    ASSERT_EQ(wav.format, AUDIO_S16LSB);
+    ASSERT_EQ(wav.channels, 1);
     ASSERT_GT(s.size(), 1000u);
     int largest = 0;
     for (std::size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::abs(s[i] - s[i - 1]));
