@@ -22,6 +22,7 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include "bench_window.hpp"
 #include "app/title.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
@@ -40,18 +41,7 @@ namespace {
 constexpr int kPipelineLevel = 1;
 constexpr int kCareerLevel = 15;
 
-gw::Window* window(benchmark::State& state) {
-  static std::unique_ptr<gw::Window> w = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    gw::WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    return gw::Window::open(o);
-  }();
-  if (!w) state.SkipWithError("no offscreen OpenGL context");
-  return w.get();
-}
+gw::Window* window(benchmark::State& state) { return gw::bench::offscreen_window(state); }
 
 void run_level(benchmark::State& state, const char* title_id, int level) {
   const auto quality = gw::Renderer::kQualities[static_cast<std::size_t>(state.range(0))];

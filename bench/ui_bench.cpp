@@ -12,6 +12,7 @@
 
 #include <epoxy/gl.h>
 
+#include "bench_window.hpp"
 #include "app/title.hpp"
 #include "game_flow/preferences.hpp"
 #include "platform/core/engine.hpp"
@@ -24,18 +25,7 @@
 
 namespace {
 
-gw::Window* window(benchmark::State& state) {
-  static std::unique_ptr<gw::Window> w = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    gw::WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    return gw::Window::open(o);
-  }();
-  if (!w) state.SkipWithError("no offscreen OpenGL context");
-  return w.get();
-}
+gw::Window* window(benchmark::State& state) { return gw::bench::offscreen_window(state); }
 
 void BM_ClearAndSwap(benchmark::State& state) {
   gw::Window* w = window(state);
