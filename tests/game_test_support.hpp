@@ -19,6 +19,7 @@
 #include "platform/core/trace.hpp"
 #include "platform/store/key_value_store.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "test_support.hpp"
 
@@ -87,6 +88,20 @@ protected:
     Settings::Forget();
     KeyValueStore::close_global();
     std::filesystem::remove_all(dir_);
+  }
+  // Closes the store, the progress and the settings and opens the store again, as a new run
+  // on the same file would.
+  void reopen_store() {
+    Settings::Forget();
+    Preferences::Forget();
+    KeyValueStore::close_global();
+    KeyValueStore::open_global(store_path_);
+  }
+  // Clicks the button at `path` as a tap would; fails when it is not shown or ignores taps.
+  void click(const std::string& path) {
+    SceneObject* o = engine.find(path);
+    ASSERT_NE(o, nullptr) << path << " is not shown";
+    ASSERT_TRUE(o->get_component<Button>()->click()) << path;
   }
   // Sets the stored progress, as earlier play would have left it.
   void store_progress(int level, int unlock) {

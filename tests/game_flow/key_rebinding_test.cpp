@@ -20,10 +20,7 @@ class KeyRebinding : public gw::test::GameFixture {
 protected:
   // A new run on the same store: the settings read again and the title's keys put in force.
   void restart() {
-    Settings::Forget();
-    Preferences::Forget();
-    gw::KeyValueStore::close_global();
-    gw::KeyValueStore::open_global(store_path_);
+    reopen_store();
     engine.input().reset();
     ASSERT_NO_FATAL_FAILURE(use_title("career"));
   }
@@ -31,11 +28,7 @@ protected:
     const gw::Bindings::Key* k = engine.input().bindings().control(control);
     return k ? k->key : "(none)";
   }
-  void tap(const std::string& path) {
-    gw::SceneObject* o = engine.find(path);
-    ASSERT_NE(o, nullptr) << path << " is not shown";
-    ASSERT_TRUE(o->get_component<gw::Button>()->click()) << path;
-  }
+  void tap(const std::string& path) { click(path); }
   std::string text(const std::string& path) {
     gw::SceneObject* o = engine.find(path);
     return o ? o->get_component<gw::Text>()->text : "(not shown)";

@@ -19,12 +19,7 @@ namespace {
 class SettingsStore : public gw::test::GameFixture {
 protected:
   // Closes the store and the settings and opens them again, as a new run would.
-  void restart() {
-    Settings::Forget();
-    Preferences::Forget();
-    gw::KeyValueStore::close_global();
-    gw::KeyValueStore::open_global(store_path_);
-  }
+  void restart() { reopen_store(); }
   static Settings::Values changed() {
     Settings::Values v;
     v.musicVolume = 0.25f;
@@ -209,11 +204,7 @@ TEST_F(SettingsStore, ThePanelFromTheMenuStepsAndSavesEachSetting) {
   use_title("career");
   ASSERT_TRUE(engine.load_scene_now("MainMenu"));
   engine.frame(gw::test::kFrame);
-  auto tap = [&](const std::string& path) {
-    gw::SceneObject* o = engine.find(path);
-    ASSERT_NE(o, nullptr) << path << " is not shown";
-    ASSERT_TRUE(o->get_component<gw::Button>()->click()) << path;
-  };
+  auto tap = [&](const std::string& path) { click(path); };
   auto value = [&](const std::string& row) {
     return engine.find("/Canvas/Settings/Rows/" + row + "/Value")->get_component<gw::Text>()->text;
   };
@@ -256,11 +247,7 @@ TEST_F(SettingsStore, ThePanelsGraphicsQualityGoesToTheRenderer) {
   use_title("career");
   ASSERT_TRUE(engine.load_scene_now("MainMenu"));
   engine.frame(gw::test::kFrame);
-  auto tap = [&](const std::string& path) {
-    gw::SceneObject* o = engine.find(path);
-    ASSERT_NE(o, nullptr) << path << " is not shown";
-    ASSERT_TRUE(o->get_component<gw::Button>()->click()) << path;
-  };
+  auto tap = [&](const std::string& path) { click(path); };
   tap("/Canvas/Menu/btnSettings");
   EXPECT_EQ(renderer.quality(), gw::Renderer::Quality::Legacy) << "opening the panel changes nothing";
   const gw::Renderer::Quality steps[] = {gw::Renderer::Quality::High, gw::Renderer::Quality::Low,
