@@ -38,4 +38,8 @@ inline std::string shader_source(const char* source_330) {
   return s;
 }
 
+// Compiles and links a program from two sources written as shader_source() takes them; 0 when
+// the driver refuses one (the log says why, after `who`: "renderer", "ui").
+unsigned link_program(const char* vertex_330, const char* fragment_330, const char* who);
+
 }  // namespace gw::gl

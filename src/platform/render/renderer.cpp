@@ -280,46 +280,9 @@ constexpr float kShadowSlack = 0.25f;
 constexpr float kRestTolerance = 1e-3f;
 constexpr int kSettleFrames = 30;
 
-unsigned compile(GLenum type, const char* body) {
-  const GLuint s = glCreateShader(type);
-  const std::string text = gl::shader_source((std::string(kVersionLine) + body).c_str());
-  const char* here = text.c_str();
-  glShaderSource(s, 1, &here, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {};
-    glGetShaderInfoLog(s, sizeof info, nullptr, info);
-    log::write(std::string("renderer: the shader does not compile: ") + info);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 unsigned link_program(const char* vertex, const char* fragment) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-  GLuint p = 0;
-  if (vs && fs) {
-    p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char info[1024] = {};
-      glGetProgramInfoLog(p, sizeof info, nullptr, info);
-      log::write(std::string("renderer: the shader does not link: ") + info);
-      glDeleteProgram(p);
-      p = 0;
-    }
-  }
-  if (vs) glDeleteShader(vs);
-  if (fs) glDeleteShader(fs);
-  return p;
+  return gl::link_program((std::string(kVersionLine) + vertex).c_str(), (std::string(kVersionLine) + fragment).c_str(),
+                          "renderer");
 }
 
 // Uniforms are set by name: a handful a frame, and no table of locations to keep in step.

@@ -12,6 +12,8 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/ui_renderer.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "test_support.hpp"
@@ -138,6 +140,49 @@ TEST_F(UiPixels, TextIsBakedAtTheSizeItIsDrawnAt) {
     const int px = size.x == 1280 ? 40 : 30;  // 40 reference px at 1 and at 0.75 screen px each
     EXPECT_EQ(ui_renderer_->fonts().get(true, px)->FontSize, float(px)) << "baked at exactly that size, not scaled";
   }
+}
+
+// The UI keeps its own picture and draws anew only what changed: after a run of changes the
+// screen is what a UI drawn whole from scratch shows, and a frame where nothing changed draws
+// nothing of it again.
+TEST_F(UiPixels, WhatIsDrawnAnewOnlyWhereItChangedMatchesAWholeDrawing) {
+  const json words = {{"type", "Text"}, {"text", "20 m"}, {"size", 30}, {"color", {1, 1, 1}}};
+  ASSERT_NO_FATAL_FAILURE(load(json::array(
+      {box("Panel", at(100, 100, 300, 200), {0.2, 0.2, 0.3}, {{"alpha", 0.6}, {"corner_radius", 16}, {"shadow", 6}}),
+       box("Knob", at(120, 400, 80, 80), {1.0, 0.8, 0.0}, {{"sprite", "knob"}}),
+       {{"name", "Words"}, {"components", json::array({at(600, 100, 300, 60), words})}}})));
+  draw();
+  const gw::PixelBuffer still = draw();
+  EXPECT_EQ(ui_renderer_->last_frame().redrawn_pixels, 0) << "nothing changed";
+  EXPECT_GT(ui_renderer_->last_frame().laid_pixels, 300 * 200);
+  EXPECT_LT(ui_renderer_->last_frame().laid_pixels, 1280 * 720 / 3) << "laid only where the UI is";
+  EXPECT_TRUE(near(still, 50, 50, kSky)) << "no UI there";
+
+  // A knob that slides, a text that counts down, a panel that fades: each a part of the screen.
+  auto* knob = engine_.find("Knob")->get_component<gw::RectTransform>();
+  auto* text = engine_.find("Words")->get_component<gw::Text>();
+  auto* panel = engine_.find("Panel")->get_component<gw::Image>();
+  for (int i = 0; i < 4; ++i) {
+    knob->set_offset({120.0f + 37.0f * static_cast<float>(i + 1), 400.0f});
+    text->text = std::to_string(19 - i) + " m";  // as many letters: the same shapes
+    draw();
+    EXPECT_GT(ui_renderer_->last_frame().redrawn_pixels, 0) << i;
+    EXPECT_LT(ui_renderer_->last_frame().redrawn_pixels, 1280 * 720 / 2) << "a part, not the whole: " << i;
+  }
+  panel->alpha = 0.3f;
+  text->color = {1, 0, 0};
+  const gw::PixelBuffer kept = draw();
+
+  // The same UI drawn whole by a UiRenderer that has kept nothing.
+  ui_renderer_.reset();
+  ui_renderer_ = std::make_unique<gw::UiRenderer>(*window_, *ui_, GW_ASSETS_DIR);
+  draw();
+  const gw::PixelBuffer whole = draw();
+  ASSERT_EQ(kept.width(), whole.width());
+  int differ = 0;
+  for (int y = 0; y < kept.height(); ++y)
+    for (int x = 0; x < kept.width(); ++x) differ += !gw::test::near_colour(kept.at(x, y), whole.at(x, y), 2);
+  EXPECT_EQ(differ, 0) << "pixels that differ from the whole drawing";
 }
 
 TEST_F(UiPixels, F1OpensAndClosesTheInspector) {
