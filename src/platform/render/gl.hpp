@@ -25,6 +25,15 @@ inline constexpr bool kEs = false;
 inline constexpr const char* kImGuiGlslVersion = "#version 330 core";
 #endif
 
+// The order of the channels a colour picture of our own (an offscreen target) is made in. The
+// software renderer keeps pictures made as BGRA in the window's own order and copies them to it
+// row by row; ES has only RGBA.
+#if defined(GW_GLES)
+inline constexpr GLenum kPixelOrder = GL_RGBA;
+#else
+inline constexpr GLenum kPixelOrder = GL_BGRA;
+#endif
+
 // The source to compile here, from a source written for GLSL 3.30 core.
 inline std::string shader_source(const char* source_330) {
   std::string s = source_330;

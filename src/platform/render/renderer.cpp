@@ -204,10 +204,15 @@ void main() {
 
 // A picture drawn earlier, laid over the viewport: u_rect picks the part of it shown (offset
 // and size, in its texture coordinates).
+// Two triangles, not one over the whole screen: the software renderer copies a rectangle of
+// texels to one of pixels the fast way (a row at a time, nothing shaded) only when it is drawn
+// as one.
 constexpr const char* kCopyVertex = R"(uniform vec4 u_rect;
 out vec2 v_uv;
 void main() {
-  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0),
+                                  vec2(0.0, 1.0));
+  vec2 corner = corners[gl_VertexID];
   v_uv = u_rect.xy + corner * u_rect.zw;
   gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -461,11 +466,11 @@ void Renderer::resize(Target& t, glm::ivec2 size, bool depth_texture) {
     // rasteriser's framebuffer blit is many times slower.
     glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, gl::kPixelOrder, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glGenRenderbuffers(1, &t.depth);
@@ -747,7 +752,7 @@ void Renderer::lay_picture(unsigned texture, const glm::vec4& rect) {
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glBindVertexArray(sky_vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDepthMask(GL_TRUE);
@@ -813,9 +818,9 @@ void Renderer::draw_scene() {
   const bool legacy = quality_ == Quality::Legacy;
   const Profile prof = profile(quality_);
   const bool drawing = engine_ && size.x > 0 && size.y > 0;
-  // Below full scale the stretched picture covers the whole window (the view's own picture is
-  // cleared below): clearing the window too would only write every pixel twice.
-  if (!drawing || legacy || prof.render_scale >= 1.0f) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The view's own picture covers the whole window (it is cleared below): clearing the window
+  // too would only write every pixel twice.
+  if (!drawing) glClear(GL_COLOR_BUFFER_BIT);
   if (!drawing) return;
   const Engine& engine = *engine_;
   collect(engine);
@@ -845,7 +850,20 @@ void Renderer::draw_scene() {
   Minimap* map = nullptr;
   const auto centre = minimap_centre(engine, map);
 
+  // The 3D view is drawn into a picture of its own, at the quality's scale, with the depths it
+  // needs; the window itself has none. The picture is then laid onto the window: a plain copy
+  // the software renderer makes at the speed of memory (below full scale, a stretched one).
+  const glm::ivec2 scaled(std::max(1, static_cast<int>(std::lround(static_cast<float>(size.x) * prof.render_scale))),
+                          std::max(1, static_cast<int>(std::lround(static_cast<float>(size.y) * prof.render_scale))));
+  auto begin_view = [&] {
+    resize(scaled_, scaled, false);
+    const unsigned target = scaled_.framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, target ? scaled.x : size.x, target ? scaled.y : size.y);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
   if (legacy) {
+    begin_view();
     glUseProgram(legacy_program_);
     set(legacy_program_, "u_to_sun", -glm::normalize(settings_.sun_direction));
     set(legacy_program_, "u_sun_color", settings_.sun_color);
@@ -861,15 +879,7 @@ void Renderer::draw_scene() {
       const glm::vec3 focus = centre ? *centre : main.eye + forward * 20.0f;
       draw_shadow_map(focus, shadow_matrix);
     }
-    // Drawn at the quality's scale, then stretched to the window.
-    const glm::ivec2 scaled(std::max(1, static_cast<int>(std::lround(static_cast<float>(size.x) * prof.render_scale))),
-                            std::max(1, static_cast<int>(std::lround(static_cast<float>(size.y) * prof.render_scale))));
-    const bool below_scale = scaled != size;
-    if (below_scale) resize(scaled_, scaled, false);
-    const unsigned target = below_scale ? scaled_.framebuffer : 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, target ? scaled.x : size.x, target ? scaled.y : size.y);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    begin_view();
 
     // Nearest first, and the ground and other wide things last: what is hidden behind is then
     // turned away by the depth test before it is shaded, and shading is where the software
@@ -908,11 +918,11 @@ void Renderer::draw_scene() {
     upload_instances();
     draw_batches(main, use_lit_program(shadow_matrix, prof.shadow_map > 0));
     draw_sky(main, main.view_projection);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
-    if (below_scale && scaled_.framebuffer) lay_picture(scaled_.color, glm::vec4(0, 0, 1, 1));
   }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, size.x, size.y);
+  if (scaled_.framebuffer) lay_picture(scaled_.color, glm::vec4(0, 0, 1, 1));
 
   if (centre) draw_minimap(engine, *map, *centre, size);
   glActiveTexture(GL_TEXTURE1);
@@ -963,29 +973,20 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
   const View now = top_view(centre, metres);
   glScissor(r.x + border, gl_y + border, inner, inner);
 
-  if (quality_ == Quality::Legacy || turned) {
-    glViewport(r.x + border, gl_y + border, inner, inner);
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (quality_ == Quality::Legacy) {
-      gather(now.view_projection, now.eye, 0.0f, Pick::Everything, false);
-      upload_instances();
-      glUseProgram(legacy_program_);
-      draw_batches(now, legacy_program_);
-    } else {
-      gather(now.view_projection, now.eye, std::numeric_limits<float>::infinity(), Pick::Everything, true);
-      upload_instances();
-      draw_batches(now, use_lit_program(glm::mat4(1.0f), false));
-    }
-  } else {
-    // The kept picture, a little wider than the map at the map's own pixels a metre, drawn anew
-    // every few frames or when the target has moved near its edge.
-    const int cache_px = static_cast<int>(std::lround(static_cast<float>(inner) * kMapCacheScale));
+  {
+    // The map's picture, drawn into a picture of its own (the window has no depths). Kept, it is
+    // a little wider than the map at the map's own pixels a metre, drawn anew every few frames
+    // or when the target has moved near its edge; legacy and a map that turns with its target
+    // draw it afresh every frame, just the map's size.
+    const bool every_frame = quality_ == Quality::Legacy || turned;
+    const int cache_px =
+        every_frame ? inner : static_cast<int>(std::lround(static_cast<float>(inner) * kMapCacheScale));
     const float cache_metres = metres * static_cast<float>(cache_px) / static_cast<float>(inner);
     auto& st = map_cache_state_;
     const float slack = 0.45f * (cache_metres - metres);
     const bool moved_out = std::abs(centre.x - st.centre.x) > slack || std::abs(centre.z - st.centre.z) > slack;
-    const bool stale = !st.valid || st.metres != cache_metres || map_cache_.size != glm::ivec2(cache_px) || moved_out ||
+    const bool stale = every_frame || !st.valid || st.metres != cache_metres ||
+                       map_cache_.size != glm::ivec2(cache_px) || moved_out ||
                        st.age + 1 >= profile(quality_).minimap_every;
     resize(map_cache_, glm::ivec2(cache_px), false);
     if (!map_cache_.framebuffer) {
@@ -998,13 +999,20 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
       glViewport(0, 0, cache_px, cache_px);
       glClearColor(bg.r, bg.g, bg.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      const View whole = top_view(centre, cache_metres);
-      gather(whole.view_projection, whole.eye, std::numeric_limits<float>::infinity(), Pick::Everything, true);
-      upload_instances();
-      draw_batches(whole, use_lit_program(glm::mat4(1.0f), false));
+      const View whole = every_frame ? now : top_view(centre, cache_metres);
+      if (quality_ == Quality::Legacy) {
+        gather(whole.view_projection, whole.eye, 0.0f, Pick::Everything, false);
+        upload_instances();
+        glUseProgram(legacy_program_);
+        draw_batches(whole, legacy_program_);
+      } else {
+        gather(whole.view_projection, whole.eye, std::numeric_limits<float>::infinity(), Pick::Everything, true);
+        upload_instances();
+        draw_batches(whole, use_lit_program(glm::mat4(1.0f), false));
+      }
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glEnable(GL_SCISSOR_TEST);
-      st = {centre, cache_metres, 0, true};
+      st = {centre, cache_metres, 0, !every_frame};
       stats_.minimap_redrawn = true;
     } else {
       ++st.age;
@@ -1019,9 +1027,8 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
     const float y0 = std::floor(static_cast<float>(cache_px - inner) / 2.0f) + dy;
     const float part = static_cast<float>(inner) / side;
     glViewport(r.x + border, gl_y + border, inner, inner);
-    lay_picture(map_cache_.color, glm::vec4(x0 / side, y0 / side, part, part));
-    glClear(GL_DEPTH_BUFFER_BIT);  // the dots go over the map, not into the main view's depths
-    use_lit_program(glm::mat4(1.0f), false);
+    lay_picture(map_cache_.color, every_frame ? glm::vec4(0, 0, 1, 1) : glm::vec4(x0 / side, y0 / side, part, part));
+    use_lit_program(glm::mat4(1.0f), false);  // the dots go over the map
   }
   draw_minimap_icons(engine, now);
   glDisable(GL_SCISSOR_TEST);
