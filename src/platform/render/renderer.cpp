@@ -106,8 +106,7 @@ flat in vec3 v_sun;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;
 uniform vec3 u_eye;
-uniform sampler2DShadow u_shadow_map;  // what stands still
-uniform sampler2DShadow u_moving_map;  // what moves, in the same box
+uniform sampler2DShadow u_shadow_map;  // what stands still, and what moves drawn over it
 uniform float u_shadow_texel;  // one texel of the shadow map, in its coordinates
 out vec4 o_color;
 // Outside the shadow map's box everything is in the sun.
@@ -120,15 +119,8 @@ float outside(vec3 p) {
 constexpr const char* kSunlitNone = R"(float sunlit() { return 1.0; }
 )";
 
-// What moves is read with one lookup even where what stands still is read with a ring: its
-// shadow's edge is a little harder, and a pixel takes one lookup more, not four.
-constexpr const char* kMovingNone = R"(float moving() { return 1.0; }
-)";
-constexpr const char* kMovingOne = R"(float moving() { return texture(u_moving_map, v_shadow); }
-)";
-
 constexpr const char* kSunlitOne = R"(float sunlit() {
-  return max(min(texture(u_shadow_map, v_shadow), moving()), outside(v_shadow));
+  return max(texture(u_shadow_map, v_shadow), outside(v_shadow));
 }
 )";
 
@@ -139,7 +131,7 @@ constexpr const char* kSunlitRing = R"(float sunlit() {
   s += texture(u_shadow_map, p + vec3(0.5 * t, 1.5 * t, 0.0));
   s += texture(u_shadow_map, p + vec3(1.5 * t, -0.5 * t, 0.0));
   s += texture(u_shadow_map, p + vec3(-0.5 * t, -1.5 * t, 0.0));
-  return max(min(s * 0.25, moving()), outside(p));
+  return max(s * 0.25, outside(p));
 }
 )";
 
@@ -357,9 +349,7 @@ Renderer::Profile Renderer::profile(Quality q) {
 Renderer::Renderer(Window& window) : window_(window) {
   legacy_program_ = link_program(kLegacyVertex, kLegacyFragment);
   for (std::size_t i = 0; i < lit_programs_.size(); ++i) {
-    const std::string sunlit = i == 0
-                                   ? std::string(kSunlitNone)
-                                   : std::string(i > 2 ? kMovingOne : kMovingNone) + (i % 2 ? kSunlitOne : kSunlitRing);
+    const std::string sunlit = i == 0 ? kSunlitNone : i == 1 ? kSunlitOne : kSunlitRing;
     lit_programs_[i] = link_program(kLitVertex, (kLitFragmentHead + sunlit + kLitFragmentMain).c_str());
   }
   depth_program_ = link_program(kDepthVertex, kDepthFragment);
@@ -667,10 +657,10 @@ void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix)
     st.valid = false;
   }
   const glm::mat4 light_vp = st.light_view_projection;
-  auto draw_into = [&](const Target& t, int casters) {
+  auto draw_into = [&](const Target& t, int casters, bool clear) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glViewport(0, 0, p.shadow_map, p.shadow_map);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
     if (casters == 0) return;
     upload_instances();
     glUseProgram(depth_program_);
@@ -686,21 +676,56 @@ void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix)
     glCullFace(GL_BACK);
   };
 
+  // Copies the depths of a part of the still map (texels x0, y0, x1, y1) into the map the view reads.
+  auto restore = [&](const glm::ivec4& a) {
+    if (a.z <= a.x || a.w <= a.y) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, moving_shadow_.framebuffer);
+    glBlitFramebuffer(a.x, a.y, a.z, a.w, a.x, a.y, a.z, a.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  };
+
   // What stands still, drawn again only when the box moved or what it holds changed.
   const int still = gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::StillCasters, true);
-  if (!st.valid || gathered_ != st.still) {
-    draw_into(shadow_, still);
-    st = {st.light_view_projection, st.centre, gathered_, true, st.moving_empty, st.frame};
+  const bool still_fresh = !st.valid || gathered_ != st.still;
+  if (still_fresh) {
+    draw_into(shadow_, still, true);
+    st = {st.light_view_projection, st.centre, gathered_, true, {0, 0, 0, 0}, st.frame};
     stats_.still_shadows_redrawn = true;
+    restore({0, 0, p.shadow_map, p.shadow_map});
   }
-  // What moves: every frame (or every few), and cleared once when nothing does.
+  // What moves is drawn over a copy of that, into the map the view reads (one lookup a pixel):
+  // every frame (or every few), after the part where it was last time, and where it is now, has
+  // been copied back from the still map. Only the texels under what moves are touched.
   ++st.frame;
   const int moving = gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::MovingCasters, true);
-  const bool due = moving > 0 ? fresh_box || st.moving_empty || st.frame % std::max(p.shadow_every, 1) == 0
-                              : fresh_box || !st.moving_empty;
+  glm::ivec4 area(0);
+  for (const auto& kind : batches_)
+    for (const Batch& b : kind)
+      for (const Instance& in : b.instances) {
+        const glm::mat3 m3(in.model);
+        const float radius = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])}) * 0.8661f;
+        const glm::vec4 c = light_vp * glm::vec4(glm::vec3(in.model[3]), 1.0f);
+        const float texels = static_cast<float>(p.shadow_map);
+        const float reach = radius / r + 4.0f / texels;  // in clip units, with a margin for the depth offset
+        const glm::ivec4 box(static_cast<int>(std::floor((c.x - reach) * 0.5f * texels + 0.5f * texels)),
+                             static_cast<int>(std::floor((c.y - reach) * 0.5f * texels + 0.5f * texels)),
+                             static_cast<int>(std::ceil((c.x + reach) * 0.5f * texels + 0.5f * texels)),
+                             static_cast<int>(std::ceil((c.y + reach) * 0.5f * texels + 0.5f * texels)));
+        area = area.z > area.x ? glm::ivec4(glm::min(glm::ivec2(area), glm::ivec2(box)),
+                                            glm::max(glm::ivec2(area.z, area.w), glm::ivec2(box.z, box.w)))
+                               : box;
+      }
+  area = glm::clamp(area, glm::ivec4(0), glm::ivec4(p.shadow_map));
+  const bool had_moving = st.moving_area.z > st.moving_area.x;
+  const bool due = moving > 0 ? still_fresh || !had_moving || st.frame % std::max(p.shadow_every, 1) == 0 : had_moving;
   if (due) {
-    draw_into(moving_shadow_, moving);
-    st.moving_empty = moving == 0;
+    restore(st.moving_area);
+    if (moving > 0) {
+      restore(area);
+      draw_into(moving_shadow_, moving, false);
+    }
+    st.moving_area = moving > 0 ? area : glm::ivec4(0);
   }
   stats_.shadow_casters = still + moving;
   stats_.moving_casters = moving;
@@ -710,19 +735,16 @@ void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix)
       glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
   shadow_matrix = bias * light_vp;
   const GLint filter = p.shadow_soft ? GL_LINEAR : GL_NEAREST;
-  for (unsigned tex : {shadow_.depth, moving_shadow_.depth}) {
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  }
+  glBindTexture(GL_TEXTURE_2D, moving_shadow_.depth);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 unsigned Renderer::use_lit_program(const glm::mat4& shadow_matrix, bool shadows) {
   const Profile p = profile(quality_);
   const bool on = shadows && shadow_.framebuffer != 0 && moving_shadow_.framebuffer != 0 && p.shadow_taps > 0;
-  // The moving map is read only while it holds something.
-  const std::size_t which = on ? (p.shadow_taps > 1 ? 2u : 1u) + (shadow_state_.moving_empty ? 0u : 2u) : 0u;
+  const std::size_t which = on ? (p.shadow_taps > 1 ? 2u : 1u) : 0u;
   const unsigned prog = lit_programs_[which];
   glUseProgram(prog);
   set(prog, "u_to_sun", -glm::normalize(settings_.sun_direction));
@@ -734,11 +756,8 @@ unsigned Renderer::use_lit_program(const glm::mat4& shadow_matrix, bool shadows)
   set(prog, "u_shadow_texel", on ? 1.0f / static_cast<float>(p.shadow_map) : 0.0f);
   set(prog, "u_normal_offset", on ? 1.5f * 2.0f * p.shadow_radius / static_cast<float>(p.shadow_map) : 0.0f);
   set(prog, "u_shadow_map", 0);
-  set(prog, "u_moving_map", 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, on ? moving_shadow_.depth : 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, on ? shadow_.depth : 0);
+  glBindTexture(GL_TEXTURE_2D, on ? moving_shadow_.depth : 0);
   return prog;
 }
 

@@ -15,11 +15,12 @@
 // of its own a little larger than the map, kept for a few frames and slid under the map as its target moves; only its
 // dots are drawn anew every frame.
 //
-// The shadows come from two maps over the same box round the machine: one of what stands still,
-// drawn again only when that changes or when the machine has gone far from the box's middle, and
-// one of what has moved in the last half second, drawn every frame (every other on low) and read
-// only while it holds something. The ground and hills (wide and low) cast nothing; casters throw
-// the shadow of their faces turned from the sun.
+// The shadows come from a map over a box round the machine, read once a pixel: what stands still
+// is drawn into a map of its own only when that changes or when the machine has gone far from
+// the box's middle, and copied into the map that is read; what has moved in the last half second
+// is drawn over that copy every frame (every other on low), after the texels it covered last
+// time, and those it covers now, have been copied back from the still map. The ground and hills
+// (wide and low) cast nothing; casters throw the shadow of their faces turned from the sun.
 //
 // The ground never ends in sight: the widest ground plane under the camera is carried on to the
 // horizon, where the fog meets the sky in the same colour.
@@ -208,9 +209,8 @@ private:
   const Engine* engine_ = nullptr;  // what draw_scene() draws
   FrameStats stats_;
   unsigned legacy_program_ = 0, depth_program_ = 0, sky_program_ = 0, copy_program_ = 0;
-  // By shadow lookups: none; one or a ring in the map of what stands still; the same with one
-  // lookup in the map of what moves.
-  std::array<unsigned, 5> lit_programs_{};
+  // By shadow lookups: none, one, a ring of four.
+  std::array<unsigned, 3> lit_programs_{};
   unsigned sky_vao_ = 0;  // no attributes: the sky's and the pictures' triangles come from the vertex id
   unsigned clouds_ = 0;   // the clouds' noise, a tile the sky repeats
   std::array<unsigned, kKinds> vao_{};
@@ -225,14 +225,14 @@ private:
   std::array<std::array<Batch, 2>, kKinds> batches_;
   Target scaled_;  // the 3D view below full scale
   // Depth only, textures: the shadows of what stands still, drawn again only when that changes
-  // or the machine has gone far, and of what moves, drawn every frame.
+  // or the machine has gone far; and the map the view reads, the same with what moves drawn over it.
   Target shadow_, moving_shadow_;
   struct {
     glm::mat4 light_view_projection{1.0f};
     glm::vec3 centre{0.0f};   // of the box, in the light's view
     std::uint64_t still = 0;  // which still casters the map holds
     bool valid = false;
-    bool moving_empty = false;  // the moving map was cleared and nothing was drawn into it since
+    glm::ivec4 moving_area{0};  // texels (x0, y0, x1, y1) of the read map that hold what moves; empty: none
     int frame = 0;
   } shadow_state_;
   // Each mesh's pose when it last counted as at rest, and for how many frames it has stayed there.
