@@ -95,7 +95,7 @@ void main() {
 )";
 
 // The lit fragment shader comes in three builds, one per way of reading the shadow map (none,
-// one filtered lookup, a ring of four): the software rasteriser runs both sides of a branch, so
+// one, a filtered pair): the software rasteriser runs both sides of a branch, so
 // the choice is made here rather than inside the shader.
 constexpr const char* kLitFragmentHead = R"(precision highp float;
 precision highp sampler2DShadow;
@@ -124,14 +124,13 @@ constexpr const char* kSunlitOne = R"(float sunlit() {
 }
 )";
 
-constexpr const char* kSunlitRing = R"(float sunlit() {
+// Two filtered lookups half a texel either way along a diagonal: each weighs 2 x 2 texels, so
+// the edge is spread over about three texels.
+constexpr const char* kSunlitPair = R"(float sunlit() {
   vec3 p = v_shadow;
-  float t = u_shadow_texel;
-  float s = texture(u_shadow_map, p + vec3(-1.5 * t, 0.5 * t, 0.0));
-  s += texture(u_shadow_map, p + vec3(0.5 * t, 1.5 * t, 0.0));
-  s += texture(u_shadow_map, p + vec3(1.5 * t, -0.5 * t, 0.0));
-  s += texture(u_shadow_map, p + vec3(-0.5 * t, -1.5 * t, 0.0));
-  return max(s * 0.25, outside(p));
+  vec3 d = vec3(0.5 * u_shadow_texel, 0.5 * u_shadow_texel, 0.0);
+  float s = texture(u_shadow_map, p - d) + texture(u_shadow_map, p + d);
+  return max(s * 0.5, outside(p));
 }
 )";
 
@@ -341,7 +340,7 @@ Renderer::Profile Renderer::profile(Quality q) {
     case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
     case Quality::Low: return {0.5f, 512, 1, false, 30.0f, 300.0f, 8, 2};
     case Quality::Medium: return {0.8f, 1024, 1, false, 40.0f, 500.0f, 4, 1};
-    case Quality::High: return {1.0f, 1536, 4, true, 50.0f, 700.0f, 2, 1};
+    case Quality::High: return {1.0f, 1536, 2, true, 50.0f, 700.0f, 2, 1};
   }
   return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
 }
@@ -349,7 +348,7 @@ Renderer::Profile Renderer::profile(Quality q) {
 Renderer::Renderer(Window& window) : window_(window) {
   legacy_program_ = link_program(kLegacyVertex, kLegacyFragment);
   for (std::size_t i = 0; i < lit_programs_.size(); ++i) {
-    const std::string sunlit = i == 0 ? kSunlitNone : i == 1 ? kSunlitOne : kSunlitRing;
+    const std::string sunlit = i == 0 ? kSunlitNone : i == 1 ? kSunlitOne : kSunlitPair;
     lit_programs_[i] = link_program(kLitVertex, (kLitFragmentHead + sunlit + kLitFragmentMain).c_str());
   }
   depth_program_ = link_program(kDepthVertex, kDepthFragment);

@@ -209,7 +209,7 @@ private:
   const Engine* engine_ = nullptr;  // what draw_scene() draws
   FrameStats stats_;
   unsigned legacy_program_ = 0, depth_program_ = 0, sky_program_ = 0, copy_program_ = 0;
-  // By shadow lookups: none, one, a ring of four.
+  // By shadow lookups: none, one, a filtered pair.
   std::array<unsigned, 3> lit_programs_{};
   unsigned sky_vao_ = 0;  // no attributes: the sky's and the pictures' triangles come from the vertex id
   unsigned clouds_ = 0;   // the clouds' noise, a tile the sky repeats
