@@ -3,6 +3,12 @@
 // a fetch takes them, three times so the rotation moves on, and a frame runs the picture
 // downloads and fetches that started. Nothing may crash; the rotations stay within their count.
 //
+// What an input started and that frame did not finish is stopped before the next input: a
+// fetch started again for a feed of self-matches reads the bundled feed (not the input) frame
+// after frame, and the chains that piled up from one input to the next held ever more memory,
+// so libFuzzer took each input for a leak and ran a full leak check after it (most of the
+// target's time). Each input now starts from the same readers, and a finding replays alone.
+//
 // The readers run on a copy of the assets in the scratch folder (in memory) whose promotion
 // pictures are 2 x 2: the pictures an entry names are still fetched and decoded, but decoding
 // is the picture target's to fuzz, and the game's 512 x 512 ones cost most of each input.
@@ -80,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   g_engine->frame(1.0 / 60.0);
+  for (FeedReader* r : g_readers) r->stop_sequences();
   return 0;
 }
