@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/log.hpp"
 
@@ -65,6 +67,20 @@ inline const std::string& assets_with_tiny_pictures() {
     return assets.string();
   }();
   return dir;
+}
+
+// Adds libFuzzer flag `flag` ("-name=value") to the command line of LLVMFuzzerInitialize,
+// which libFuzzer reads after it, unless the command line sets that flag itself.
+inline void default_flag(int* argc, char*** argv, const char* flag) {
+  const std::size_t name = std::strcspn(flag, "=") + 1;  // "-name=" is compared
+  for (int i = 1; i < *argc; ++i)
+    if (std::strncmp((*argv)[i], flag, name) == 0) return;
+  static std::vector<char*> args;  // what *argv points to from now on, for the whole run
+  args.assign(*argv, *argv + *argc);
+  args.push_back(const_cast<char*>(flag));
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
 }
 
 inline void quiet_log() {
