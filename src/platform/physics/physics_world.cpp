@@ -730,6 +730,16 @@ struct PhysicsWorld::Impl {
     world.updateSingleAabb(p.object.get());
   }
 
+  // Everything asleep, nothing moved by the scene since the last step (that wakes what it
+  // moves) and no contact waiting for scripts to start: a step would change nothing.
+  bool at_rest() const {
+    if (waiting) return false;
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (objects[i]->isActive()) return false;
+    return true;
+  }
+
   // ---- After a step ----
 
   void write_back() {
@@ -975,6 +985,7 @@ void PhysicsWorld::rigidbody_changed(Rigidbody& rb) { impl_->rigidbody_changed(r
 
 void PhysicsWorld::physics_step(float seconds) {
   impl_->sync_from_scene();
+  if (impl_->at_rest()) return;
   impl_->world.stepSimulation(seconds, 0);
   impl_->write_back();
   impl_->report_trigger_contacts();

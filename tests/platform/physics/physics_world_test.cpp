@@ -364,6 +364,52 @@ TEST_F(Physics, CollidersOfOneObjectOrOneBodyNeverCountAsTouching) {
   EXPECT_EQ(g_touches.size(), 2u);
 }
 
+// A world where everything sleeps skips its steps; whatever the scene then does to it still
+// wakes it at once.
+TEST_F(Physics, AWorldAtRestWakesForWhatTheSceneDoesToIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> check;  // half a second later
+  };
+  const Case cases[] = {
+      {"a velocity given to a sleeping crate",
+       [this] {
+         at("/Crate").get_component<gw::Rigidbody>()->set_velocity({0, 5, 0});
+       },
+       [this] { EXPECT_GT(pos("/Crate").y, 1.0f); }},
+      {"a force on a sleeping crate",
+       [this] {
+         at("/Crate").get_component<gw::Rigidbody>()->add_force({0, 800, 0});
+       },
+       [this] { EXPECT_GT(pos("/Crate").y, 1.0f); }},
+      {"a wall moved into a sleeping crate",
+       [this] {
+         at("/Wall").get_component<PhysTouchLog>()->tween_local_position(at("/Wall"), {0, 1, 0}, 0.3f);
+       },
+       [this] { EXPECT_LT(pos("/Crate").x, -0.5f) << "pushed out of the way"; }},
+      {"a trigger moved over a sleeping crate",
+       [this] {
+         at("/Zone").get_component<PhysTouchLog>()->tween_local_position(at("/Zone"), {0, 1, 0}, 0.2f);
+       },
+       [this] { EXPECT_EQ(touches("Zone", "Crate"), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_touches.clear();
+    ASSERT_NO_FATAL_FAILURE(load(kGround + R"(,
+        {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
+        {"name": "Wall", "position": [3, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 4]}, {"type": "PhysTouchLog"}]},
+        {"name": "Zone", "position": [0, 1, 6], "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]})"));
+    run(3.0);  // at rest, asleep
+    ASSERT_NEAR(pos("/Crate").y, 0.5f, 0.02f);
+    ASSERT_EQ(at("/Crate").get_component<gw::Rigidbody>()->velocity(), glm::vec3(0.0f)) << "asleep";
+    c.act();
+    run(0.5);
+    c.check();
+  }
+}
+
 TEST_F(Physics, AScriptMovingASimulatedBodyPutsItThere) {
   ASSERT_NO_FATAL_FAILURE(load(
       kGround +
