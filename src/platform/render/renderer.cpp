@@ -996,10 +996,13 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
     // a little wider than the map at the map's own pixels a metre, drawn anew every few frames
     // or when the target has moved near its edge; legacy and a map that turns with its target
     // draw it afresh every frame, just the map's size.
+    // The kept picture has the 3D view's pixels: below full scale it is drawn smaller and
+    // stretched over the map as the view is, for a quarter of the shading on low.
     const bool every_frame = quality_ == Quality::Legacy || turned;
-    const int cache_px =
-        every_frame ? inner : static_cast<int>(std::lround(static_cast<float>(inner) * kMapCacheScale));
-    const float cache_metres = metres * static_cast<float>(cache_px) / static_cast<float>(inner);
+    const float scale = every_frame ? 1.0f : profile(quality_).render_scale;
+    const float inner_px = static_cast<float>(inner) * scale;  // the map's width in the kept picture
+    const int cache_px = every_frame ? inner : std::max(1, static_cast<int>(std::lround(inner_px * kMapCacheScale)));
+    const float cache_metres = metres * static_cast<float>(cache_px) / inner_px;
     auto& st = map_cache_state_;
     const float slack = 0.45f * (cache_metres - metres);
     const bool moved_out = std::abs(centre.x - st.centre.x) > slack || std::abs(centre.z - st.centre.z) > slack;
@@ -1037,13 +1040,13 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
     }
     // Slid under the map by how far the target has gone since (north up: +Z is up the rows), in
     // whole pixels.
-    const float px_per_metre = static_cast<float>(inner) / metres;
+    const float px_per_metre = inner_px / metres;
     const float dx = std::round((centre.x - st.centre.x) * px_per_metre);
     const float dy = std::round((centre.z - st.centre.z) * px_per_metre);
     const float side = static_cast<float>(cache_px);
-    const float x0 = std::floor(static_cast<float>(cache_px - inner) / 2.0f) + dx;
-    const float y0 = std::floor(static_cast<float>(cache_px - inner) / 2.0f) + dy;
-    const float part = static_cast<float>(inner) / side;
+    const float x0 = std::floor((side - inner_px) / 2.0f) + dx;
+    const float y0 = std::floor((side - inner_px) / 2.0f) + dy;
+    const float part = inner_px / side;
     glViewport(r.x + border, gl_y + border, inner, inner);
     lay_picture(map_cache_.color, every_frame ? glm::vec4(0, 0, 1, 1) : glm::vec4(x0 / side, y0 / side, part, part));
     use_lit_program(glm::mat4(1.0f), false);  // the dots go over the map
