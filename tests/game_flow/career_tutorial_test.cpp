@@ -141,6 +141,32 @@ protected:
     gw::test::run_for(engine, 5.0);
   }
 
+  struct Step {
+    const char* how;
+    std::function<void()> use;
+  };
+  // Uses each step's control while its hint is up: the hint closes at once, the next comes a
+  // second later.
+  void close_each_hint(const Step (&steps)[kCount]) {
+    for (int i = 0; i < kCount; ++i) {
+      SCOPED_TRACE(steps[i].how);
+      ASSERT_EQ(hints(), shown_only(i));
+      steps[i].use();
+      frames(1);
+      EXPECT_EQ(hints(), shown_only(-1)) << "the hint closes at the first use";
+      EXPECT_EQ(tutorial().count, i + 1);
+      if (i == 0) {
+        EXPECT_TRUE(log.contains("First Click1"));
+      }
+      if (i == kCount - 1) break;
+      gw::test::run_for(engine, 0.9);
+      let_go_all();
+      EXPECT_EQ(hints(), shown_only(-1)) << "the next hint waits a second";
+      gw::test::run_for(engine, 0.12);
+      EXPECT_EQ(hints(), shown_only(i + 1));
+    }
+  }
+
   gw::UiSystem ui{engine};
   gw::KeyboardFeeder keys{engine.input()};
 };
@@ -161,10 +187,6 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
   EXPECT_EQ(hints(), shown_only(0));
   EXPECT_EQ(tutorial().count, 0);
 
-  struct Step {
-    const char* how;
-    std::function<void()> use;
-  };
   const Step steps[] = {
       {"the steering knob dragged", [&] { drag_steering(); }},
       {"J held", [&] { key(SDLK_j, true); }},
@@ -191,23 +213,7 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
       {"a tap on the map", [&] { ui.tap(minimap_on(ui.screen_size()).center()); }},
       {"Escape", [&] { ui.hotkey("Escape"); }},
   };
-  for (int i = 0; i < kCount; ++i) {
-    SCOPED_TRACE(steps[i].how);
-    ASSERT_EQ(hints(), shown_only(i));
-    steps[i].use();
-    frames(1);
-    EXPECT_EQ(hints(), shown_only(-1)) << "the hint closes at the first use";
-    EXPECT_EQ(tutorial().count, i + 1);
-    if (i == 0) {
-      EXPECT_TRUE(log.contains("First Click1"));
-    }
-    if (i == kCount - 1) break;
-    gw::test::run_for(engine, 0.9);
-    let_go_all();
-    EXPECT_EQ(hints(), shown_only(-1)) << "the next hint waits a second";
-    gw::test::run_for(engine, 0.12);
-    EXPECT_EQ(hints(), shown_only(i + 1));
-  }
+  ASSERT_NO_FATAL_FAILURE(close_each_hint(steps));
   std::vector<int> traced;
   for (const auto& ev : trace.of("hint")) traced.push_back(ev.at("step").get<int>());
   EXPECT_EQ(traced, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "one trace event per closed hint, in order";
@@ -232,6 +238,29 @@ TEST_F(CareerTutorial, EachHintGoesAtTheFirstUseOfItsControlAndTheLevelStillEnds
   EXPECT_TRUE(completed());
   EXPECT_EQ(unlocked(), 2);
   EXPECT_EQ(hints(), shown_only(-1));
+}
+
+// A player with keys and no mouse finishes the series too: every card, the map's included, has
+// a key (the pad's Back sends the map's).
+TEST_F(CareerTutorial, EveryHintClosesByKeysAlone) {
+  ASSERT_NO_FATAL_FAILURE(start(1));
+  auto press = [&](SDL_Keycode k) {
+    key(k, true);
+    ui.handle_event(key_event(k, true));
+  };
+  const Step steps[] = {
+      {"W held", [&] { press(SDLK_w); }},
+      {"J held", [&] { press(SDLK_j); }},
+      {"I held", [&] { press(SDLK_i); }},
+      {"O held", [&] { press(SDLK_o); }},
+      {"the bucket on a dig spot", [&] { touch(kBucket, "/Levels/Level 1/DigSpot3"); }},
+      {"the bucket over the dump place", [&] { touch(kBucket, "/Levels/Level 1/DumpPlace"); }},
+      {"Right held", [&] { press(SDLK_RIGHT); }},
+      {"Tab", [&] { press(SDLK_TAB); }},
+      {"Escape", [&] { press(SDLK_ESCAPE); }},
+  };
+  ASSERT_NO_FATAL_FAILURE(close_each_hint(steps));
+  EXPECT_TRUE(on("/Canvas/pnPause"));
 }
 
 TEST_F(CareerTutorial, ControlsHeldWhenTheirHintComesUpCountOnlyWhenUsedAgain) {
