@@ -9,7 +9,8 @@ between pages as it is for a player):
   2. the page reloaded on the level selection: level 2 is open (the progress survived the reload);
   3. pipeline level 1 with the autopilot: "Level Complete";
   4. the front end clicked through from the consent screen to the game scene, a screenshot of
-     each screen at 1280x720 and at 640x360 (into --screens);
+     each screen at 1280x720 and at 640x360 (into --screens), each size on a fresh profile of
+     its own, side by side with each other and with 5.;
   5. the level-1 tutorial played with touch events sent through the browser to its last hint;
   6. figures: download size, time to the first frame, frames a second of the heaviest level
      (with --desktop PROGRAM, the desktop build's beside it on the same machine).
@@ -17,6 +18,7 @@ Exits non-zero on the first check that fails, with what the console said.
 """
 import argparse
 import base64
+import concurrent.futures
 import functools
 import gzip
 import http.server
@@ -542,11 +544,14 @@ def main():
                 fail("pipeline level 1: no \"Level Complete\" in the console", console)
             print(f"browser test: pipeline level 1 complete after {took:.1f} s")
         # 4. The front end clicked through at a desktop's and a phone's size; the portrait card.
+        #    Each in a browser of its own, side by side and beside the touch tutorial (5.): most of
+        #    their time is the game's own (the splash, the ads, the loading screen), not the
+        #    machine's. A check that fails ends the run when it is collected.
+        front = []
+        pool = concurrent.futures.ThreadPoolExecutor(max_workers=3)
         if "front" not in skip:
-            for width, height in [(1280, 720), (640, 360)]:
-                click_through_front_end(base, width, height, screens)
-            portrait_card(base, screens)
-            print(f"browser test: the front end clicked through at 1280x720 and 640x360, screenshots in {screens}")
+            front = [pool.submit(click_through_front_end, base, width, height, screens)
+                     for width, height in [(1280, 720), (640, 360)]] + [pool.submit(portrait_card, base, screens)]
 
         # 5. The level-1 tutorial by touch alone, the touches sent through the browser's own touch
         #    input (DevTools' touch emulation): the game's touch autopilot says where its fingers
@@ -591,6 +596,11 @@ def main():
             print(f"browser test: the level-1 tutorial played by touch through the browser: hints {steps}, "
                   f"{touches} touch events, up to {seen['most']} fingers at once")
             viewport(driver, 1280, 720)
+        for f in front:
+            f.result()
+        pool.shutdown()
+        if front:
+            print(f"browser test: the front end clicked through at 1280x720 and 640x360, screenshots in {screens}")
 
         # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play.
         if "fps" not in skip:
