@@ -3,14 +3,14 @@
 // a fetch takes them, three times so the rotation moves on, and a frame runs the picture
 // downloads and fetches that started. Nothing may crash; the rotations stay within their count.
 //
-// The readers run on a copy of the assets in the scratch folder (in memory) whose promotion
-// pictures are 2 x 2: the pictures an entry names are still fetched and decoded, but decoding
-// is the picture target's to fuzz, and the game's 512 x 512 ones cost most of each input.
-#include <SDL.h>
-#include <SDL_image.h>
-
+// What an input started and that frame did not finish is stopped before the next input: a
+// fetch started again for a feed of self-matches reads the bundled feed (not the input) frame
+// after frame, and the chains that piled up from one input to the next held ever more memory,
+// so libFuzzer took each input for a leak and ran a full leak check after it (most of the
+// target's time). Each input now starts from the same readers, and a finding replays alone.
+//
+// The readers run on the assets with tiny promotion pictures (fuzz_support.hpp).
 #include <cstdint>
-#include <filesystem>
 
 #include "fuzz_support.hpp"
 #include "platform/app/app.hpp"
@@ -45,19 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   id.title = "career";
   id.app_id = "com.groundworks.excavator";  // an entry may link to this very game
   gw::App::set_identity(id);
-  namespace fs = std::filesystem;
-  const fs::path assets = fs::path(gw::fuzz::scratch_dir()) / "assets";
-  fs::create_directories(assets / "feeds" / "pictures");
-  fs::create_directory_symlink(fs::path(GW_ASSETS_DIR) / "prefabs", assets / "prefabs");
-  SDL_Surface* tiny = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
-  for (const auto& e : fs::directory_iterator(fs::path(GW_ASSETS_DIR) / "feeds"))
-    if (e.path().extension() == ".xml") fs::copy_file(e.path(), assets / "feeds" / e.path().filename());
-  for (const auto& e : fs::directory_iterator(fs::path(GW_ASSETS_DIR) / "feeds" / "pictures"))
-    IMG_SavePNG(tiny, (assets / "feeds" / "pictures" / e.path().filename()).c_str());
-  SDL_FreeSurface(tiny);
   static gw::Engine engine;
   g_engine = &engine;
-  engine.set_assets_dir(assets.string());
+  engine.set_assets_dir(gw::fuzz::assets_with_tiny_pictures());
   if (!engine.load_scene_json(kScene, "MainMenu")) gw::fuzz::broken("the readers' scene did not load");
   for (int i = 0; i < 10; ++i) engine.frame(1.0 / 60.0);  // their own first fetch, of the bundled feeds
   g_readers = engine.find_components<FeedReader>(true);
@@ -80,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   g_engine->frame(1.0 / 60.0);
+  for (FeedReader* r : g_readers) r->stop_sequences();
   return 0;
 }

@@ -1,6 +1,13 @@
 // Scene and prefab files: the input is read as a scene and, stored as a prefab of its own,
 // placed by name; it may place the game's real prefabs (copied into the scratch assets) and
 // itself. Nothing may crash or hang, whatever the JSON holds.
+//
+// What an input costs varies a thousandfold: a prefab that places itself several times is
+// expanded up to the loader's bound of 100,000 objects (half a second and more here), most
+// inputs take a millisecond. libFuzzer is told to give each input a share of the mutations
+// in inverse proportion to its time (-entropic_scale_per_exec_time=1, unless the command line
+// says otherwise): the slow ones stay in the corpus and are still mutated, but no longer take
+// half of the run's time.
 #include <cstdint>
 #include <filesystem>
 
@@ -12,7 +19,8 @@ namespace {
 std::string g_assets;
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  gw::fuzz::default_flag(argc, argv, "-entropic_scale_per_exec_time=1");
   gw::fuzz::quiet_log();
   g_assets = gw::fuzz::scratch_dir() + "/assets";
   namespace fs = std::filesystem;

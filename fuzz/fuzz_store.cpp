@@ -22,8 +22,10 @@
 
 namespace {
 
-// Blocks of 2^k bytes (k from 4 to 16), each after a header that holds k; larger ones come
-// straight from malloc (k = 0 in the header). Freed blocks wait on their size's list.
+// Blocks of 2^k bytes (k from 4 to 20), each after a header that holds k; larger ones come
+// straight from malloc (k = 0 in the header). Up to a MiB: SQLite asks for blocks above 64 KiB
+// at every open, and the sanitizer hands out fresh pages for each (up to a third of an input's time
+// went to those page faults when the pool stopped at 64 KiB). Freed blocks wait on their size's list.
 class SqlitePool {
 public:
   static void install() {
@@ -36,7 +38,7 @@ public:
   }
 
 private:
-  static constexpr int kSmallest = 4, kLargest = 16;
+  static constexpr int kSmallest = 4, kLargest = 20;
   static constexpr std::size_t kHeader = 16;  // keeps the caller's block 16-byte aligned
   // Never destroyed: the leak check at exit comes after static destructors, and would take
   // the blocks on these lists for leaks.
