@@ -1,14 +1,18 @@
 // What one progress save costs: a store commit of the game's progress keys, next to the
-// cheapest durable write of the same ints there is: the eight ints written in place over
-// themselves in a file that already holds them (pwrite, no new blocks, no size change) and an
-// fsync, on the same filesystem. Run with TMPDIR pointing at the disk the game saves to; tmpfs
-// makes fsync free.
+// cheapest durable write of the same bytes there is: as many bytes as a commit writes, written
+// in place over themselves in a file that already holds them (pwrite, no new blocks, no size
+// change) and an fsync, on the same filesystem. A commit of the progress keys, one of them
+// changed or all eight, changes one page of the store, and what it writes (counted with
+// strace -e trace=pwrite64 on this program) is that page and its frame header in the -wal: 24
+// + 4,096 bytes, one sync. Run with TMPDIR pointing at the disk the game saves to; tmpfs makes
+// fsync free.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -59,25 +63,28 @@ void BM_StoreCommitEightChangedKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreCommitEightChangedKeys)->UseRealTime();
 
-void BM_EightIntsPwriteInPlaceFsync(benchmark::State& state) {
+// The bytes of one commit: a -wal frame's header and the page.
+constexpr std::size_t kCommitBytes = 24 + 4096;
+
+void BM_CommitBytesPwriteInPlaceFsync(benchmark::State& state) {
   if (scratch().empty()) return state.SkipWithError("no scratch directory");
   const fs::path p = scratch() / "plain.bin";
-  std::array<int, 8> values{};
+  std::array<char, kCommitBytes> bytes{};
   const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return state.SkipWithError("open failed");
-  // The file holds the ints before the first timed write, on disk.
-  bool ok = ::pwrite(fd, values.data(), sizeof values, 0) == static_cast<ssize_t>(sizeof values) && ::fsync(fd) == 0;
+  // The file holds the bytes before the first timed write, on disk.
+  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
   int round = 0;
   for (auto _ : state) {
     if (!ok) break;
     ++round;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = round + static_cast<int>(i);
-    ok = ::pwrite(fd, values.data(), sizeof values, 0) == static_cast<ssize_t>(sizeof values) && ::fsync(fd) == 0;
+    for (std::size_t i = 0; i < 8; ++i) std::memcpy(bytes.data() + 4 * i, &round, sizeof round);
+    ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
   }
   ::close(fd);
   if (!ok) state.SkipWithError("pwrite or fsync failed");
 }
-BENCHMARK(BM_EightIntsPwriteInPlaceFsync)->UseRealTime();
+BENCHMARK(BM_CommitBytesPwriteInPlaceFsync)->UseRealTime();
 
 // What the game pays per progress write: one property set re-saves all eight keys, of which
 // one changed, and commits.

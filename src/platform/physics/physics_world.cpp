@@ -6,6 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/gtc/quaternion.hpp>
@@ -156,6 +159,88 @@ void collect_colliders(SceneObject& o, std::vector<Collider*>& out) {
   for (const auto& ch : o.children()) collect_colliders(*ch, out);
 }
 
+// Whether two boxes overlap (touching counts), by separating axes: the three face axes of
+// each and the nine crossings of an edge of one with an edge of the other. On overlap, how
+// deep along the shallowest axis, and that axis, pointing from `b` towards `a`.
+bool boxes_overlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb,
+                   btScalar& depth, btVector3& axis) {
+  const btVector3 ea = a.getHalfExtentsWithMargin(), eb = b.getHalfExtentsWithMargin();
+  const btMatrix3x3& ra = ta.getBasis();
+  const btMatrix3x3& rb = tb.getBasis();
+  const btVector3 apart = ta.getOrigin() - tb.getOrigin();
+  depth = BT_LARGE_FLOAT;
+  const auto separated = [&](const btVector3& l) {
+    const btScalar length2 = l.length2();
+    if (length2 < btScalar(1e-10)) return false;  // two edges side by side: the face axes decide
+    btScalar reach = 0;
+    for (int i = 0; i < 3; ++i)
+      reach += ea[i] * btFabs(ra.getColumn(i).dot(l)) + eb[i] * btFabs(rb.getColumn(i).dot(l));
+    const btScalar distance = btFabs(apart.dot(l));
+    if (distance > reach) return true;
+    const btScalar length = btSqrt(length2);
+    if ((reach - distance) / length < depth) {
+      depth = (reach - distance) / length;
+      axis = (apart.dot(l) < 0 ? -l : l) / length;
+    }
+    return false;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (separated(ra.getColumn(i)) || separated(rb.getColumn(i))) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (separated(ra.getColumn(i).cross(rb.getColumn(j)))) return false;
+  return true;
+}
+
+// A trigger only needs to know whether it overlaps what is near it, not the contact points and
+// depths the solver needs, which Bullet's box-box test works out for every pair at every step.
+// Between boxes, with a trigger among them, the pair's manifold holds one point while the boxes
+// overlap (its distance minus how deep) and none otherwise.
+class TriggerBoxOverlap : public btActivatingCollisionAlgorithm {
+public:
+  TriggerBoxOverlap(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                    const btCollisionObjectWrapper* b)
+      : btActivatingCollisionAlgorithm(ci, a, b),
+        manifold_(m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject())) {}
+  ~TriggerBoxOverlap() override { m_dispatcher->releaseManifold(manifold_); }
+  TriggerBoxOverlap(const TriggerBoxOverlap&) = delete;
+  TriggerBoxOverlap& operator=(const TriggerBoxOverlap&) = delete;
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                        btManifoldResult* result) override {
+    result->setPersistentManifold(manifold_);
+    manifold_->clearManifold();
+    btScalar depth = 0;
+    btVector3 axis(0, 1, 0);
+    if (boxes_overlap(*static_cast<const btBoxShape*>(a->getCollisionShape()), a->getWorldTransform(),
+                      *static_cast<const btBoxShape*>(b->getCollisionShape()), b->getWorldTransform(), depth, axis))
+      result->addContactPoint(axis, b->getWorldTransform().getOrigin(), -depth);
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& out) override { out.push_back(manifold_); }
+
+  // Box pairs with a trigger among them get this test; every other box pair, Bullet's own.
+  struct CreateFunc : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithmCreateFunc* solid = nullptr;
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override {
+      const auto trigger = [](const btCollisionObjectWrapper* w) {
+        return w->getCollisionObject()->getInternalType() == btCollisionObject::CO_GHOST_OBJECT;
+      };
+      // A manifold handed down is shared with a compound's other shapes: Bullet's test keeps to it.
+      if (ci.m_manifold || (!trigger(a) && !trigger(b))) return solid->CreateCollisionAlgorithm(ci, a, b);
+      return new (ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerBoxOverlap))) TriggerBoxOverlap(ci, a, b);
+    }
+  };
+
+private:
+  btPersistentManifold* manifold_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -218,6 +303,7 @@ struct PhysicsWorld::Impl {
   }
 
   btDefaultCollisionConfiguration config;
+  TriggerBoxOverlap::CreateFunc trigger_boxes;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -230,12 +316,16 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Collider*, Part*> part_of;
   std::vector<std::unique_ptr<Body>> bodies;
   std::unordered_map<const Rigidbody*, Body*> body_of;
-  std::vector<Contact> contacts;  // sorted; began and still touching
+  std::vector<Contact> contacts;    // sorted; began and still touching
+  std::vector<Contact> last_found;  // touching() at the last step that looked at it
+  bool waiting = false;             // a contact found then waits for its objects' scripts to start
   std::uint64_t next_serial = 1;
   bool pending = false;
   bool sleeping = true;
 
   Impl() {
+    trigger_boxes.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &trigger_boxes);
     world.setGravity(btVector3(0, kGravity, 0));
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_pairs);
     // Only awake objects get their bounds refreshed each step; the world refreshes the ones it
@@ -640,6 +730,16 @@ struct PhysicsWorld::Impl {
     world.updateSingleAabb(p.object.get());
   }
 
+  // Everything asleep, nothing moved by the scene since the last step (that wakes what it
+  // moves) and no contact waiting for scripts to start: a step would change nothing.
+  bool at_rest() const {
+    if (waiting) return false;
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (objects[i]->isActive()) return false;
+    return true;
+  }
+
   // ---- After a step ----
 
   void write_back() {
@@ -674,40 +774,33 @@ struct PhysicsWorld::Impl {
     return !(trigger.carrier && trigger.carrier == other_carrier);
   }
 
-  // The trigger contacts touching now: the ghosts' pairs are bounding boxes only, so each is
-  // confirmed by a contact point of the step's own collision pass.
-  std::vector<Contact> touching() {
+  // The trigger contacts touching now, in no particular order and perhaps twice: the ghosts'
+  // pairs are bounding boxes only, so each is confirmed by a contact point of the step's own
+  // collision pass. One walk over the step's manifolds (a ghost pair's manifold is among them),
+  // in the dispatcher's order, which stays the same while nothing starts or stops touching.
+  std::vector<Contact> touching() const {
     std::vector<Contact> out;
-    btManifoldArray manifolds;
-    btOverlappingPairCache* world_pairs = world.getPairCache();
-    for (auto& p : parts) {
-      if (p->kind != Kind::Trigger) continue;
-      auto* ghost = static_cast<btPairCachingGhostObject*>(p->object.get());
-      btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
-      for (int i = 0; i < pairs.size(); ++i) {
-        btBroadphasePair* pair = world_pairs->findPair(pairs[i].m_pProxy0, pairs[i].m_pProxy1);
-        if (!pair || !pair->m_algorithm) continue;
-        manifolds.resize(0);
-        pair->m_algorithm->getAllContactManifolds(manifolds);
-        for (int m = 0; m < manifolds.size(); ++m) {
-          const btPersistentManifold& mf = *manifolds[m];
-          const bool other_first = mf.getBody0() != ghost;
-          const btCollisionObject* other = other_first ? mf.getBody0() : mf.getBody1();
-          for (int k = 0; k < mf.getNumContacts(); ++k) {
-            const btManifoldPoint& pt = mf.getContactPoint(k);
-            if (pt.getDistance() > 0) continue;
-            Part* q = part_at(other, other_first ? pt.m_index0 : pt.m_index1);
-            if (q && counts(*p, *q)) {
-              if (q->kind == Kind::Trigger && q->serial < p->serial) out.push_back({q->serial, p->serial});
-              else out.push_back({p->serial, q->serial});
-            }
-            break;
+    const btDispatcher& d = *world.getDispatcher();
+    for (int m = 0; m < d.getNumManifolds(); ++m) {
+      const btPersistentManifold& mf = *const_cast<btDispatcher&>(d).getManifoldByIndexInternal(m);
+      for (const bool own_first : {true, false}) {
+        const btCollisionObject* own = own_first ? mf.getBody0() : mf.getBody1();
+        if (own->getInternalType() != btCollisionObject::CO_GHOST_OBJECT || own->getUserIndex() != kPartOwner) continue;
+        const Part* p = static_cast<const Part*>(own->getUserPointer());
+        if (p->kind != Kind::Trigger) continue;
+        const btCollisionObject* other = own_first ? mf.getBody1() : mf.getBody0();
+        for (int k = 0; k < mf.getNumContacts(); ++k) {
+          const btManifoldPoint& pt = mf.getContactPoint(k);
+          if (pt.getDistance() > 0) continue;
+          const Part* q = part_at(other, own_first ? pt.m_index1 : pt.m_index0);
+          if (q && counts(*p, *q)) {
+            if (q->kind == Kind::Trigger && q->serial < p->serial) out.push_back({q->serial, p->serial});
+            else out.push_back({p->serial, q->serial});
           }
+          break;
         }
       }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
   }
 
@@ -717,15 +810,23 @@ struct PhysicsWorld::Impl {
   }
 
   void report_trigger_contacts() {
-    std::vector<Contact> now = touching();
+    std::vector<Contact> found = touching();
+    // The same points in the same order as the last step, and nothing waiting: nothing began
+    // or ended (a world at rest, or one whose triggers see only sleeping bodies).
+    if (!waiting && found == last_found) return;
+    last_found = found;
+    std::vector<Contact> now = std::move(found);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
     std::vector<Contact> begun;
     std::set_difference(now.begin(), now.end(), contacts.begin(), contacts.end(), std::back_inserter(begun));
     // A contact of an object whose scripts have not started yet waits for them.
-    std::erase_if(begun, [&](const Contact& c) {
-      if (ready(by_serial(c.a)->collider->object()) && ready(by_serial(c.b)->collider->object())) return false;
-      now.erase(std::lower_bound(now.begin(), now.end(), c));
-      return true;
-    });
+    waiting = std::erase_if(begun, [&](const Contact& c) {
+                if (ready(by_serial(c.a)->collider->object()) && ready(by_serial(c.b)->collider->object()))
+                  return false;
+                now.erase(std::lower_bound(now.begin(), now.end(), c));
+                return true;
+              }) > 0;
     contacts = std::move(now);
 
     struct Event {
@@ -884,6 +985,7 @@ void PhysicsWorld::rigidbody_changed(Rigidbody& rb) { impl_->rigidbody_changed(r
 
 void PhysicsWorld::physics_step(float seconds) {
   impl_->sync_from_scene();
+  if (impl_->at_rest()) return;
   impl_->world.stepSimulation(seconds, 0);
   impl_->write_back();
   impl_->report_trigger_contacts();

@@ -46,6 +46,16 @@ constexpr auto kExitRetryPause = std::chrono::milliseconds(200);
 // fresh store at the old path would pick up the old journal.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
+// A save is one page and its frame header appended to the -wal, and one sync of it. A -wal
+// that grows makes each of those syncs a journal commit of the filesystem as well (the file's
+// new size and blocks), about twice the cost of the write itself; so the -wal is copied into
+// the main file every this many pages and then written over from its start, and it is kept,
+// at that size, from one run to the next. 100 pages: a -wal of about 400 KB, and a copy (a
+// sync of the main file, and one of the -wal's restarted header) every 100 saves.
+constexpr int kWalPagesBeforeCopy = 100;
+// The -wal's header: a -wal whose header does not read is empty to SQLite.
+constexpr int kWalHeaderBytes = 32;
+
 bool is_bad_file_code(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -284,6 +294,27 @@ struct KeyValueStore::Connection {
   Statement begin, commit, rollback, upsert, clear, select_one;
   dev_t device = 0;  // which file we opened, to notice it being deleted or replaced under us
   ino_t inode = 0;
+  bool ours = false;  // set up as this store's file: closing it leaves its -wal as below
+
+  // The -wal stays when the store closes, so that the next run writes over its blocks rather
+  // than growing a new one. What it holds must not be read again: by then it is all in the
+  // main file, and should that file be deleted (a player starting afresh) or replaced (an
+  // older copy put back), SQLite would lay these pages over the new one. So once everything
+  // is copied over, its header is cleared, which makes it empty to SQLite; until then (a
+  // second copy of the game still reading an older state) it is left as it is.
+  ~Connection() {
+    sqlite3* d = database.db;
+    if (!ours || !d) return;
+    int frames = -1, copied = -1;
+    if (sqlite3_wal_checkpoint_v2(d, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) != SQLITE_OK || frames < 0 ||
+        copied != frames)
+      return;
+    sqlite3_file* wal = nullptr;
+    if (sqlite3_file_control(d, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal || !wal->pMethods)
+      return;
+    static constexpr char kCleared[kWalHeaderBytes] = {};
+    wal->pMethods->xWrite(wal, kCleared, kWalHeaderBytes, 0);
+  }
 
   sqlite3* db() const { return database.db; }
   int prepare(Statement& s, const char* sql) { return s.prepare(database.db, sql, SQLITE_PREPARE_PERSISTENT); }
@@ -377,6 +408,9 @@ struct KeyValueStore::Connection {
     sqlite3* d = database.db;
     int rc = run(d, "PRAGMA journal_mode=WAL");
     if (rc == SQLITE_OK) rc = run(d, "PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK) rc = sqlite3_wal_autocheckpoint(d, kWalPagesBeforeCopy);
+    int keep = 1;  // a file system that cannot keep it loses only the speed
+    sqlite3_file_control(d, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     if (rc == SQLITE_OK && !has_table)
       rc = run(d, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
     if (rc == SQLITE_OK) rc = prepare(begin, "BEGIN IMMEDIATE");
@@ -633,6 +667,7 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   // Rows already in memory win: they are newer than anything this file can hold.
   if (!cleared_)
     for (auto& [key, value] : loaded) values_.try_emplace(key, value);
+  c->ours = true;
   conn_ = std::move(c);
   return OpenResult::ok;
 }

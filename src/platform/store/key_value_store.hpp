@@ -2,6 +2,9 @@
 // The player's progress (current level, unlocked level, settings...) as named ints, kept in
 // one SQLite file. Reads come from memory; changes reach the disk only at flush(), in one
 // durable commit (WAL, synchronous FULL), so the game decides when a save point is reached.
+// The file's -wal stays beside it from one run to the next and is written over in place, so a
+// save costs about one write and one sync of its page; once the store has closed, the -wal
+// holds nothing that is read again.
 //
 // The store never throws and never stops the game:
 // - a broken file is set aside (its bytes kept), every row that still reads is taken from it,

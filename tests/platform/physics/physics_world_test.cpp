@@ -1,7 +1,13 @@
 // The physics world on headless scenes: bodies falling and resting, kinematic and frozen
 // bodies, trigger contacts, switching colliders off, bodies made at run time, the walker's
 // capsule and rays.
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+#include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+#include <random>
 
 #include <cmath>
 #include <functional>
@@ -358,6 +364,52 @@ TEST_F(Physics, CollidersOfOneObjectOrOneBodyNeverCountAsTouching) {
   EXPECT_EQ(g_touches.size(), 2u);
 }
 
+// A world where everything sleeps skips its steps; whatever the scene then does to it still
+// wakes it at once.
+TEST_F(Physics, AWorldAtRestWakesForWhatTheSceneDoesToIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> check;  // half a second later
+  };
+  const Case cases[] = {
+      {"a velocity given to a sleeping crate",
+       [this] {
+         at("/Crate").get_component<gw::Rigidbody>()->set_velocity({0, 5, 0});
+       },
+       [this] { EXPECT_GT(pos("/Crate").y, 1.0f); }},
+      {"a force on a sleeping crate",
+       [this] {
+         at("/Crate").get_component<gw::Rigidbody>()->add_force({0, 800, 0});
+       },
+       [this] { EXPECT_GT(pos("/Crate").y, 1.0f); }},
+      {"a wall moved into a sleeping crate",
+       [this] {
+         at("/Wall").get_component<PhysTouchLog>()->tween_local_position(at("/Wall"), {0, 1, 0}, 0.3f);
+       },
+       [this] { EXPECT_LT(pos("/Crate").x, -0.5f) << "pushed out of the way"; }},
+      {"a trigger moved over a sleeping crate",
+       [this] {
+         at("/Zone").get_component<PhysTouchLog>()->tween_local_position(at("/Zone"), {0, 1, 0}, 0.2f);
+       },
+       [this] { EXPECT_EQ(touches("Zone", "Crate"), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_touches.clear();
+    ASSERT_NO_FATAL_FAILURE(load(kGround + R"(,
+        {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
+        {"name": "Wall", "position": [3, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 4]}, {"type": "PhysTouchLog"}]},
+        {"name": "Zone", "position": [0, 1, 6], "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "PhysTouchLog"}]})"));
+    run(3.0);  // at rest, asleep
+    ASSERT_NEAR(pos("/Crate").y, 0.5f, 0.02f);
+    ASSERT_EQ(at("/Crate").get_component<gw::Rigidbody>()->velocity(), glm::vec3(0.0f)) << "asleep";
+    c.act();
+    run(0.5);
+    c.check();
+  }
+}
+
 TEST_F(Physics, AScriptMovingASimulatedBodyPutsItThere) {
   ASSERT_NO_FATAL_FAILURE(load(
       kGround +
@@ -370,6 +422,69 @@ TEST_F(Physics, AScriptMovingASimulatedBodyPutsItThere) {
   run(2.0);
   EXPECT_NEAR(pos("/Crate").y, 0.5f, 0.02f);
   EXPECT_NEAR(pos("/Crate").z, -3.0f, 1e-3f);
+}
+
+// A box trigger and a box touch exactly when the boxes overlap, turned any way, whatever their
+// bounding boxes do: checked against Bullet's own box-box test (the one solid boxes collide by)
+// on the same poses, for boxes placed at random around each other (the cases too close to call,
+// within a millimetre, left out).
+TEST_F(Physics, ABoxTriggerTouchesABoxExactlyWhenTheyOverlap) {
+  struct Deepest : btDiscreteCollisionDetectorInterface::Result {
+    btScalar distance = BT_LARGE_FLOAT;
+    void setShapeIdentifiersA(int, int) override {}
+    void setShapeIdentifiersB(int, int) override {}
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+      distance = std::min(distance, depth);
+    }
+  };
+  const auto pose_of = [](const gw::SceneObject& o) {
+    const glm::mat4 m = o.transform().world_matrix();
+    const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(m)));
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(m[3].x, m[3].y, m[3].z));
+  };
+  const auto vec = [](glm::vec3 v) {
+    return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+  };
+
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> size(0.3f, 2.0f), turn(-180.0f, 180.0f), offset(-1.6f, 1.6f);
+  int overlapping = 0, clear = 0, aabbs_only = 0;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    const glm::vec3 zone_size(size(random), size(random), size(random)),
+        box_size(size(random), size(random), size(random));
+    const glm::vec3 zone_turn(turn(random), turn(random), turn(random)),
+        box_turn(turn(random), turn(random), turn(random));
+    const glm::vec3 box_at = glm::vec3(0, 5, 0) + glm::vec3(offset(random), offset(random), offset(random));
+    g_touches.clear();
+    ASSERT_NO_FATAL_FAILURE(load(R"({"name": "Zone", "position": [0, 5, 0], "rotation": )" + vec(zone_turn) +
+                                 R"(, "components": [{"type": "BoxCollider", "is_trigger": true, "size": )" +
+                                 vec(zone_size) + R"(}, {"type": "PhysTouchLog"}]},
+        {"name": "Box", "position": )" +
+                                 vec(box_at) + R"(, "rotation": )" + vec(box_turn) +
+                                 R"(, "components": [{"type": "BoxCollider", "size": )" + vec(box_size) + "}]}"));
+    run(0.1);
+
+    const btBoxShape zone_shape(btVector3(zone_size.x, zone_size.y, zone_size.z) * 0.5f);
+    const btBoxShape box_shape(btVector3(box_size.x, box_size.y, box_size.z) * 0.5f);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput poses;
+    poses.m_transformA = pose_of(at("/Zone"));
+    poses.m_transformB = pose_of(at("/Box"));
+    Deepest deepest;
+    btBoxBoxDetector(&zone_shape, &box_shape).getClosestPoints(poses, deepest, nullptr);
+    if (std::abs(deepest.distance) < 1e-3f) continue;
+    const bool overlap = deepest.distance < 0;
+    btVector3 lo0, hi0, lo1, hi1;
+    zone_shape.getAabb(poses.m_transformA, lo0, hi0);
+    box_shape.getAabb(poses.m_transformB, lo1, hi1);
+    aabbs_only += !overlap && TestAabbAgainstAabb2(lo0, hi0, lo1, hi1);
+    (overlap ? overlapping : clear) += 1;
+    EXPECT_EQ(touches("Zone", "Box"), overlap ? 1 : 0)
+        << (overlap ? "Bullet finds them overlapping" : "Bullet finds them clear");
+  }
+  EXPECT_GT(overlapping, 50);
+  EXPECT_GT(aabbs_only, 30) << "clear of each other, with bounding boxes that overlap";
+  EXPECT_GT(clear, aabbs_only);
 }
 
 TEST_F(Physics, ATriggerTellsWhichColliderOfABodyTouchedIt) {

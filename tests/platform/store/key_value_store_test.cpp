@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -237,7 +239,13 @@ TEST_F(KeyValueStoreTest, UnreadableFilesAreSetAsideIntactAndWhatStillReadsIsKep
       s.set_int("level", 9);
       ASSERT_TRUE(s.flush());
     }
-    ASSERT_FALSE(fs::exists(p.string() + "-wal"));  // closed cleanly: everything is in the main file
+    // Closed cleanly: everything is in the main file (its -wal, kept for the next run to write
+    // over, holds nothing that is read), so the cases below damage the only copy.
+    const fs::path alone = p.parent_path() / "main-file-alone";
+    fs::create_directories(alone);
+    fs::copy_file(p, alone / "copy.sqlite3");
+    ASSERT_EQ(RawDb(alone / "copy.sqlite3").rows().size(), 401u);
+    fs::remove_all(alone);
   };
   const auto database = [](const fs::path& p, const std::string& sql) {
     RawDb db(p);
@@ -561,6 +569,77 @@ TEST_F(KeyValueStoreTest, FileDeletedWhileRunningIsWrittenAgainInFull) {
   remove_with_companions(p);
   EXPECT_EQ(s.save_before_exit(), "");
   EXPECT_EQ(RawDb(p).rows(), (std::map<std::string, long long>{{"level", 3}, {"score", 10}}));
+}
+
+// The -wal stays beside the store between runs; what it held is already in the main file and
+// must never be laid over a file that took the store's place while the game was closed.
+TEST_F(KeyValueStoreTest, TheWalKeptFromTheLastRunIsNeverReadIntoAFileThatReplacedTheStore) {
+  struct Case {
+    const char* name;
+    bool put_back_older_copy;  // else: the main file deleted, its -wal and -shm left behind
+    int level;                 // what the store holds afterwards
+  };
+  for (const Case& c : {Case{"the store deleted to start afresh", false, 1}, Case{"an older copy put back", true, 3}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir_ / c.name / "progress.sqlite3";
+    const fs::path older = dir_ / c.name / "older-copy";
+    {
+      gw::KeyValueStore s(p.string());
+      s.set_int("level", 3);
+      ASSERT_TRUE(s.flush());
+    }
+    fs::copy_file(p, older);
+    {
+      gw::KeyValueStore s(p.string());
+      s.set_int("level", 7);
+      s.set_int("score", 500);
+      ASSERT_TRUE(s.flush());
+    }
+    ASSERT_TRUE(fs::exists(p.string() + "-wal"));
+    fs::remove(p);
+    if (c.put_back_older_copy) fs::copy_file(older, p);
+
+    gw::log::Capture cap;
+    {
+      gw::KeyValueStore s(p.string());
+      EXPECT_TRUE(s.persistent());
+      EXPECT_EQ(s.get_int("level", 1), c.level);
+      EXPECT_FALSE(s.has_key("score"));
+      s.set_int("rateUs", 1);
+      EXPECT_TRUE(s.flush());
+    }
+    EXPECT_TRUE(store_lines(cap).empty()) << store_lines(cap).front();
+    EXPECT_TRUE(set_aside_files(p).empty());
+    std::map<std::string, long long> expected{{"rateUs", 1}};
+    if (c.put_back_older_copy) expected["level"] = 3;
+    EXPECT_EQ(RawDb(p).rows(), expected);
+  }
+}
+
+// A save writes over the -wal the last run left rather than growing a new one: a growing file
+// costs the filesystem a journal commit on every sync.
+TEST_F(KeyValueStoreTest, SavesWriteOverTheKeptWalRatherThanGrowingIt) {
+  const fs::path p = dir_ / "progress.sqlite3";
+  const auto wal_size = [&] { return fs::exists(p.string() + "-wal") ? fs::file_size(p.string() + "-wal") : 0u; };
+  constexpr int kSaves = 250;  // more than the -wal holds before it is copied into the main file
+  std::uintmax_t largest = 0;
+  {
+    gw::KeyValueStore s(p.string());
+    for (int i = 0; i < kSaves; ++i) {
+      s.set_int("level", i);
+      ASSERT_TRUE(s.flush());
+      largest = std::max(largest, wal_size());
+    }
+  }
+  EXPECT_EQ(wal_size(), largest) << "kept at its size when the store closed";
+  EXPECT_LT(largest, 1024u * 1024u) << "copied into the main file long before it grows large";
+  gw::KeyValueStore s(p.string());
+  EXPECT_EQ(s.get_int("level", -1), kSaves - 1);
+  for (int i = 0; i < kSaves; ++i) {
+    s.set_int("level", kSaves + i);
+    ASSERT_TRUE(s.flush());
+    ASSERT_EQ(wal_size(), largest) << "save " << i << " of the second run";
+  }
 }
 
 TEST_F(KeyValueStoreTest, OneBitFlippedCostsAtMostTheKeyItHit) {
