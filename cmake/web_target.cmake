@@ -20,6 +20,11 @@ target_link_options(groundworks PRIVATE
   --exclude-file=*.py)
 set_target_properties(groundworks PROPERTIES SUFFIX ".js")
 set_property(TARGET groundworks APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/library.js)
+# The assets are packed at link time: an edited scene or title file links the program again, so
+# the page never ships the assets of an older build.
+file(GLOB_RECURSE GW_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+list(FILTER GW_WEB_ASSETS EXCLUDE REGEX "\\.py$")
+set_property(TARGET groundworks APPEND PROPERTY LINK_DEPENDS ${GW_WEB_ASSETS})
 foreach(f index.html manifest.webmanifest service-worker.js icon.svg)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
 endforeach()

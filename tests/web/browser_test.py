@@ -9,7 +9,8 @@ between pages as it is for a player):
   2. the page reloaded on the level selection: level 2 is open (the progress survived the reload);
   3. pipeline level 1 with the autopilot: "Level Complete";
   4. the front end clicked through from the consent screen to the game scene, a screenshot of
-     each screen at 1280x720 and at 640x360 (into --screens);
+     each screen at 1280x720 and at 640x360 (into --screens), each size on a fresh profile of
+     its own, side by side with each other and with 5.;
   5. the level-1 tutorial played with touch events sent through the browser to its last hint;
   6. figures: download size, time to the first frame, frames a second of the heaviest level
      (with --desktop PROGRAM, the desktop build's beside it on the same machine).
@@ -17,6 +18,7 @@ Exits non-zero on the first check that fails, with what the console said.
 """
 import argparse
 import base64
+import concurrent.futures
 import functools
 import gzip
 import http.server
@@ -249,6 +251,19 @@ class DevTools:
             raise RuntimeError(f"{method}: {answer['error']}")
         return answer.get("result", {})
 
+    def wait_for_answers(self, ids, wait=True):
+        """Takes the answers to the commands `ids` that have come (with wait, until all have),
+        removing them from `ids`; a command the browser refused raises."""
+        while ids:
+            for i in [i for i in ids if i in self.answers]:
+                ids.discard(i)
+                answer = self.answers.pop(i)
+                if "error" in answer:
+                    raise RuntimeError(f"DevTools refused a command: {answer['error']}")
+            if not ids or not wait:
+                return
+            self._receive()
+
     def close(self):
         self.sock.close()
 
@@ -256,13 +271,13 @@ class DevTools:
 def play_touches_until(driver, done, seconds):
     """Plays the touches the page has queued (Module.gwTouchQueue) through the browser's touch
     input (DevTools' Input.dispatchTouchEvent, on a page with touch emulation) until the page's
-    JavaScript expression `done` is true. Returns the number of touch events sent (None when
-    `done` never came), the most fingers that were down at once, and the console's lines."""
+    JavaScript expression `done` is true. Returns the touch events sent, by kind (None when
+    `done` never came), and the console's lines."""
     tools = DevTools(driver)
     tools.call("Runtime.enable")
     active = {}  # the game's finger id -> (the finger's slot on the screen, x, y)
-    sent = 0
-    most = 0
+    sent = {"touchStart": 0, "touchMove": 0, "touchEnd": 0}
+    unanswered = set()  # the touch events sent whose answers have not come yet
     start = time.monotonic()
     pending = []  # touches taken from the page, not yet played
     played_at = None  # the page's frame when touches were last played
@@ -279,7 +294,10 @@ def play_touches_until(driver, done, seconds):
             if check:
                 checked = time.monotonic()
             if state.get("done"):
-                return sent, most, tools.console
+                # The touches still on their way are handed to the page before the connection
+                # closes: Chromium drops the input of a DevTools session that goes.
+                tools.wait_for_answers(unanswered)
+                return sent, tools.console
             pending.extend(state.get("queue") or [])
             # As many frames' touches as the page has drawn frames since the last ones, in order,
             # as a touch screen hands them in: a drag that reached the page as a whole in one
@@ -310,22 +328,24 @@ def play_touches_until(driver, done, seconds):
                     active[fid] = (active[fid][0], t["x"], t["y"])
                     kind = "touchMove"
                 else:
-                    if active.pop(fid, None) is None:
+                    if fid not in active:
                         continue
                     kind = "touchEnd"
-                points = [{"x": x, "y": y, "id": slot, "radiusX": 4, "radiusY": 4, "force": 1}
-                          for slot, x, y in active.values()]
+                # Each event names the one finger it presses, moves or lifts: Chromium applies the
+                # event to the points listed and leaves the others where they are. (A lift that
+                # listed the fingers staying down would lift those and leave the lifted one down:
+                # a tap made while another finger holds a pedal would never end.)
+                slot, x, y = active[fid]
+                if kind == "touchEnd":
+                    del active[fid]
                 # Without waiting for the answers: the browser queues them for the page in order.
-                tools.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-                sent += 1
-                most = max(most, len(points))
-            for answer in list(tools.answers.values()):
-                if "error" in answer:
-                    raise RuntimeError(f"a touch event was refused: {answer['error']}")
-            tools.answers.clear()
+                unanswered.add(tools.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+                    {"x": x, "y": y, "id": slot, "radiusX": 4, "radiusY": 4, "force": 1}]}))
+                sent[kind] += 1
+            tools.wait_for_answers(unanswered, wait=False)
             if not batch:
                 time.sleep(0.01)
-        return None, most, tools.console
+        return None, tools.console
     finally:
         tools.close()
 
@@ -524,11 +544,14 @@ def main():
                 fail("pipeline level 1: no \"Level Complete\" in the console", console)
             print(f"browser test: pipeline level 1 complete after {took:.1f} s")
         # 4. The front end clicked through at a desktop's and a phone's size; the portrait card.
+        #    Each in a browser of its own, side by side and beside the touch tutorial (5.): most of
+        #    their time is the game's own (the splash, the ads, the loading screen), not the
+        #    machine's. A check that fails ends the run when it is collected.
+        front = []
+        pool = concurrent.futures.ThreadPoolExecutor(max_workers=3)
         if "front" not in skip:
-            for width, height in [(1280, 720), (640, 360)]:
-                click_through_front_end(base, width, height, screens)
-            portrait_card(base, screens)
-            print(f"browser test: the front end clicked through at 1280x720 and 640x360, screenshots in {screens}")
+            front = [pool.submit(click_through_front_end, base, width, height, screens)
+                     for width, height in [(1280, 720), (640, 360)]] + [pool.submit(portrait_card, base, screens)]
 
         # 5. The level-1 tutorial by touch alone, the touches sent through the browser's own touch
         #    input (DevTools' touch emulation): the game's touch autopilot says where its fingers
@@ -537,23 +560,47 @@ def main():
             viewport(driver, 640, 360, phone=True)  # a phone in landscape
             console = open_page(driver, base, "title=career&level=1&autoplay=touch&touch-through-platform"
                                               "&trace=/tmp/touch-trace.jsonl")
+            # The page counts the touches the browser hands it, to hold them against those sent.
+            driver.execute_script("""window.gwTouchesSeen = {touchStart: 0, touchMove: 0, touchEnd: 0, touchCancel: 0, most: 0};
+              for (const kind of ['touchStart', 'touchMove', 'touchEnd', 'touchCancel'])
+                document.addEventListener(kind.toLowerCase(), function (e) {
+                  gwTouchesSeen[kind] += e.changedTouches.length;
+                  gwTouchesSeen.most = Math.max(gwTouchesSeen.most, e.touches.length);
+                }, true);""")
             last_hint = ("FS.readFile('/tmp/touch-trace.jsonl', {encoding: 'utf8'}).split('\\n').filter(Boolean)"
                          ".map(JSON.parse).some(e => e.event === 'hint' && e.step === 9)")
-            touches, fingers, lines = play_touches_until(driver, last_hint, 420)
+            sent, lines = play_touches_until(driver, last_hint, 420)
             console.lines.extend(lines)
-            if touches is None:
-                fail("the touch tutorial: its last hint was not closed", console)
             trace = driver.execute_script("return FS.readFile('/tmp/touch-trace.jsonl', {encoding: 'utf8'});")
             steps = [e.get("step") for e in map(json.loads, filter(None, trace.splitlines())) if e.get("event") == "hint"]
+            seen = driver.execute_script("return window.gwTouchesSeen")
+            if sent is None:
+                fail(f"the touch tutorial: its last hint was not closed (hints closed {steps}, touches the page had "
+                     f"{seen}; the trace ends with:\n" + "\n".join(trace.splitlines()[-8:]) + ")", console)
             if steps != list(range(1, 10)):
                 fail(f"the touch tutorial closed the hints {steps}, not 1 to 9 in order", console)
-            # Steering and the pedals are held together: the browser had several fingers down.
-            if fingers < 2:
-                fail(f"the touch tutorial never had more than {fingers} finger down at once", console)
+            # Every press and lift sent reached the page as one, none was cancelled; steering and
+            # the pedals are held together: the page had several fingers down at once.
+            arrived = " && ".join(f"gwTouchesSeen.{k} >= {sent[k]}" for k in ("touchStart", "touchEnd"))
+            wait_js(driver, f"return {arrived};", 30)  # the last ones may still be on their way
+            seen = driver.execute_script("return window.gwTouchesSeen")
+            for kind in ("touchStart", "touchEnd"):
+                if seen[kind] != sent[kind]:
+                    fail(f"the touch tutorial: {sent[kind]} {kind} sent, the page had {seen[kind]} ({seen})", console)
+            if seen["touchCancel"]:
+                fail(f"the touch tutorial: the browser cancelled {seen['touchCancel']} touches", console)
+            if seen["most"] < 2:
+                fail(f"the touch tutorial never had more than {seen['most']} finger down at once in the page", console)
+            touches = sum(sent.values())
             figures["touches_sent"] = touches
             print(f"browser test: the level-1 tutorial played by touch through the browser: hints {steps}, "
-                  f"{touches} touch events, up to {fingers} fingers at once")
+                  f"{touches} touch events, up to {seen['most']} fingers at once")
             viewport(driver, 1280, 720)
+        for f in front:
+            f.result()
+        pool.shutdown()
+        if front:
+            print(f"browser test: the front end clicked through at 1280x720 and 640x360, screenshots in {screens}")
 
         # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play.
         if "fps" not in skip:

@@ -164,11 +164,8 @@ void UiSystem::read_gestures() {
   std::vector<Pointer*> free;
   for (Pointer& p : pointers_)
     if (p.free) free.push_back(&p);
-  const float height = std::max(screen_.y, 1.0f);
   if (free.size() == 1) {
-    const glm::vec2 d = (free[0]->at - free[0]->seen) / height;
-    gesture_.x -= d.x;
-    gesture_.y += d.y;
+    drag_by(free[0]->at - free[0]->seen);
     spread_ = 0.0f;
   } else if (free.size() >= 2) {
     const float spread = glm::length(free[0]->at - free[1]->at);
@@ -178,6 +175,12 @@ void UiSystem::read_gestures() {
     spread_ = 0.0f;
   }
   for (Pointer* p : free) p->seen = p->at;
+}
+
+void UiSystem::drag_by(glm::vec2 travel) {
+  const glm::vec2 d = travel / std::max(screen_.y, 1.0f);
+  gesture_.x -= d.x;
+  gesture_.y += d.y;
 }
 
 void UiSystem::feed_gestures() {
@@ -263,6 +266,11 @@ void UiSystem::up(const Event& ev, const std::vector<UiLayout::Element>& ui) {
   if (!p) return;
   Pointer done = std::move(*p);
   std::erase_if(pointers_, [&](const Pointer& q) { return q.id == ev.id; });
+  // A drag's last stretch, or the whole of one that began in this frame, never reaches the
+  // frame's reading of the gestures: it counts here, when no other finger is on the free screen
+  // (with one, it was a pinch).
+  if (done.free && std::none_of(pointers_.begin(), pointers_.end(), [](const Pointer& q) { return q.free; }))
+    drag_by(ev.at - done.seen);
   Component* c = done.control.get();
   if (auto* b = dynamic_cast<Button*>(c)) {
     if (control_at(ev.at, ui).first == b) b->click();

@@ -21,7 +21,8 @@
 // The axes take each gesture as a rate, like a held key: a drag of one screen height is one
 // second at full deflection, a pinch that doubles the spread half a second, a wheel notch 0.15 s.
 // What a frame cannot deliver at full deflection waits for the frames after it, so the whole
-// gesture arrives and the camera's own speeds and limits stay the ones its keys have.
+// gesture arrives and the camera's own speeds and limits stay the ones its keys have. A drag
+// counts whole even when it goes down and up between two frames (a flick on a slow frame).
 //
 // As an EngineSystem it needs no window: a test sets the screen size and sends pointers at
 // screen positions. attach() takes a window's mouse, touch and key events and its size.
@@ -125,8 +126,9 @@ private:
                                                              const std::vector<UiLayout::Element>& ui) const;
   Pointer* find(std::int64_t id);
   void let_go(Pointer& p);
-  void read_gestures();  // the free pointers' motion since the last frame into gesture_
-  void feed_gestures();  // gesture_ into the named axes, at most full deflection a frame
+  void read_gestures();            // the free pointers' motion since the last frame into gesture_
+  void drag_by(glm::vec2 travel);  // one pointer's drag across the free screen into gesture_
+  void feed_gestures();            // gesture_ into the named axes, at most full deflection a frame
 
   Engine& engine_;
   Window* window_ = nullptr;

@@ -376,6 +376,37 @@ TEST_F(Gestures, ADragOnTheFreeScreenTurnsAndRaisesTheWholeWayAtMostAtFullDeflec
   EXPECT_EQ(got.z, 0.0f);
 }
 
+TEST_F(Gestures, ADragThatEndsBetweenTwoFramesStillGoesTheWholeWay) {
+  // On a slow frame a flick can go down, across and up before the next frame looks, and a drag's
+  // last stretch can come with its lift: a fifth of the screen's height to the right either way.
+  struct Case {
+    const char* what;
+    bool frame_after_down;
+  } cases[] = {{"down, move and up within one frame", false}, {"the last move and the up in one frame", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.pointer_down(7, {640, 200});
+    if (c.frame_after_down) {
+      step();
+      ui.pointer_move(7, {712, 200});
+      step();
+    }
+    ui.pointer_move(7, {784, 200});
+    ui.pointer_up(7, {784, 200});
+    const glm::vec3 got = delivered();
+    EXPECT_NEAR(got.x, -0.2f, 0.01f);
+    EXPECT_EQ(got.y, 0.0f);
+  }
+  // The lift of one of two fingers pinching is no drag.
+  ui.pointer_down(1, {500, 360});
+  ui.pointer_down(2, {780, 360});
+  step();
+  ui.pointer_move(1, {400, 360});
+  ui.pointer_up(1, {400, 360});
+  ui.pointer_up(2, {780, 360});
+  EXPECT_EQ(delivered().x, 0.0f);
+}
+
 TEST_F(Gestures, FingersOnControlsOrPanelsAreNoGestureAndADragWorksWhileAButtonIsHeld) {
   ui.pointer_down(1, {100, 100});   // holds the arm button
   ui.pointer_down(2, {1180, 100});  // on the panel's back
