@@ -68,6 +68,12 @@ TEST_F(LoaderLimits, DeepOrSelfMultiplyingFilesAreCutShortWithALogLine) {
   prefab("chain", nested_objects(100));
   prefab("four_of_itself", R"({"name": "X", "children": [{"prefab": "four_of_itself"}, {"prefab": "four_of_itself"},
                                                          {"prefab": "four_of_itself"}, {"prefab": "four_of_itself"}]})");
+  for (int i = 1; i <= 6; ++i) {
+    std::string children;
+    for (int k = 0; k < 10 && i < 6; ++k)
+      children += std::string(k ? ", " : "") + "{\"prefab\": \"ten" + std::to_string(i + 1) + "\"}";
+    prefab("ten" + std::to_string(i), "{\"name\": \"T\", \"children\": [" + children + "]}");
+  }
   prefab("deep", "{\"name\": \"d\", \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
   struct Case {
     const char* name;
@@ -81,7 +87,9 @@ TEST_F(LoaderLimits, DeepOrSelfMultiplyingFilesAreCutShortWithALogLine) {
       {"objects 5000 deep", R"({"objects": [)" + nested_objects(5000) + "]}", false, "nested deeper than 256 levels", 0,
        0},
       {"a prefab that places itself four times", R"({"objects": [{"prefab": "four_of_itself"}]})", true,
-       "more than 100000 objects", 100000, 17},
+       "prefab \"four_of_itself\" places itself", 1, 1},
+      {"prefabs that place the next ten times, six deep", R"({"objects": [{"prefab": "ten1"}]})", true,
+       "more than 100000 objects", 100000, 7},
       {"a 100-deep prefab placed 100 deep",
        R"({"objects": [)" + nested_objects(99).insert(nested_objects(99).find(']'), R"({"prefab": "chain"})") + "]}",
        true, "objects nested deeper than 128 levels", 200, 128},

@@ -1,10 +1,12 @@
 #include "platform/core/scene_file.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -18,10 +20,10 @@ namespace gw {
 namespace {
 
 using nlohmann::json;
-constexpr int kMaxPrefabDepth = 16;  // deeper nesting is taken for a prefab that places itself
+constexpr int kMaxPrefabDepth = 16;  // prefabs inside prefabs; real ones nest two or three deep
 // Bounds on what one load may build, so that a hostile or broken file is refused instead of
 // overflowing the stack (the loader and the JSON copies recurse) or growing without end (a
-// prefab placing itself several times multiplies at every level). Real scenes are a few
+// prefab placing another several times multiplies at every level). Real scenes are a few
 // levels deep and place at most hundreds of prefabs.
 constexpr int kMaxJsonDepth = 256;                  // arrays and objects inside each other in a file
 constexpr int kMaxObjectDepth = 128;                // objects inside each other, prefabs' included
@@ -222,14 +224,24 @@ public:
         fail("a prefab name is not a string");
         return false;
       }
-      auto base = load_prefab(obj["prefab"].get<std::string>());
+      const std::string name = obj["prefab"].get<std::string>();
+      // A prefab inside itself, directly or through others, could never end: it is refused at
+      // once, rather than expanded until a bound stops it.
+      if (std::find(placing_.begin(), placing_.end(), name) != placing_.end()) {
+        if (self_placing_.insert(name).second) fail("prefab \"" + name + "\" places itself");
+        return false;
+      }
+      auto base = load_prefab(name);
       if (!base) return false;
       placed_bytes_ += cache_[obj["prefab"].get<std::string>()].second;
       if (placed_bytes_ > kMaxPlacedBytes)
         return over_budget("more than " + std::to_string(kMaxPlacedBytes >> 20) + " MiB of prefabs placed");
       json placed = *base;  // the shared document stays as it was read
       --objects_;           // the placement and the prefab's root are one object
-      if (!expand(placed, depth + 1, level)) return false;
+      placing_.push_back(name);
+      const bool kept = expand(placed, depth + 1, level);
+      placing_.pop_back();
+      if (!kept) return false;
       apply_object_keys(placed, obj);
       if (obj.contains("overrides") && obj["overrides"].is_object()) {
         for (auto& [path, over] : obj["overrides"].items()) {
@@ -388,7 +400,9 @@ private:
   std::map<std::string, std::pair<std::shared_ptr<const json>, std::size_t>> cache_;  // a prefab, its file's size
   std::size_t objects_ = 0;
   std::size_t placed_bytes_ = 0;
-  bool over_budget_ = false;  // said once per load
+  bool over_budget_ = false;                         // said once per load
+  std::vector<std::string> placing_;                 // the prefabs being expanded, outermost first
+  std::set<std::string, std::less<>> self_placing_;  // prefabs found inside themselves, said once each
   std::vector<PendingRef> pending_;
 };
 

@@ -179,7 +179,7 @@ TEST_F(SceneFiles, BadInputIsLoggedAndTheRestLoads) {
                                                    "runtime_count is set by the game",
                                                    "expected a list of paths",
                                                    "prefab \"missing_prefab\" not found",
-                                                   "prefabs nested too deep",
+                                                   "prefab \"loop\" places itself",
                                                    "an object entry is not a JSON object",
                                                    "/C: \"components\" is not a list",
                                                    "/C: \"children\" is not a list",
