@@ -25,6 +25,19 @@ unsigned compile(GLenum type, const char* source_330, const char* who) {
 
 }  // namespace
 
+unsigned picture_texture(int width, int height) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, kPixelOrder, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
 unsigned link_program(const char* vertex_330, const char* fragment_330, const char* who) {
   const GLuint vs = compile(GL_VERTEX_SHADER, vertex_330, who);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_330, who);

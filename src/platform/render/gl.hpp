@@ -47,6 +47,11 @@ inline std::string shader_source(const char* source_330) {
   return s;
 }
 
+// A new colour picture of our own, `width` x `height`, its texels undefined: in kPixelOrder, read
+// texel for texel (nearest) and clamped at its edges, as offscreen targets are laid on the window.
+// Left unbound.
+unsigned picture_texture(int width, int height);
+
 // Compiles and links a program from two sources written as shader_source() takes them; 0 when
 // the driver refuses one (the log says why, after `who`: "renderer", "ui").
 unsigned link_program(const char* vertex_330, const char* fragment_330, const char* who);

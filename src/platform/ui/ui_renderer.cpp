@@ -180,14 +180,7 @@ void UiRenderer::present() {
     // The UI's own picture, as large as the window's.
     if (layer_framebuffer_) glDeleteFramebuffers(1, &layer_framebuffer_);
     if (layer_texture_) glDeleteTextures(1, &layer_texture_);
-    glGenTextures(1, &layer_texture_);
-    glBindTexture(GL_TEXTURE_2D, layer_texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, gl::kPixelOrder, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    layer_texture_ = gl::picture_texture(size.x, size.y);
     glGenFramebuffers(1, &layer_framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, layer_framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_texture_, 0);
