@@ -152,44 +152,52 @@ out vec4 o_color;
 void main() { o_color = vec4(1.0); }
 )";
 
-// One triangle over the whole screen at the far plane: drawn after the scene, it fills only the
-// pixels nothing else covered.
-// The way to the sky from the eye comes from the far plane's point under each corner, before
-// the divide (a linear function of the screen position, so it interpolates exactly); the clouds
-// are a tile of noise made once at start-up: a pixel of sky reads it once.
-constexpr const char* kSkyVertex = R"(uniform mat4 u_inverse_view_projection;
-out vec4 v_far;
-void main() {
-  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vec2 ndc = corner * 2.0 - 1.0;
-  v_far = u_inverse_view_projection * vec4(ndc, 1.0, 1.0);
-  gl_Position = vec4(ndc, 1.0, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragment = R"(precision highp float;
-in vec4 v_far;
-uniform vec3 u_eye;
+// A dome of directions round the eye, at the far plane: drawn after the scene, it fills only the
+// pixels nothing else covered. Its colour (the run from the horizon up, the sun's glow and the
+// clouds' noise, read from a tile made once at start-up) is worked out at its vertices, which lie
+// close enough on the clouds' layer to follow them; a pixel of sky only adds the sun's disc and
+// sharpens the clouds' edges.
+// The dome's vertices are directions (w = 0): the view turns them but never moves them.
+constexpr const char* kSkyVertex = R"(layout(location = 0) in vec3 a_direction;
+uniform mat4 u_view_projection;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform sampler2D u_clouds;
 uniform float u_cloud_tile;  // noise cells across the tile
-out vec4 o_color;
+out vec3 v_direction;
+out vec3 v_sky;
+out float v_cloud;  // the noise
+out float v_thin;   // how much of a cloud shows this low
 void main() {
-  vec3 dir = normalize(v_far.xyz / v_far.w - u_eye);
+  vec3 dir = a_direction;
   float up = clamp(dir.y, 0.0, 1.0);
   float k = 1.0 - (1.0 - up) * (1.0 - up) * (1.0 - up);
   vec3 sky = mix(u_horizon, u_zenith, k);
   float s = max(dot(dir, u_to_sun), 0.0);
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-  sky += u_sun_color * 0.45 * (s8 * s8) + vec3(1.0, 0.96, 0.85) * smoothstep(0.9990, 0.9995, s);
+  v_sky = sky + u_sun_color * 0.45 * (s8 * s8);
   // A layer of clouds high above, thinning out towards the horizon.
   vec2 p = dir.xz / max(dir.y, 0.05) * 0.9 + vec2(3.7, 1.3);
-  float c = texture(u_clouds, p / u_cloud_tile).r;
-  float cover = smoothstep(0.56, 0.76, c) * smoothstep(0.15, 0.45, dir.y);
-  o_color = vec4(mix(sky, vec3(0.97, 0.97, 0.98), cover * 0.85), 1.0);
+  v_cloud = textureLod(u_clouds, p / u_cloud_tile, 0.0).r;
+  v_thin = smoothstep(0.15, 0.45, dir.y) * 0.85;
+  v_direction = dir;
+  gl_Position = (u_view_projection * vec4(dir, 0.0)).xyww;
+}
+)";
+
+constexpr const char* kSkyFragment = R"(precision highp float;
+in vec3 v_direction;
+in vec3 v_sky;
+in float v_cloud;
+in float v_thin;
+uniform vec3 u_to_sun;
+out vec4 o_color;
+void main() {
+  float s = dot(normalize(v_direction), u_to_sun);
+  vec3 sky = v_sky + vec3(1.0, 0.96, 0.85) * smoothstep(0.9990, 0.9995, s);
+  o_color = vec4(mix(sky, vec3(0.97, 0.97, 0.98), smoothstep(0.56, 0.76, v_cloud) * v_thin), 1.0);
 }
 )";
 
@@ -249,6 +257,44 @@ std::vector<std::uint8_t> cloud_tile() {
           static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
     }
   return out;
+}
+
+// The sky's dome: unit directions in rings round the vertical, and the triangles between them.
+// Above the clouds' lowest reach the rings lie evenly on the clouds' layer (a fifth of a noise
+// cell apart there, so the clouds keep their shape); below, a few rings carry the run of colour
+// down to the horizon, and one more closes the dome underneath.
+struct Dome {
+  std::vector<glm::vec3> directions;
+  std::vector<std::uint16_t> triangles;
+};
+Dome sky_dome() {
+  constexpr int segments = 112;
+  // Distances from the zenith on the clouds' layer (its height 1), and heights of the lower rings.
+  std::vector<float> heights;
+  for (float r = 0.2f; r < 6.6f; r += 0.2f) heights.push_back(1.0f / std::sqrt(1.0f + r * r));
+  for (float h : {0.15f, 0.1f, 0.06f, 0.03f, 0.0f, -0.1f, -0.4f}) heights.push_back(h);
+  Dome d;
+  d.directions.push_back({0.0f, 1.0f, 0.0f});
+  for (float h : heights) {
+    const float across = std::sqrt(std::max(0.0f, 1.0f - h * h));
+    for (int i = 0; i < segments; ++i) {
+      const float a = 2.0f * glm::pi<float>() * static_cast<float>(i) / segments;
+      d.directions.push_back({across * std::cos(a), h, across * std::sin(a)});
+    }
+  }
+  d.directions.push_back({0.0f, -1.0f, 0.0f});
+  auto at = [](std::size_t ring, int i) {  // ring 0 is the first below the zenith
+    return static_cast<std::uint16_t>(1 + ring * segments + static_cast<std::size_t>(i % segments));
+  };
+  const auto bottom = static_cast<std::uint16_t>(d.directions.size() - 1);
+  for (int i = 0; i < segments; ++i) {
+    d.triangles.insert(d.triangles.end(), {0, at(0, i), at(0, i + 1)});
+    for (std::size_t r = 0; r + 1 < heights.size(); ++r)
+      d.triangles.insert(d.triangles.end(),
+                         {at(r, i), at(r + 1, i), at(r + 1, i + 1), at(r, i), at(r + 1, i + 1), at(r, i + 1)});
+    d.triangles.insert(d.triangles.end(), {at(heights.size() - 1, i), bottom, at(heights.size() - 1, i + 1)});
+  }
+  return d;
 }
 
 // The minimap looks straight down from this high above its target (metres), and sees this deep.
@@ -372,6 +418,23 @@ Renderer::Renderer(Window& window) : window_(window) {
   }
   glGenVertexArrays(1, &sky_vao_);
   {
+    const Dome dome = sky_dome();
+    sky_index_count_ = static_cast<int>(dome.triangles.size());
+    glGenVertexArrays(1, &dome_vao_);
+    glGenBuffers(2, dome_buffers_.data());
+    glBindVertexArray(dome_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dome_buffers_[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.directions.size() * sizeof(glm::vec3)),
+                 dome.directions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dome_buffers_[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.triangles.size() * sizeof(std::uint16_t)),
+                 dome.triangles.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+  {
     constexpr int side = kCloudCells * kCloudTexelsPerCell;
     const auto tile = cloud_tile();
     glGenTextures(1, &clouds_);
@@ -418,6 +481,8 @@ Renderer::~Renderer() {
   glDeleteBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glDeleteVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
   glDeleteVertexArrays(1, &sky_vao_);
+  glDeleteVertexArrays(1, &dome_vao_);
+  glDeleteBuffers(2, dome_buffers_.data());
   glDeleteTextures(1, &clouds_);
   for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_}) glDeleteProgram(p);
   for (unsigned p : lit_programs_) glDeleteProgram(p);
@@ -778,10 +843,9 @@ void Renderer::lay_picture(unsigned texture, const glm::vec4& rect) {
   glEnable(GL_CULL_FACE);
 }
 
-void Renderer::draw_sky(const View& v, const glm::mat4& view_projection) {
+void Renderer::draw_sky(const glm::mat4& view_projection) {
   glUseProgram(sky_program_);
-  set(sky_program_, "u_inverse_view_projection", glm::inverse(view_projection));
-  set(sky_program_, "u_eye", v.eye);
+  set(sky_program_, "u_view_projection", view_projection);
   set(sky_program_, "u_to_sun", -glm::normalize(settings_.sun_direction));
   set(sky_program_, "u_sun_color", settings_.sun_color);
   set(sky_program_, "u_horizon", settings_.sky_color);
@@ -793,8 +857,8 @@ void Renderer::draw_sky(const View& v, const glm::mat4& view_projection) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glBindVertexArray(sky_vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(dome_vao_);
+  glDrawElements(GL_TRIANGLES, sky_index_count_, GL_UNSIGNED_SHORT, nullptr);
   glBindVertexArray(0);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
@@ -940,7 +1004,7 @@ void Renderer::draw_scene() {
     }
     upload_instances();
     draw_batches(main, use_lit_program(shadow_matrix, prof.shadow_map > 0));
-    draw_sky(main, main.view_projection);
+    draw_sky(main.view_projection);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -191,7 +191,7 @@ private:
   void upload_instances();
   void draw_batches(const View& v, unsigned program);
   void draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix);
-  void draw_sky(const View& v, const glm::mat4& view_projection);
+  void draw_sky(const glm::mat4& view_projection);
   // Lays `texture` over the viewport; `rect` is the part of it shown (offset and size, 0..1).
   void lay_picture(unsigned texture, const glm::vec4& rect);
   void draw_minimap(const Engine& engine, Minimap& map, const glm::vec3& centre, glm::ivec2 size);
@@ -212,8 +212,11 @@ private:
   unsigned legacy_program_ = 0, depth_program_ = 0, sky_program_ = 0, copy_program_ = 0;
   // By shadow lookups: none, one, a filtered pair.
   std::array<unsigned, 3> lit_programs_{};
-  unsigned sky_vao_ = 0;  // no attributes: the sky's and the pictures' triangles come from the vertex id
-  unsigned clouds_ = 0;   // the clouds' noise, a tile the sky repeats
+  unsigned sky_vao_ = 0;   // no attributes: the pictures' triangles come from the vertex id
+  unsigned dome_vao_ = 0;  // the sky's dome: its directions and triangles
+  std::array<unsigned, 2> dome_buffers_{};
+  int sky_index_count_ = 0;
+  unsigned clouds_ = 0;  // the clouds' noise, a tile the sky repeats
   std::array<unsigned, kKinds> vao_{};
   std::array<unsigned, kKinds> vbo_{};
   std::array<int, kKinds> vertex_count_{};

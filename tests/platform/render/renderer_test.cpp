@@ -4,6 +4,7 @@
 // fog, the horizon, culling and the qualities behave.
 #include "platform/render/renderer.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -363,6 +364,59 @@ TEST_F(RendererTest, FarThingsFadeIntoTheSky) {
     const auto px = draw();
     EXPECT_EQ(gw::test::near_colour(px.at(640, 360), gw::test::to_bytes(kSky)), c.sky)
         << gw::test::describe(px.at(640, 360));
+  }
+}
+
+// Nothing but sky in an empty scene, seen four ways: the sun's disc where the sun is, clouds in
+// part of the sky overhead, a deeper blue above than at the horizon, and the horizon's colour all
+// the way down below it.
+TEST_F(RendererTest, TheSkyHasItsSunCloudsAndADeeperBlueOverhead) {
+  // How much bluer than red a pixel is (0..255): the horizon is pale, the sky overhead deep.
+  auto blueness = [](glm::u8vec3 c) { return static_cast<int>(c.b) - static_cast<int>(c.r); };
+  const int horizon_blueness = static_cast<int>(std::lround((kSky.b - kSky.r) * 255.0f));
+  struct Case {
+    const char* name;
+    float pitch;  // degrees, up is negative
+    std::function<void(const gw::PixelBuffer&)> check;
+  };
+  const Case cases[] = {
+      {"the sun straight ahead, 30 degrees up", -30.0f,
+       [](const gw::PixelBuffer& px) {
+         const glm::u8vec3 c = px.at(640, 360);
+         EXPECT_TRUE(c.r > 235 && c.g > 230 && c.b > 210) << "the sun's disc: " << gw::test::describe(c);
+       }},
+      {"looking 50 degrees up, away from the sun", -50.0f,
+       [&](const gw::PixelBuffer& px) {
+         int cloud = 0, clear = 0, n = 0;
+         for (int y = 0; y < 720; y += 8)
+           for (int x = 0; x < 1280; x += 8, ++n) {
+             const glm::u8vec3 c = px.at(x, y);
+             if (c.r > 200 && c.g > 200 && c.b > 200 && blueness(c) < 40) ++cloud;
+             if (blueness(c) > horizon_blueness + 30) ++clear;
+           }
+         EXPECT_GT(cloud, n / 20) << "clouds in part of the sky";
+         EXPECT_GT(clear, n / 5) << "and deep blue sky between them";
+       }},
+      {"level", 0.0f,
+       [&](const gw::PixelBuffer& px) {
+         EXPECT_GT(blueness(px.at(640, 20)), blueness(px.at(640, 355)) + 10) << "bluer above the horizon";
+         EXPECT_TRUE(gw::test::near_colour(px.at(640, 700), gw::test::to_bytes(kSky)))
+             << "below the horizon: " << gw::test::describe(px.at(640, 700));
+       }},
+      {"looking straight down", 90.0f,
+       [&](const gw::PixelBuffer& px) {
+         for (glm::ivec2 p : {glm::ivec2(640, 360), glm::ivec2(5, 5), glm::ivec2(1275, 715)})
+           EXPECT_TRUE(gw::test::near_colour(px.at(p.x, p.y), gw::test::to_bytes(kSky)))
+               << p.x << "," << p.y << ": " << gw::test::describe(px.at(p.x, p.y));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The sun 30 degrees up, straight ahead of the camera (which looks along +Z) or behind it.
+    const bool ahead = c.pitch == -30.0f;
+    renderer_->settings().sun_direction = -glm::vec3(0.0f, 0.5f, ahead ? 0.866f : -0.866f);
+    ASSERT_NO_FATAL_FAILURE(load({camera("Camera", {0, 2, 0}, {c.pitch, 0, 0})}));
+    c.check(draw());
   }
 }
 
