@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -153,53 +154,62 @@ void main() { o_color = vec4(1.0); }
 )";
 
 // A dome of directions round the eye, at the far plane: drawn after the scene, it fills only the
-// pixels nothing else covered. Its colour (the run from the horizon up, the sun's glow and the
-// clouds' noise, read from a tile made once at start-up) is worked out at its vertices, which lie
-// close enough on the clouds' layer to follow them; a pixel of sky only adds the sun's disc and
-// sharpens the clouds' edges.
+// pixels nothing else covered. Below the clouds' lowest reach the sky's colour (the run from the
+// horizon up and the sun's glow) is worked out at the dome's vertices, and a pixel only adds the
+// sun's disc; the cap above, where the clouds are, is shaded at every pixel, its clouds read from
+// a tile of noise made once at start-up. Most of the sky the game shows lies low, under the cap.
 // The dome's vertices are directions (w = 0): the view turns them but never moves them.
-constexpr const char* kSkyVertex = R"(layout(location = 0) in vec3 a_direction;
+// The sky's colour the way `dir` looks (unit length): the run from the horizon up and the sun's
+// glow; and the sun's disc.
+#define GW_SKY_COLOUR                                                                  \
+  "uniform vec3 u_to_sun;\n"                                                           \
+  "uniform vec3 u_sun_color;\n"                                                        \
+  "uniform vec3 u_horizon;\n"                                                          \
+  "uniform vec3 u_zenith;\n"                                                           \
+  "vec3 sky(vec3 dir) {\n"                                                             \
+  "  float up = clamp(dir.y, 0.0, 1.0);\n"                                             \
+  "  float k = 1.0 - (1.0 - up) * (1.0 - up) * (1.0 - up);\n"                          \
+  "  float s = max(dot(dir, u_to_sun), 0.0);\n"                                        \
+  "  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;\n"                                  \
+  "  return mix(u_horizon, u_zenith, k) + u_sun_color * 0.45 * (s8 * s8);\n"           \
+  "}\n"                                                                                \
+  "vec3 sun_disc(vec3 dir) {\n"                                                        \
+  "  return vec3(1.0, 0.96, 0.85) * smoothstep(0.9990, 0.9995, dot(dir, u_to_sun));\n" \
+  "}\n"
+
+constexpr const char* kSkyVertex = "layout(location = 0) in vec3 a_direction;\n" GW_SKY_COLOUR R"(
 uniform mat4 u_view_projection;
-uniform vec3 u_to_sun;
-uniform vec3 u_sun_color;
-uniform vec3 u_horizon;
-uniform vec3 u_zenith;
-uniform sampler2D u_clouds;
-uniform float u_cloud_tile;  // noise cells across the tile
 out vec3 v_direction;
 out vec3 v_sky;
-out float v_cloud;  // the noise
-out float v_thin;   // how much of a cloud shows this low
 void main() {
-  vec3 dir = a_direction;
-  float up = clamp(dir.y, 0.0, 1.0);
-  float k = 1.0 - (1.0 - up) * (1.0 - up) * (1.0 - up);
-  vec3 sky = mix(u_horizon, u_zenith, k);
-  float s = max(dot(dir, u_to_sun), 0.0);
-  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-  v_sky = sky + u_sun_color * 0.45 * (s8 * s8);
-  // A layer of clouds high above, thinning out towards the horizon.
-  vec2 p = dir.xz / max(dir.y, 0.05) * 0.9 + vec2(3.7, 1.3);
-  v_cloud = textureLod(u_clouds, p / u_cloud_tile, 0.0).r;
-  v_thin = smoothstep(0.15, 0.45, dir.y) * 0.85;
-  v_direction = dir;
-  gl_Position = (u_view_projection * vec4(dir, 0.0)).xyww;
+  v_direction = a_direction;
+  v_sky = sky(a_direction);
+  gl_Position = (u_view_projection * vec4(a_direction, 0.0)).xyww;
 }
 )";
 
-constexpr const char* kSkyFragment = R"(precision highp float;
-in vec3 v_direction;
+constexpr const char* kSkyFragment = "precision highp float;\n" GW_SKY_COLOUR R"(in vec3 v_direction;
 in vec3 v_sky;
-in float v_cloud;
-in float v_thin;
-uniform vec3 u_to_sun;
+out vec4 o_color;
+void main() { o_color = vec4(v_sky + sun_disc(normalize(v_direction)), 1.0); }
+)";
+
+constexpr const char* kCloudsFragment = "precision highp float;\n" GW_SKY_COLOUR R"(in vec3 v_direction;
+uniform sampler2D u_clouds;
+uniform float u_cloud_tile;  // noise cells across the tile
 out vec4 o_color;
 void main() {
-  float s = dot(normalize(v_direction), u_to_sun);
-  vec3 sky = v_sky + vec3(1.0, 0.96, 0.85) * smoothstep(0.9990, 0.9995, s);
-  o_color = vec4(mix(sky, vec3(0.97, 0.97, 0.98), smoothstep(0.56, 0.76, v_cloud) * v_thin), 1.0);
+  vec3 dir = normalize(v_direction);
+  // A layer of clouds high above, thinning out towards the horizon.
+  vec2 p = dir.xz / max(dir.y, 0.05) * 0.9 + vec2(3.7, 1.3);
+  float c = texture(u_clouds, p / u_cloud_tile).r;
+  float cover = smoothstep(0.56, 0.76, c) * smoothstep(0.15, 0.45, dir.y);
+  o_color = vec4(mix(sky(dir) + sun_disc(dir), vec3(0.97, 0.97, 0.98), cover * 0.85), 1.0);
 }
 )";
+
+// How high up (the height of a unit direction) the clouds begin: below, the sky has none.
+constexpr float kCloudsLowest = 0.15f;
 
 // A picture drawn earlier, laid over the viewport: u_rect picks the part of it shown (offset
 // and size, in its texture coordinates).
@@ -259,40 +269,39 @@ std::vector<std::uint8_t> cloud_tile() {
   return out;
 }
 
-// The sky's dome: unit directions in rings round the vertical, and the triangles between them.
-// Above the clouds' lowest reach the rings lie evenly on the clouds' layer (a fifth of a noise
-// cell apart there, so the clouds keep their shape); below, a few rings carry the run of colour
-// down to the horizon, and one more closes the dome underneath.
+// The sky's dome: unit directions in rings round the vertical, and the triangles between them:
+// first the cap above the clouds' lowest reach (a fan from the zenith), then the rings that carry
+// the run of colour down to the horizon, and one more point that closes the dome underneath.
 struct Dome {
   std::vector<glm::vec3> directions;
   std::vector<std::uint16_t> triangles;
+  int cap = 0;  // the first this many indices are the cap's
 };
 Dome sky_dome() {
-  constexpr int segments = 112;
-  // Distances from the zenith on the clouds' layer (its height 1), and heights of the lower rings.
-  std::vector<float> heights;
-  for (float r = 0.2f; r < 6.6f; r += 0.2f) heights.push_back(1.0f / std::sqrt(1.0f + r * r));
-  for (float h : {0.15f, 0.1f, 0.06f, 0.03f, 0.0f, -0.1f, -0.4f}) heights.push_back(h);
+  constexpr int segments = 64;
+  const float heights[] = {kCloudsLowest, 0.1f, 0.06f, 0.03f, 0.0f, -0.1f, -0.4f};
+  constexpr std::size_t rings = std::size(heights);
   Dome d;
   d.directions.push_back({0.0f, 1.0f, 0.0f});
   for (float h : heights) {
-    const float across = std::sqrt(std::max(0.0f, 1.0f - h * h));
+    const float across = std::sqrt(1.0f - h * h);
     for (int i = 0; i < segments; ++i) {
       const float a = 2.0f * glm::pi<float>() * static_cast<float>(i) / segments;
       d.directions.push_back({across * std::cos(a), h, across * std::sin(a)});
     }
   }
   d.directions.push_back({0.0f, -1.0f, 0.0f});
-  auto at = [](std::size_t ring, int i) {  // ring 0 is the first below the zenith
+  auto at = [](std::size_t ring, int i) {  // ring 0 is the cap's edge
     return static_cast<std::uint16_t>(1 + ring * segments + static_cast<std::size_t>(i % segments));
   };
+  for (int i = 0; i < segments; ++i) d.triangles.insert(d.triangles.end(), {0, at(0, i), at(0, i + 1)});
+  d.cap = static_cast<int>(d.triangles.size());
   const auto bottom = static_cast<std::uint16_t>(d.directions.size() - 1);
   for (int i = 0; i < segments; ++i) {
-    d.triangles.insert(d.triangles.end(), {0, at(0, i), at(0, i + 1)});
-    for (std::size_t r = 0; r + 1 < heights.size(); ++r)
+    for (std::size_t r = 0; r + 1 < rings; ++r)
       d.triangles.insert(d.triangles.end(),
                          {at(r, i), at(r + 1, i), at(r + 1, i + 1), at(r, i), at(r + 1, i + 1), at(r, i + 1)});
-    d.triangles.insert(d.triangles.end(), {at(heights.size() - 1, i), bottom, at(heights.size() - 1, i + 1)});
+    d.triangles.insert(d.triangles.end(), {at(rings - 1, i), bottom, at(rings - 1, i + 1)});
   }
   return d;
 }
@@ -399,10 +408,11 @@ Renderer::Renderer(Window& window) : window_(window) {
   }
   depth_program_ = link_program(kDepthVertex, kDepthFragment);
   sky_program_ = link_program(kSkyVertex, kSkyFragment);
+  clouds_program_ = link_program(kSkyVertex, kCloudsFragment);
   copy_program_ = link_program(kCopyVertex, kCopyFragment);
-  if (!legacy_program_ || !depth_program_ || !sky_program_ || !copy_program_ ||
+  if (!legacy_program_ || !depth_program_ || !sky_program_ || !clouds_program_ || !copy_program_ ||
       std::find(lit_programs_.begin(), lit_programs_.end(), 0u) != lit_programs_.end()) {
-    for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_})
+    for (unsigned p : {legacy_program_, depth_program_, sky_program_, clouds_program_, copy_program_})
       if (p) glDeleteProgram(p);
     for (unsigned p : lit_programs_)
       if (p) glDeleteProgram(p);
@@ -420,6 +430,7 @@ Renderer::Renderer(Window& window) : window_(window) {
   {
     const Dome dome = sky_dome();
     sky_index_count_ = static_cast<int>(dome.triangles.size());
+    sky_cap_count_ = dome.cap;
     glGenVertexArrays(1, &dome_vao_);
     glGenBuffers(2, dome_buffers_.data());
     glBindVertexArray(dome_vao_);
@@ -484,7 +495,7 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(1, &dome_vao_);
   glDeleteBuffers(2, dome_buffers_.data());
   glDeleteTextures(1, &clouds_);
-  for (unsigned p : {legacy_program_, depth_program_, sky_program_, copy_program_}) glDeleteProgram(p);
+  for (unsigned p : {legacy_program_, depth_program_, sky_program_, clouds_program_, copy_program_}) glDeleteProgram(p);
   for (unsigned p : lit_programs_) glDeleteProgram(p);
 }
 
@@ -844,21 +855,28 @@ void Renderer::lay_picture(unsigned texture, const glm::vec4& rect) {
 }
 
 void Renderer::draw_sky(const glm::mat4& view_projection) {
-  glUseProgram(sky_program_);
-  set(sky_program_, "u_view_projection", view_projection);
-  set(sky_program_, "u_to_sun", -glm::normalize(settings_.sun_direction));
-  set(sky_program_, "u_sun_color", settings_.sun_color);
-  set(sky_program_, "u_horizon", settings_.sky_color);
-  set(sky_program_, "u_zenith", settings_.sky_zenith);
-  set(sky_program_, "u_clouds", 0);
-  set(sky_program_, "u_cloud_tile", static_cast<float>(kCloudCells));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, clouds_);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(dome_vao_);
-  glDrawElements(GL_TRIANGLES, sky_index_count_, GL_UNSIGNED_SHORT, nullptr);
+  for (unsigned program : {clouds_program_, sky_program_}) {
+    glUseProgram(program);
+    set(program, "u_view_projection", view_projection);
+    set(program, "u_to_sun", -glm::normalize(settings_.sun_direction));
+    set(program, "u_sun_color", settings_.sun_color);
+    set(program, "u_horizon", settings_.sky_color);
+    set(program, "u_zenith", settings_.sky_zenith);
+    if (program == clouds_program_) {
+      set(program, "u_clouds", 0);
+      set(program, "u_cloud_tile", static_cast<float>(kCloudCells));
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, clouds_);
+      glDrawElements(GL_TRIANGLES, sky_cap_count_, GL_UNSIGNED_SHORT, nullptr);
+    } else {
+      glDrawElements(GL_TRIANGLES, sky_index_count_ - sky_cap_count_, GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>(static_cast<std::size_t>(sky_cap_count_) * sizeof(std::uint16_t)));
+    }
+  }
   glBindVertexArray(0);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
