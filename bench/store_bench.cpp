@@ -45,6 +45,11 @@ const fs::path& scratch() {
   return dir.path();
 }
 
+// A sync's cost on a shared disk swings with what else is writing: the three benchmarks run
+// in many short rounds (in random order when the runner is told to interleave), so that each
+// meets the same spells of a busy disk and their medians compare like with like.
+void interleaved(benchmark::internal::Benchmark* b) { b->MinTime(0.05)->Repetitions(15); }
+
 constexpr std::array<const char*, 8> kKeys = {"level",   "levelUnlock",   "score",        "rateUs",
                                               "control", "swordSelected", "sword1Unlock", "sword2Unlock"};
 
@@ -61,7 +66,7 @@ void BM_StoreCommitEightChangedKeys(benchmark::State& state) {
     if (!store.flush()) return state.SkipWithError("flush failed");
   }
 }
-BENCHMARK(BM_StoreCommitEightChangedKeys)->UseRealTime();
+BENCHMARK(BM_StoreCommitEightChangedKeys)->UseRealTime()->Apply(interleaved);
 
 // The bytes of one commit: a -wal frame's header and the page.
 constexpr std::size_t kCommitBytes = 24 + 4096;
@@ -84,7 +89,7 @@ void BM_CommitBytesPwriteInPlaceFsync(benchmark::State& state) {
   ::close(fd);
   if (!ok) state.SkipWithError("pwrite or fsync failed");
 }
-BENCHMARK(BM_CommitBytesPwriteInPlaceFsync)->UseRealTime();
+BENCHMARK(BM_CommitBytesPwriteInPlaceFsync)->UseRealTime()->Apply(interleaved);
 
 // What the game pays per progress write: one property set re-saves all eight keys, of which
 // one changed, and commits.
@@ -98,6 +103,6 @@ void BM_PreferencesSaveOneChangedKey(benchmark::State& state) {
   Preferences::Forget();
   gw::KeyValueStore::close_global();
 }
-BENCHMARK(BM_PreferencesSaveOneChangedKey)->UseRealTime();
+BENCHMARK(BM_PreferencesSaveOneChangedKey)->UseRealTime()->Apply(interleaved);
 
 }  // namespace
