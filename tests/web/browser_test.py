@@ -2,6 +2,7 @@
 """The browser build played in headless Chromium, as a phone or a desktop browser would play it.
 
   tests/web/browser_test.py build-web/site [--screens DIR] [--skip CHECK,...] [--desktop PROGRAM]
+                            [--gl system|swiftshader] [--fps-runs N] [--fps-every-backend]
 
 Serves the built site on 127.0.0.1, then, in one browser profile (so that saved progress is kept
 between pages as it is for a player):
@@ -13,7 +14,10 @@ between pages as it is for a player):
      its own, side by side with each other and with 5.;
   5. the level-1 tutorial played with touch events sent through the browser to its last hint;
   6. figures: download size, time to the first frame, frames a second of the heaviest level
-     (with --desktop PROGRAM, the desktop build's beside it on the same machine).
+     (with --desktop PROGRAM, the desktop build's beside it on the same machine, in turn).
+WebGL is drawn by the system's OpenGL driver (--gl system, the default) or by Chromium's own
+SwiftShader (--gl swiftshader); the test fails when the page gets another renderer than the one
+asked for.
 Exits non-zero on the first check that fails, with what the console said.
 """
 import argparse
@@ -56,11 +60,25 @@ def serve(site):
     return httpd, httpd.server_address[1]
 
 
-def browser(profile, width, height):
+# Chromium's WebGL back ends this machine has, each ANGLE over another driver:
+# - "system": the system's OpenGL (Mesa's llvmpipe here, the driver the desktop build draws with)
+#   through EGL, headless with no display; Chromium keeps a software GL driver on its block list,
+#   hence --ignore-gpu-blocklist. A phone's browser, too, draws on its system's driver.
+# - "swiftshader": Chromium's own software renderer, what it falls back to without a usable GPU.
+GL_BACKENDS = {
+    "system": ["--use-angle=gl-egl", "--ignore-gpu-blocklist"],
+    "swiftshader": ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+}
+# Frames not held to the 60 Hz clock headless Chromium makes up for a display it has not got, as
+# the desktop build's are not on Xvfb: the frame rate then says how fast the frames are made.
+UNPACED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
+
+
+def browser(profile, width, height, gl="system", unpaced=False):
     chromium = shutil.which("chromium") or os.environ.get("GW_CHROMIUM", "/usr/bin/chromium")
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
-    for flag in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    for flag in ["--headless=new", *GL_BACKENDS[gl], *(UNPACED if unpaced else []),
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--disable-quic", "--no-first-run", "--autoplay-policy=no-user-gesture-required",
                  f"--window-size={width},{height}", f"--user-data-dir={profile}"]:
@@ -70,6 +88,26 @@ def browser(profile, width, height):
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
     return webdriver.Chrome(service=Service(driver_path), options=options)
+
+
+def webgl_renderer(driver):
+    """The renderer a WebGL2 page gets in this browser (None without WebGL2)."""
+    return driver.execute_script("""
+        const gl = document.createElement('canvas').getContext('webgl2');
+        if (!gl) return null;
+        const info = gl.getExtension('WEBGL_debug_renderer_info');
+        return gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER);""")
+
+
+def check_renderer(driver, gl):
+    """The back end asked for is the one that draws: Chromium falls back without a word (to
+    SwiftShader, or to no WebGL2 at all, where the game runs without a picture)."""
+    name = webgl_renderer(driver)
+    if name is None or ("SwiftShader" in name) != (gl == "swiftshader"):
+        print(f"browser test: FAILED: WebGL2 on the {gl} back end was asked for, the page got "
+              f"{name or 'no WebGL2'}", file=sys.stderr)
+        sys.exit(1)
+    return name
 
 
 class Console:
@@ -382,11 +420,11 @@ FRONT_END = [
 ]
 
 
-def click_through_front_end(base, width, height, screens):
+def click_through_front_end(base, width, height, screens, gl):
     """Plays the front end on a fresh profile at this size, a screenshot of each screen into
     `screens`; fails when a click does not lead where it should."""
     profile = tempfile.mkdtemp(prefix="gw-front-")
-    driver = browser(profile, width, height)
+    driver = browser(profile, width, height, gl)
     trace = "/tmp/front-trace.jsonl"
     try:
         viewport(driver, width, height)
@@ -418,10 +456,10 @@ def click_through_front_end(base, width, height, screens):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def portrait_card(base, screens):
+def portrait_card(base, screens, gl):
     """A phone held upright gets the card that asks to turn it, over the game."""
     profile = tempfile.mkdtemp(prefix="gw-portrait-")
-    driver = browser(profile, 360, 640)
+    driver = browser(profile, 360, 640, gl)
     try:
         viewport(driver, 360, 640, phone=True)
         console = open_page(driver, base, "")
@@ -435,16 +473,42 @@ def portrait_card(base, screens):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def desktop_fps(game, title, level, width, height):
-    """The desktop build's frames a second on the same level at the same size, in a window on
-    Xvfb (Mesa's software renderer), measured as the page is: from 3 s after its 30th frame, over
-    ten seconds, the frames' lengths read from the run's recording."""
+# The heaviest level, measured on both sides at the same size and the same 3D quality.
+FPS_TITLE, FPS_LEVEL, FPS_WIDTH, FPS_HEIGHT, FPS_QUALITY = "pipeline", 3, 1280, 720, "medium"
+
+
+def page_fps(base, gl, unpaced):
+    """The page's frames a second on the heaviest level, in a browser of its own on the back end
+    `gl`: from 3 s after its 30th frame, over ten seconds. None when it drew no frames."""
+    profile = tempfile.mkdtemp(prefix="gw-fps-")
+    driver = browser(profile, FPS_WIDTH, FPS_HEIGHT, gl, unpaced)
+    try:
+        viewport(driver, FPS_WIDTH, FPS_HEIGHT)
+        check_renderer(driver, gl)
+        open_page(driver, base, f"title={FPS_TITLE}&level={FPS_LEVEL}&autoplay&quality={FPS_QUALITY}")
+        if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 30)", 90):
+            return None
+        time.sleep(3)
+        f0, t0 = driver.execute_script("return Module.gwFrames"), time.monotonic()
+        time.sleep(10)
+        f1, t1 = driver.execute_script("return Module.gwFrames"), time.monotonic()
+        return round((f1 - f0) / (t1 - t0), 1)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def desktop_fps(game, title=FPS_TITLE, level=FPS_LEVEL, width=FPS_WIDTH, height=FPS_HEIGHT):
+    """The desktop build's frames a second on the same level at the same size and quality, in a
+    window on Xvfb (Mesa's software renderer), measured as the page is: from 3 s after its 30th
+    frame, over ten seconds, the frames' lengths read from the run's recording."""
     folder = tempfile.mkdtemp(prefix="gw-desktop-")
     try:
         record = os.path.join(folder, "run.jsonl")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         subprocess.run(["xvfb-run", "-a", "-s", f"-screen 0 {width}x{height}x24", game, "--title", title,
                         "--level", str(level), "--autoplay", "--size", f"{width}x{height}", "--seconds", "40",
+                        "--quality", FPS_QUALITY,
                         "--store", os.path.join(folder, "progress.sqlite3"), "--record", record],
                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=False)
         with open(record) as f:
@@ -473,6 +537,10 @@ def main():
     parser.add_argument("--screens", default=None)
     parser.add_argument("--skip", default="", help="comma-separated checks to leave out")
     parser.add_argument("--desktop", default=None, help="the desktop build's program, to measure its frame rate beside")
+    parser.add_argument("--gl", default="system", choices=sorted(GL_BACKENDS), help="Chromium's WebGL back end")
+    parser.add_argument("--fps-runs", type=int, default=1, help="frame rate runs (the figure is their median)")
+    parser.add_argument("--fps-every-backend", action="store_true",
+                        help="the frame rate on each back end, held to headless Chromium's 60 Hz and not")
     args = parser.parse_args()
     skip = set(filter(None, args.skip.split(",")))
     httpd, port = serve(args.site)
@@ -481,9 +549,10 @@ def main():
     screens = args.screens or tempfile.mkdtemp(prefix="gw-screens-")
     os.makedirs(screens, exist_ok=True)
     figures = {}
-    driver = browser(profile, 1280, 720)
+    driver = browser(profile, 1280, 720, args.gl)
     try:
         viewport(driver, 1280, 720)
+        figures["renderer"] = check_renderer(driver, args.gl)
         files = ["groundworks.wasm", "groundworks.data", "groundworks.js"]
         raw = b"".join(open(os.path.join(args.site, f), "rb").read() for f in files)
         figures["download_bytes"] = len(raw)
@@ -509,7 +578,7 @@ def main():
             if storage:
                 fail(f"career level 1: {storage[0]}", console)
             driver.quit()
-            driver = browser(profile, 1280, 720)
+            driver = browser(profile, 1280, 720, args.gl)
             viewport(driver, 1280, 720)
             console = open_page(driver, base, "title=career&scene=LevelSelection")
             if not wait_js(driver, "return !!(window.Module && Module.gwSaveLoaded)", 60):
@@ -550,8 +619,8 @@ def main():
         front = []
         pool = concurrent.futures.ThreadPoolExecutor(max_workers=3)
         if "front" not in skip:
-            front = [pool.submit(click_through_front_end, base, width, height, screens)
-                     for width, height in [(1280, 720), (640, 360)]] + [pool.submit(portrait_card, base, screens)]
+            front = [pool.submit(click_through_front_end, base, width, height, screens, args.gl)
+                     for width, height in [(1280, 720), (640, 360)]] + [pool.submit(portrait_card, base, screens, args.gl)]
 
         # 5. The level-1 tutorial by touch alone, the touches sent through the browser's own touch
         #    input (DevTools' touch emulation): the game's touch autopilot says where its fingers
@@ -602,26 +671,46 @@ def main():
         if front:
             print(f"browser test: the front end clicked through at 1280x720 and 640x360, screenshots in {screens}")
 
-        # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play.
+        # 6. Frames a second of the heaviest level (the pipeline town), over ten seconds of play,
+        #    each run in a browser of its own; with --desktop, the desktop build's in turn with the
+        #    page's (never both at once), on the same cores, the same size and the same quality.
         if "fps" not in skip:
-            started = time.monotonic()
-            console = open_page(driver, base, "title=pipeline&level=3&autoplay")
-            if "first_frame_s" not in figures and wait_js(driver, "return !!(window.Module && Module.gwFrames > 0)", 60):
+            if "first_frame_s" not in figures:
+                started = time.monotonic()
+                console = open_page(driver, base, f"title={FPS_TITLE}&level={FPS_LEVEL}&autoplay")
+                if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 0)", 60):
+                    fail("pipeline level 3: no frames", console)
                 figures["first_frame_s"] = round(time.monotonic() - started, 2)
-            if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 30)", 90):
-                fail("pipeline level 3: no frames", console)
-            time.sleep(3)
-            f0, t0 = driver.execute_script("return Module.gwFrames"), time.monotonic()
-            time.sleep(10)
-            f1, t1 = driver.execute_script("return Module.gwFrames"), time.monotonic()
-            figures["fps_pipeline_level3_1280x720"] = round((f1 - f0) / (t1 - t0), 1)
+            driver.get("about:blank")
+            # What is measured: the chosen back end as fast as it makes frames (the desktop build
+            # is not held to a display either); with --fps-every-backend, each back end both ways.
+            kinds = [(args.gl, True)]
+            if args.fps_every_backend:
+                kinds = [(gl, unpaced) for gl in GL_BACKENDS for unpaced in (True, False)]
+            runs = {f"{gl}{'' if unpaced else ' paced'}": [] for gl, unpaced in kinds}
+            desktop_runs = []
+            for _ in range(args.fps_runs):
+                for gl, unpaced in kinds:
+                    fps = page_fps(base, gl, unpaced)
+                    if fps is None:
+                        fail(f"pipeline level 3 on the {gl} back end: no frames", console)
+                    runs[f"{gl}{'' if unpaced else ' paced'}"].append(fps)
+                if args.desktop:
+                    desktop_runs.append(desktop_fps(args.desktop))
+            median = lambda values: sorted(values)[len(values) // 2] if values else None
+            figures["fps_pipeline_level3_1280x720"] = median(runs[args.gl])
+            if len(kinds) > 1 or args.fps_runs > 1:
+                figures["fps_runs"] = runs
             if args.desktop:
-                # The desktop build on the same machine, the page closed first so they do not share it.
-                driver.get("about:blank")
-                desktop = desktop_fps(args.desktop, "pipeline", 3, 1280, 720)
+                desktop = median([d for d in desktop_runs if d])
                 figures["desktop_fps_pipeline_level3_1280x720"] = desktop
+                if args.fps_runs > 1:
+                    figures["desktop_fps_runs"] = desktop_runs
                 if desktop:
                     figures["browser_to_desktop_fps"] = round(figures["fps_pipeline_level3_1280x720"] / desktop, 2)
+                    if len(kinds) > 1:
+                        figures["browser_to_desktop_fps_by_backend"] = {
+                            kind: round(median(values) / desktop, 2) for kind, values in runs.items()}
     finally:
         print("browser test: figures " + json.dumps(figures))
         driver.quit()
