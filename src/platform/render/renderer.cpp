@@ -363,6 +363,13 @@ Renderer::Renderer(Window& window) : window_(window) {
     throw std::runtime_error("the renderer's shader did not build");
   }
 
+  {
+    // Whether the window has depths of its own (the 3D view can then be drawn straight into it).
+    GLint bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    window_depth_ = bits >= 16;
+  }
   glGenVertexArrays(1, &sky_vao_);
   {
     constexpr int side = kCloudCells * kCloudTexelsPerCell;
@@ -866,8 +873,13 @@ void Renderer::draw_scene() {
   // the software renderer makes at the speed of memory (below full scale, a stretched one).
   const glm::ivec2 scaled(std::max(1, static_cast<int>(std::lround(static_cast<float>(size.x) * prof.render_scale))),
                           std::max(1, static_cast<int>(std::lround(static_cast<float>(size.y) * prof.render_scale))));
+  // At the window's own size the view goes straight into the window, which then has depths:
+  // laying a whole picture on costs the software renderer a texture lookup a pixel, as much
+  // as a good part of the scene.
+  const bool own_picture = scaled != size || !window_depth_;
+  if (!own_picture) release(scaled_);
   auto begin_view = [&] {
-    resize(scaled_, scaled, false);
+    if (own_picture) resize(scaled_, scaled, false);
     const unsigned target = scaled_.framebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, target ? scaled.x : size.x, target ? scaled.y : size.y);
@@ -1044,7 +1056,10 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
     lay_picture(map_cache_.color, every_frame ? glm::vec4(0, 0, 1, 1) : glm::vec4(x0 / side, y0 / side, part, part));
     use_lit_program(glm::mat4(1.0f), false);  // the dots go over the map
   }
+  // Over the map whatever the window's depths hold (those of the 3D view drawn straight into it).
+  glDisable(GL_DEPTH_TEST);
   draw_minimap_icons(engine, now);
+  glEnable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, size.x, size.y);
   stats_.minimap_drawn = true;

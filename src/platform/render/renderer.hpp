@@ -10,7 +10,8 @@
 //
 // What a frame costs is set by the quality (see Quality below): the shadow map's size and its
 // filtering, how far the fog lets one see (nothing beyond it is drawn), and the scale the 3D view is drawn at (below 1
-// it is drawn smaller and stretched to the window; the UI stays sharp). Only what a view can see is drawn: objects
+// it is drawn smaller, into a picture of its own, and stretched to the window; the UI stays sharp; at 1 it is drawn
+// straight into the window, which has depths for it). Only what a view can see is drawn: objects
 // outside the view's frustum are left out before they reach the driver. The minimap's picture is drawn into a picture
 // of its own a little larger than the map, kept for a few frames and slid under the map as its target moves; only its
 // dots are drawn anew every frame.
@@ -223,7 +224,8 @@ private:
   // By mesh kind, then plain [0] and mirrored [1] (negative scale turns the winding inside out).
   // Kept between frames so that their storage is reused.
   std::array<std::array<Batch, 2>, kKinds> batches_;
-  Target scaled_;  // the 3D view below full scale
+  Target scaled_;              // the 3D view below full scale (or at it, when the window has no depths)
+  bool window_depth_ = false;  // the window has depths: at full scale the view is drawn straight into it
   // Depth only, textures: the shadows of what stands still, drawn again only when that changes
   // or the machine has gone far; and the map the view reads, the same with what moves drawn over it.
   Target shadow_, moving_shadow_;

@@ -1,10 +1,7 @@
 #include "platform/store/key_value_store.hpp"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <system_error>
@@ -55,6 +50,8 @@ constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 constexpr int kWalPagesBeforeCopy = 100;
 // The -wal's header: a -wal whose header does not read is empty to SQLite.
 constexpr int kWalHeaderBytes = 32;
+// A store, its -wal or a recovery file is some kilobytes; past this it is not ours to read.
+constexpr std::size_t kMostBytesRead = 64u << 20;
 
 bool is_bad_file_code(int rc) {
   const int primary = rc & 0xff;
@@ -107,17 +104,6 @@ struct Database {
   Database& operator=(const Database&) = delete;
 };
 
-// A file descriptor that closes itself.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-};
-
 // Runs a statement to the end, collecting the first column of each row as text.
 int run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
   Statement stmt;
@@ -128,13 +114,28 @@ int run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) 
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The path made absolute as std::filesystem::absolute makes it, or the path itself when the
+// working folder cannot be known. An absolute one is taken as it is without a path object
+// (which parses it into parts), since an open asks for it a few times.
+std::string absolute_name(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+// `folder` and a relative `name` in it, joined as std::filesystem::path joins them.
+std::string joined(std::string folder, const std::string& name) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + name;
+}
+
 // The file name as an SQLite URI, so that nothing in the name (a "file:" at its start, a '?')
 // is ever read as an SQLite option; `options` are ours.
 std::string uri_for(const std::string& path, const char* options) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  const std::string name = ec ? path : absolute.string();
+  const std::string name = absolute_name(path);
   std::string uri = "file://";
+  uri.reserve(uri.size() + name.size() + 8 + std::strlen(options));
   for (const char c : name) {
     if (c == '%' || c == '?' || c == '#') {
       static const char kHex[] = "0123456789abcdef";
@@ -191,42 +192,6 @@ bool same_ignoring_case(const std::string& a, const char* b) {
   return true;
 }
 
-// What a file at `path` is: none, a regular file, or something else we must not open (a FIFO
-// would block the open, a device is no store).
-enum class FileKind { none, regular, other, unknown };
-FileKind kind_of(const std::string& path, std::string& why) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return FileKind::none;
-    why = std::strerror(errno);
-    return FileKind::unknown;
-  }
-  if (S_ISREG(st.st_mode)) return FileKind::regular;
-  why = S_ISFIFO(st.st_mode)                         ? "it is a FIFO, not a file"
-        : S_ISDIR(st.st_mode)                        ? "it is a directory, not a file"
-        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device, not a file"
-                                                     : "it is not a regular file";
-  return FileKind::other;
-}
-
-// Returns 0 or an errno; EEXIST when `to` is taken. Nothing already on disk is replaced.
-int move_without_replacing(const std::string& from, const std::string& to) {
-#if !defined(__EMSCRIPTEN__)  // the browser's file system has no exclusive rename
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  // The filesystem cannot rename exclusively; a hard link refuses to replace as well.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return 0;
-  }
-  if (errno == EEXIST) return EEXIST;
-  // No hard links either (FAT and friends): only another process could race us here.
-  std::error_code ec;
-  if (fs::exists(to, ec)) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 std::string timestamp_now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -234,37 +199,6 @@ std::string timestamp_now() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
   return buf;
-}
-
-// Writes `bytes` to `path` through a temporary beside it, synced before it takes the name, so
-// the file is either the old one or the whole new one. Empty on success, else why not.
-std::string write_file_durably(const std::string& path, const std::string& bytes) {
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  const std::string temporary = path + ".tmp";
-  Descriptor out;
-  out.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (out.fd < 0) return std::strerror(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why = n < 0 ? std::strerror(errno) : "nothing written";
-      ::unlink(temporary.c_str());
-      return why;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(out.fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return why;
-  }
-  Descriptor folder;
-  folder.fd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder.fd >= 0) ::fsync(folder.fd);
-  return {};
 }
 
 // FNV-1a: a name for a store's recovery file in the shared state folder that stays the same
@@ -289,12 +223,11 @@ std::unique_ptr<KeyValueStore>& global_slot() {
 
 // Members go in reverse order: the statements, then the database, then the lock on the file.
 struct KeyValueStore::Connection {
-  Descriptor owner;  // holds the lock that makes this the file's one writer
+  std::unique_ptr<StoreFiles::Hold> owner;  // the lock that makes this the file's one writer
   Database database;
   Statement begin, commit, rollback, upsert, clear, select_one;
-  dev_t device = 0;  // which file we opened, to notice it being deleted or replaced under us
-  ino_t inode = 0;
-  bool ours = false;  // set up as this store's file: closing it leaves its -wal as below
+  StoreFiles::Identity file;  // which file we opened, to notice it being deleted or replaced under us
+  bool ours = false;          // set up as this store's file: closing it leaves its -wal as below
 
   // The -wal stays when the store closes, so that the next run writes over its blocks rather
   // than growing a new one. What it holds must not be read again: by then it is all in the
@@ -373,33 +306,14 @@ struct KeyValueStore::Connection {
 
   // Opens the file at `path` for the lock that makes this connection its one writer. Only a
   // regular file (or none, which is created) is opened: SQLite would block for ever opening a
-  // FIFO, and O_NONBLOCK keeps this open from blocking should one appear in between.
-  OpenResult take_ownership(const std::string& path, std::string& why) {
-    const FileKind kind = kind_of(path, why);
-    if (kind == FileKind::other || kind == FileKind::unknown) return OpenResult::unavailable;
-    owner.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (owner.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-      owner.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (owner.fd < 0) {
-      why = std::strerror(errno);
-      return OpenResult::unavailable;
+  // FIFO. The lock is let go only after SQLite has closed the file (members go in reverse order).
+  OpenResult take_ownership(StoreFiles& files, const std::string& path, std::string& why) {
+    switch (files.hold(path, owner, file, why)) {
+      case StoreFiles::HoldResult::ok: return OpenResult::ok;
+      case StoreFiles::HoldResult::in_use: return OpenResult::in_use;
+      case StoreFiles::HoldResult::unavailable: break;
     }
-    struct stat st {};
-    if (::fstat(owner.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      why = "it is not a regular file";
-      return OpenResult::unavailable;
-    }
-    // One writer per file, across processes and within this one (each open holds its own
-    // lock). The descriptor is closed only after SQLite has closed the file: closing any
-    // descriptor of a file drops the process's POSIX locks on it, SQLite's included.
-    // A filesystem without locks (some network ones) gains nothing from a refusal.
-    if (::flock(owner.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      why = "another copy of the game is using it";
-      return OpenResult::in_use;
-    }
-    device = st.st_dev;
-    inode = st.st_ino;
-    return OpenResult::ok;
+    return OpenResult::unavailable;
   }
 
   // WAL + FULL: a commit is on disk when flush() returns, and a crash mid-save keeps the
@@ -426,7 +340,7 @@ struct KeyValueStore::Connection {
   }
 };
 
-KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
+KeyValueStore::KeyValueStore(std::string path, StoreFiles& files) : path_(std::move(path)), files_(files) {
   if (path_.empty()) {
     log::write("store: no progress file opened; progress will not be saved");
     failing_ = true;
@@ -454,15 +368,14 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
 }
 
 bool KeyValueStore::read_saved_values() {
-  std::string why;
-  if (kind_of(path_, why) != FileKind::regular) return false;
+  if (files_.status(path_).kind != StoreFiles::Kind::regular) return false;
   // Read-only first, which sees what another copy of the game committed to its -wal; then as
   // an immutable file: in a folder it cannot write, SQLite opens a WAL file only so, since it
   // cannot make the -shm file that shared reading needs.
   for (const char* options : {"mode=ro", "immutable=1"}) {
     Database d;
-    if (sqlite3_open_v2(uri_for(path_, options).c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(uri_for(path_, options).c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        files_.sqlite_vfs()) != SQLITE_OK)
       continue;
     sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
     std::vector<std::string> rows;
@@ -540,10 +453,7 @@ bool KeyValueStore::flush() {
     log::write("store: saving progress to " + path_ + " works again");
     failing_ = false;
   }
-  for (const std::string& file : recovered_from_) {
-    std::error_code ec;
-    fs::remove(file, ec);
-  }
+  for (const std::string& file : recovered_from_) files_.remove(file);
   recovered_from_.clear();
   return true;
 }
@@ -556,8 +466,8 @@ void KeyValueStore::note_failure(const std::string& why) {
 }
 
 bool KeyValueStore::file_still_ours() const {
-  struct stat st {};
-  return ::stat(path_.c_str(), &st) == 0 && st.st_dev == conn_->device && st.st_ino == conn_->inode;
+  const StoreFiles::Status now = files_.status(path_);
+  return now.kind == StoreFiles::Kind::regular && now.identity == conn_->file;
 }
 
 bool KeyValueStore::write_changes(std::string& why) {
@@ -625,21 +535,20 @@ bool KeyValueStore::write_changes(std::string& why) {
 KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   const fs::path parent = fs::path(path_).parent_path();
   if (!parent.empty()) {
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec && !fs::is_directory(parent)) {
-      why = "cannot create " + parent.string() + ": " + ec.message();
+    const std::string failed = files_.make_folders(parent.string());
+    if (!failed.empty()) {
+      why = "cannot create " + parent.string() + ": " + failed;
       return OpenResult::unavailable;
     }
   }
   auto c = std::make_unique<Connection>();
-  OpenResult result = c->take_ownership(path_, why);
+  OpenResult result = c->take_ownership(files_, path_, why);
   if (result == OpenResult::in_use) read_only_ = true;
   if (result != OpenResult::ok) return result;
 
   sqlite3*& db = c->database.db;
   int rc = sqlite3_open_v2(uri_for(path_, "").c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, files_.sqlite_vfs());
   if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -656,8 +565,8 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   std::vector<std::string> bad_rows;
   rc = read_prefs(db, loaded, &bad_rows);
   if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
-  struct stat now {};
-  if (::stat(path_.c_str(), &now) != 0 || now.st_dev != c->device || now.st_ino != c->inode) {
+  const StoreFiles::Status now = files_.status(path_);
+  if (now.kind != StoreFiles::Kind::regular || now.identity != c->file) {
     why = "the file was removed or replaced while opening";
     return OpenResult::unavailable;
   }
@@ -704,19 +613,20 @@ void KeyValueStore::take_rows_from(const std::string& set_aside) {
   {
     Database d;
     const std::string shm = set_aside + "-shm";
-    const bool had_shm = fs::exists(shm);
+    const bool had_shm = files_.status(shm).kind != StoreFiles::Kind::none;
     if (sqlite3_open_v2(uri_for(set_aside, "mode=ro").c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK) {
+                        files_.sqlite_vfs()) == SQLITE_OK) {
       sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       complete = read_prefs(d.db, rows, nullptr) == SQLITE_OK;
     }
     sqlite3_close_v2(d.db);
     d.db = nullptr;
-    std::error_code ec;
-    if (!had_shm) fs::remove(shm, ec);  // reading made it; the set-aside file keeps only its own companions
+    if (!had_shm) files_.remove(shm);  // reading made it; the set-aside file keeps only its own companions
   }
   if (!complete)
-    for (const auto& [key, value] : salvage_rows(set_aside)) rows.emplace(key, value);
+    for (const auto& [key, value] :
+         salvage_rows(files_.read(set_aside, kMostBytesRead), files_.read(set_aside + "-wal", kMostBytesRead)))
+      rows.emplace(key, value);
   if (cleared_) return;
   for (const auto& [key, value] : rows)
     if (values_.try_emplace(key, value).second) dirty_.insert(key);
@@ -724,22 +634,22 @@ void KeyValueStore::take_rows_from(const std::string& set_aside) {
 
 bool KeyValueStore::move_bad_file_aside(std::string& moved_to, std::string& why) {
   const std::string base = path_ + ".bad-" + timestamp_now();
-  std::error_code ec;
+  const auto exists = [&](const std::string& file) { return files_.status(file).kind != StoreFiles::Kind::none; };
   for (int n = 0; n < 1000; ++n) {
     const std::string target = n == 0 ? base : base + "." + std::to_string(n);
-    bool taken = fs::exists(target, ec);
-    for (const char* suffix : kCompanionSuffixes) taken = taken || fs::exists(target + suffix, ec);
+    bool taken = exists(target);
+    for (const char* suffix : kCompanionSuffixes) taken = taken || exists(target + suffix);
     if (taken) continue;
 
-    const int err = move_without_replacing(path_, target);
+    const int err = files_.move_without_replacing(path_, target);
     if (err == EEXIST) continue;
     if (err != 0) {
       why = std::strerror(err);
       return false;
     }
     for (const char* suffix : kCompanionSuffixes) {
-      if (!fs::exists(path_ + suffix, ec)) continue;
-      const int e = move_without_replacing(path_ + suffix, target + suffix);
+      if (!exists(path_ + suffix)) continue;
+      const int e = files_.move_without_replacing(path_ + suffix, target + suffix);
       if (e != 0) {
         why = "moved to " + target + " but not its " + suffix + " file: " + std::strerror(e);
         return false;
@@ -754,16 +664,14 @@ bool KeyValueStore::move_bad_file_aside(std::string& moved_to, std::string& why)
 
 std::vector<std::string> KeyValueStore::recovery_paths(const std::string& path) {
   std::vector<std::string> out = {path + ".unsaved"};
-  fs::path state;
+  std::string state;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
     state = xdg;
   } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    state = fs::path(home) / ".local" / "state";
+    state = joined(joined(home, ".local"), "state");
   }
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
   if (!state.empty())
-    out.push_back((state / "groundworks" / "unsaved" / (name_hash(ec ? path : absolute.string()) + ".json")).string());
+    out.push_back(joined(joined(joined(state, "groundworks"), "unsaved"), name_hash(absolute_name(path)) + ".json"));
   return out;
 }
 
@@ -772,10 +680,8 @@ std::vector<std::string> KeyValueStore::recovery_paths(const std::string& path) 
 void KeyValueStore::fold_in_recovery_files() {
   bool any = false;
   for (const std::string& file : recovery_paths(path_)) {
-    std::string why;
-    if (kind_of(file, why) != FileKind::regular) continue;
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (files_.status(file).kind != StoreFiles::Kind::regular) continue;
+    const std::string text = files_.read(file, kMostBytesRead);
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     std::map<std::string, int> values;
     bool readable = j.is_object() && j.contains("values") && j["values"].is_object();
@@ -813,7 +719,7 @@ std::string KeyValueStore::keep_unsaved_values(const std::string& why) {
   const std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::string failures;
   for (const std::string& file : recovery_paths(path_)) {
-    const std::string failed = write_file_durably(file, text);
+    const std::string failed = files_.write_durably(file, text);
     if (failed.empty()) {
       log::write("store: could not save progress to " + path_ + " (" + why + "); the unsaved values are kept in " +
                  file + " and come back at the next start");

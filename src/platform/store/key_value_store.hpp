@@ -20,6 +20,9 @@
 //   store that opens the same path.
 // Each such event is logged once.
 //
+// Every file the store touches, SQLite's included, goes through the StoreFiles it was given:
+// the real file system unless the code that makes the store says otherwise.
+//
 // Single-threaded: the game's main thread owns every store, the global one included.
 
 #include <memory>
@@ -28,14 +31,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/store/store_files.hpp"
+
 namespace gw {
 
 class KeyValueStore {
 public:
   // Opens or creates the store at `path` (parent directories created). Never throws, never
   // fails: see persistent() and read_only(). An empty path gives a store that lives in memory
-  // only. The path is a file name, never an SQLite URI.
-  explicit KeyValueStore(std::string path);
+  // only. The path is a file name, never an SQLite URI. `files` outlives the store.
+  explicit KeyValueStore(std::string path, StoreFiles& files = StoreFiles::disk());
   ~KeyValueStore();  // does NOT flush: progress is saved only at the points the game chooses
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -93,6 +98,7 @@ private:
   std::string try_to_save_before_exit();
 
   std::string path_;
+  StoreFiles& files_;
   std::unique_ptr<Connection> conn_;
   std::unordered_map<std::string, int> values_;
   std::unordered_set<std::string> dirty_;             // keys whose value in values_ is not on disk yet

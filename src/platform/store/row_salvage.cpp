@@ -2,34 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
-#include <vector>
 
 namespace gw {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::size_t kMaxFileBytes = 64u << 20;  // a progress store is a few pages; more is not ours to read
 constexpr std::uint8_t kTableLeaf = 0x0d;
 constexpr std::size_t kFileHeader = 100;  // page 1 starts with the file header
 constexpr std::size_t kWalHeader = 32;
 constexpr std::size_t kFrameHeader = 24;
-
-Bytes read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  Bytes out;
-  char buf[1 << 16];
-  while (in && out.size() < kMaxFileBytes) {
-    in.read(buf, sizeof buf);
-    out.insert(out.end(), buf, buf + in.gcount());
-  }
-  return out;
-}
 
 std::uint32_t be(const std::uint8_t* p, int n) {
   std::uint32_t v = 0;
@@ -116,35 +98,37 @@ bool valid_page_size(std::size_t size) { return size >= 512 && size <= 65536 && 
 
 }  // namespace
 
-std::map<std::string, int> salvage_rows(const std::string& path) {
+std::map<std::string, int> salvage_rows(std::string_view file, std::string_view wal_file) {
   std::map<std::string, int> rows;
-  const Bytes db = read_all(path);
+  const auto* db = reinterpret_cast<const std::uint8_t*>(file.data());
+  const std::size_t db_size = file.size();
   static constexpr char kMagic[] = "SQLite format 3";
-  if (db.size() < kFileHeader || !std::equal(kMagic, kMagic + sizeof kMagic, db.begin())) return rows;
-  std::size_t page_size = be(db.data() + 16, 2);
+  if (db_size < kFileHeader || !std::equal(kMagic, kMagic + sizeof kMagic, db)) return rows;
+  std::size_t page_size = be(db + 16, 2);
   if (page_size == 1) page_size = 65536;
   if (!valid_page_size(page_size)) return rows;
   const std::size_t reserved = db[20];
   if (reserved >= page_size / 2) return rows;
   const std::size_t usable = page_size - reserved;
 
-  for (std::size_t offset = 0; offset + page_size <= db.size(); offset += page_size)
-    read_page({db.data() + offset, usable, offset == 0 ? kFileHeader : 0}, rows);
+  for (std::size_t offset = 0; offset + page_size <= db_size; offset += page_size)
+    read_page({db + offset, usable, offset == 0 ? kFileHeader : 0}, rows);
 
   // The -wal: frames after the last commit frame were never committed and are left out.
-  const Bytes wal = read_all(path + "-wal");
-  if (wal.size() < kWalHeader) return rows;
-  const std::uint32_t magic = be(wal.data(), 4);
-  if ((magic & 0xfffffffe) != 0x377f0682 || be(wal.data() + 8, 4) != page_size) return rows;
-  const std::uint8_t* salts = wal.data() + 16;
+  const auto* wal = reinterpret_cast<const std::uint8_t*>(wal_file.data());
+  const std::size_t wal_size = wal_file.size();
+  if (wal_size < kWalHeader) return rows;
+  const std::uint32_t magic = be(wal, 4);
+  if ((magic & 0xfffffffe) != 0x377f0682 || be(wal + 8, 4) != page_size) return rows;
+  const std::uint8_t* salts = wal + 16;
   std::size_t committed_end = kWalHeader;
-  for (std::size_t at = kWalHeader; at + kFrameHeader + page_size <= wal.size(); at += kFrameHeader + page_size) {
-    if (!std::equal(salts, salts + 8, wal.data() + at + 8)) break;  // an older round of the -wal
-    if (be(wal.data() + at + 4, 4) != 0) committed_end = at + kFrameHeader + page_size;
+  for (std::size_t at = kWalHeader; at + kFrameHeader + page_size <= wal_size; at += kFrameHeader + page_size) {
+    if (!std::equal(salts, salts + 8, wal + at + 8)) break;  // an older round of the -wal
+    if (be(wal + at + 4, 4) != 0) committed_end = at + kFrameHeader + page_size;
   }
   for (std::size_t at = kWalHeader; at < committed_end; at += kFrameHeader + page_size) {
-    const std::uint32_t number = be(wal.data() + at, 4);
-    read_page({wal.data() + at + kFrameHeader, usable, number == 1 ? kFileHeader : 0}, rows);
+    const std::uint32_t number = be(wal + at, 4);
+    read_page({wal + at + kFrameHeader, usable, number == 1 ? kFileHeader : 0}, rows);
   }
   return rows;
 }

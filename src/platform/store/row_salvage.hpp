@@ -10,11 +10,12 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace gw {
 
-// Every row found, by key; empty when the file is not an SQLite file at all. Values outside
-// int's range are left out.
-std::map<std::string, int> salvage_rows(const std::string& path);
+// Every row found in the bytes of a file and of its -wal (empty when it has none), by key;
+// empty when the file is not an SQLite file at all. Values outside int's range are left out.
+std::map<std::string, int> salvage_rows(std::string_view file, std::string_view wal);
 
 }  // namespace gw

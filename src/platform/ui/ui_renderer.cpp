@@ -42,7 +42,7 @@ glm::vec3 greyed(glm::vec3 c) {
 constexpr float kLineSpacing = 1.12f;  // line height as a multiple of the font size
 
 // The UI's picture is laid over the screen in tiles of this many pixels, those the UI touches.
-constexpr int kTile = 32;
+constexpr int kTile = 16;
 
 // The UI's picture over the scene: its colours are premultiplied, so it is added to what the
 // scene leaves showing through.
