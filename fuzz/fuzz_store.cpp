@@ -149,7 +149,11 @@ void open_save_and_open_again(gw::MemoryStoreFiles& fs, std::string_view input) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// An input that sets a broken file aside opens three files where a readable one opens two, and
+// one whose rows are read from its pages more: as for the scene target, libFuzzer gives each
+// input mutations in inverse proportion to its time (unless the command line says otherwise).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  gw::fuzz::default_flag(argc, argv, "-entropic_scale_per_exec_time=1");
   gw::fuzz::quiet_log();
   SqlitePool::install();
   return 0;

@@ -479,7 +479,8 @@ FPS_TITLE, FPS_LEVEL, FPS_WIDTH, FPS_HEIGHT, FPS_QUALITY = "pipeline", 3, 1280, 
 
 def page_fps(base, gl, unpaced):
     """The page's frames a second on the heaviest level, in a browser of its own on the back end
-    `gl`: from 3 s after its 30th frame, over ten seconds. None when it drew no frames."""
+    `gl`: from 3 s after its 30th frame, over ten seconds; and the milliseconds of a frame the
+    game spent making it (on average, over the same frames). None when it drew no frames."""
     profile = tempfile.mkdtemp(prefix="gw-fps-")
     driver = browser(profile, FPS_WIDTH, FPS_HEIGHT, gl, unpaced)
     try:
@@ -489,10 +490,11 @@ def page_fps(base, gl, unpaced):
         if not wait_js(driver, "return !!(window.Module && Module.gwFrames > 30)", 90):
             return None
         time.sleep(3)
-        f0, t0 = driver.execute_script("return Module.gwFrames"), time.monotonic()
+        counts = "return [Module.gwFrames, Module.gwFrameWorkMs || 0]"
+        (f0, w0), t0 = driver.execute_script(counts), time.monotonic()
         time.sleep(10)
-        f1, t1 = driver.execute_script("return Module.gwFrames"), time.monotonic()
-        return round((f1 - f0) / (t1 - t0), 1)
+        (f1, w1), t1 = driver.execute_script(counts), time.monotonic()
+        return round((f1 - f0) / (t1 - t0), 1), round((w1 - w0) / max(1, f1 - f0), 1)
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
@@ -688,17 +690,20 @@ def main():
             if args.fps_every_backend:
                 kinds = [(gl, unpaced) for gl in GL_BACKENDS for unpaced in (True, False)]
             runs = {f"{gl}{'' if unpaced else ' paced'}": [] for gl, unpaced in kinds}
+            work = {kind: [] for kind in runs}  # the game's own milliseconds of each frame
             desktop_runs = []
             for _ in range(args.fps_runs):
                 for gl, unpaced in kinds:
-                    fps = page_fps(base, gl, unpaced)
-                    if fps is None:
+                    measured = page_fps(base, gl, unpaced)
+                    if measured is None:
                         fail(f"pipeline level 3 on the {gl} back end: no frames", console)
-                    runs[f"{gl}{'' if unpaced else ' paced'}"].append(fps)
+                    runs[f"{gl}{'' if unpaced else ' paced'}"].append(measured[0])
+                    work[f"{gl}{'' if unpaced else ' paced'}"].append(measured[1])
                 if args.desktop:
                     desktop_runs.append(desktop_fps(args.desktop))
             median = lambda values: sorted(values)[len(values) // 2] if values else None
             figures["fps_pipeline_level3_1280x720"] = median(runs[args.gl])
+            figures["game_ms_per_frame"] = {kind: median(values) for kind, values in work.items()}
             if len(kinds) > 1 or args.fps_runs > 1:
                 figures["fps_runs"] = runs
             if args.desktop:

@@ -10,9 +10,14 @@ namespace {
 std::function<bool()> g_frame;
 
 void one_frame(void*) {
-  // The page counts the frames shown (its tests read the time to the first frame and the rate).
+  // The page counts the frames shown and the milliseconds the game spent in them (its tests read
+  // the time to the first frame, the rate, and how much of a frame is the game's own work: the
+  // rest is the browser drawing what the frames handed it).
   EM_ASM({ Module.gwFrames = (Module.gwFrames | 0) + 1; });
-  if (!g_frame || !g_frame()) {
+  const double start = emscripten_get_now();
+  const bool more = g_frame && g_frame();
+  EM_ASM({ Module.gwFrameWorkMs = (Module.gwFrameWorkMs || 0) + $0; }, emscripten_get_now() - start);
+  if (!more) {
     emscripten_cancel_main_loop();
     g_frame = nullptr;
   }

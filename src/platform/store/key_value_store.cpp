@@ -124,12 +124,6 @@ std::string absolute_name(const std::string& path) {
   return ec ? path : absolute.string();
 }
 
-// `folder` and a relative `name` in it, joined as std::filesystem::path joins them.
-std::string joined(std::string folder, const std::string& name) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + name;
-}
-
 // The file name as an SQLite URI, so that nothing in the name (a "file:" at its start, a '?')
 // is ever read as an SQLite option; `options` are ours.
 std::string uri_for(const std::string& path, const char* options) {
@@ -664,14 +658,23 @@ bool KeyValueStore::move_bad_file_aside(std::string& moved_to, std::string& why)
 
 std::vector<std::string> KeyValueStore::recovery_paths(const std::string& path) {
   std::vector<std::string> out = {path + ".unsaved"};
-  std::string state;
+  // Joined as std::filesystem::path joins them: one '/' between parts.
+  const auto in_folder = [](std::string& folder, const char* name) {
+    if (folder.back() != '/') folder += '/';
+    folder += name;
+  };
+  std::string file;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
-    state = xdg;
+    file = xdg;
   } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    state = joined(joined(home, ".local"), "state");
+    file = home;
+    in_folder(file, ".local/state");
   }
-  if (!state.empty())
-    out.push_back(joined(joined(joined(state, "groundworks"), "unsaved"), name_hash(absolute_name(path)) + ".json"));
+  if (file.empty()) return out;
+  in_folder(file, "groundworks/unsaved/");
+  file += name_hash(absolute_name(path));
+  file += ".json";
+  out.push_back(std::move(file));
   return out;
 }
 

@@ -47,7 +47,7 @@ std::optional<std::int64_t> integer_of(std::uint64_t serial_type, const std::uin
   const int n = kBytes[serial_type];
   std::uint64_t v = 0;
   for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
-  if (p[0] & 0x80) v |= ~std::uint64_t{0} << (8 * n);  // sign-extend
+  if (n < 8 && (p[0] & 0x80)) v |= ~std::uint64_t{0} << (8 * n);  // sign-extend (8 bytes already are)
   return static_cast<std::int64_t>(v);
 }
 

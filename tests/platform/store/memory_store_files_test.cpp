@@ -203,7 +203,8 @@ TEST_P(StoreOnFiles, ABrokenFileIsSetAsideAndWhatStillReadsIsKept) {
       EXPECT_EQ(s.get_int("level", -1), 12);
       EXPECT_EQ(s.get_int("score", -1), 300);
       int set_aside_lines = 0;
-      for (const std::string& l : cap.lines()) set_aside_lines += l.find("moved it to " + p + ".bad-") != std::string::npos;
+      for (const std::string& l : cap.lines())
+        set_aside_lines += l.find("moved it to " + p + ".bad-") != std::string::npos;
       EXPECT_EQ(set_aside_lines, 1);
       EXPECT_TRUE(s.flush());  // the game's next save point
     }
