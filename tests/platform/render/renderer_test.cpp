@@ -415,7 +415,8 @@ TEST_F(RendererTest, TheSkyHasItsSunCloudsAndADeeperBlueOverhead) {
     // The sun 30 degrees up, straight ahead of the camera (which looks along +Z) or behind it.
     const bool ahead = c.pitch == -30.0f;
     renderer_->settings().sun_direction = -glm::vec3(0.0f, 0.5f, ahead ? 0.866f : -0.866f);
-    ASSERT_NO_FATAL_FAILURE(load({camera("Camera", {0, 2, 0}, {c.pitch, 0, 0})}));
+    // json::array: a braced list of one object is that object itself to clang, not a list.
+    ASSERT_NO_FATAL_FAILURE(load(json::array({camera("Camera", {0, 2, 0}, {c.pitch, 0, 0})})));
     c.check(draw());
   }
 }
