@@ -426,7 +426,7 @@ Renderer::Renderer(Window& window) : window_(window) {
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
     window_depth_ = bits >= 16;
   }
-  glGenVertexArrays(1, &sky_vao_);
+  glGenVertexArrays(1, &picture_vao_);
   {
     const Dome dome = sky_dome();
     sky_index_count_ = static_cast<int>(dome.triangles.size());
@@ -491,7 +491,7 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &instance_vbo_);
   glDeleteBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glDeleteVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
-  glDeleteVertexArrays(1, &sky_vao_);
+  glDeleteVertexArrays(1, &picture_vao_);
   glDeleteVertexArrays(1, &dome_vao_);
   glDeleteBuffers(2, dome_buffers_.data());
   glDeleteTextures(1, &clouds_);
@@ -845,7 +845,7 @@ void Renderer::lay_picture(unsigned texture, const glm::vec4& rect) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
-  glBindVertexArray(sky_vao_);
+  glBindVertexArray(picture_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 6);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -859,24 +859,24 @@ void Renderer::draw_sky(const glm::mat4& view_projection) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(dome_vao_);
-  for (unsigned program : {clouds_program_, sky_program_}) {
+  // Both parts of the dome work out the same colour of sky.
+  const auto use = [&](unsigned program) {
     glUseProgram(program);
     set(program, "u_view_projection", view_projection);
     set(program, "u_to_sun", -glm::normalize(settings_.sun_direction));
     set(program, "u_sun_color", settings_.sun_color);
     set(program, "u_horizon", settings_.sky_color);
     set(program, "u_zenith", settings_.sky_zenith);
-    if (program == clouds_program_) {
-      set(program, "u_clouds", 0);
-      set(program, "u_cloud_tile", static_cast<float>(kCloudCells));
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, clouds_);
-      glDrawElements(GL_TRIANGLES, sky_cap_count_, GL_UNSIGNED_SHORT, nullptr);
-    } else {
-      glDrawElements(GL_TRIANGLES, sky_index_count_ - sky_cap_count_, GL_UNSIGNED_SHORT,
-                     reinterpret_cast<const void*>(static_cast<std::size_t>(sky_cap_count_) * sizeof(std::uint16_t)));
-    }
-  }
+  };
+  use(clouds_program_);
+  set(clouds_program_, "u_clouds", 0);
+  set(clouds_program_, "u_cloud_tile", static_cast<float>(kCloudCells));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, clouds_);
+  glDrawElements(GL_TRIANGLES, sky_cap_count_, GL_UNSIGNED_SHORT, nullptr);
+  use(sky_program_);
+  glDrawElements(GL_TRIANGLES, sky_index_count_ - sky_cap_count_, GL_UNSIGNED_SHORT,
+                 reinterpret_cast<const void*>(static_cast<std::size_t>(sky_cap_count_) * sizeof(std::uint16_t)));
   glBindVertexArray(0);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);

@@ -213,8 +213,8 @@ private:
   unsigned sky_program_ = 0, clouds_program_ = 0;  // the sky low down, and the cap of it that has clouds
   // By shadow lookups: none, one, a filtered pair.
   std::array<unsigned, 3> lit_programs_{};
-  unsigned sky_vao_ = 0;   // no attributes: the pictures' triangles come from the vertex id
-  unsigned dome_vao_ = 0;  // the sky's dome: its directions and triangles
+  unsigned picture_vao_ = 0;  // no attributes: the pictures' triangles come from the vertex id
+  unsigned dome_vao_ = 0;     // the sky's dome: its directions and triangles
   std::array<unsigned, 2> dome_buffers_{};
   int sky_index_count_ = 0, sky_cap_count_ = 0;  // of the dome's indices, and of those the cap's
   unsigned clouds_ = 0;                          // the clouds' noise, a tile the sky repeats

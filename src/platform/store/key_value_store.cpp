@@ -415,7 +415,7 @@ void KeyValueStore::keep_highest(const std::string& key, int ceiling) { never_lo
 
 bool KeyValueStore::flush() {
   if (read_only_ || path_.empty()) return false;
-  if (conn_ && !file_still_ours()) {
+  if (conn_ && !path_holds(conn_->file)) {
     // Committing now would land in a file nobody will ever open again.
     log::write("store: " + path_ + " was removed or replaced while the game was running; saving a fresh copy");
     conn_.reset();
@@ -459,9 +459,9 @@ void KeyValueStore::note_failure(const std::string& why) {
   failing_ = true;
 }
 
-bool KeyValueStore::file_still_ours() const {
+bool KeyValueStore::path_holds(const StoreFiles::Identity& file) const {
   const StoreFiles::Status now = files_.status(path_);
-  return now.kind == StoreFiles::Kind::regular && now.identity == conn_->file;
+  return now.kind == StoreFiles::Kind::regular && now.identity == file;
 }
 
 bool KeyValueStore::write_changes(std::string& why) {
@@ -559,8 +559,7 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   std::vector<std::string> bad_rows;
   rc = read_prefs(db, loaded, &bad_rows);
   if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
-  const StoreFiles::Status now = files_.status(path_);
-  if (now.kind != StoreFiles::Kind::regular || now.identity != c->file) {
+  if (!path_holds(c->file)) {
     why = "the file was removed or replaced while opening";
     return OpenResult::unavailable;
   }

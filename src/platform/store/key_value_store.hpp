@@ -90,7 +90,7 @@ private:
   bool move_bad_file_aside(std::string& moved_to, std::string& why);
   void take_rows_from(const std::string& set_aside);
   bool read_saved_values();
-  bool file_still_ours() const;
+  bool path_holds(const StoreFiles::Identity& file) const;  // the regular file at path_ is still `file`
   bool write_changes(std::string& why);
   void note_failure(const std::string& why);
   void fold_in_recovery_files();
