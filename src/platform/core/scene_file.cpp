@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -391,7 +392,12 @@ public:
       case Frame::Doc:
         if (f->key == "objects") has_objects_ = false;  // "objects" that is no list
         return skip_container();
-      case Frame::Object: return object_key_container(*f, json::object());
+      case Frame::Object: return object_key_container(*f, false);
+      case Frame::Components:
+        queue_component(true);
+        frames_.push_back(Frame::of(Frame::Component, nullptr, f->level));
+        return true;
+      case Frame::Component: capture_for_ = CaptureFor::Field; return open_captured(json::object());
     }
     return true;
   }
@@ -430,7 +436,14 @@ public:
           frames_.push_back(Frame::of(Frame::List, parent, level));
           return true;
         }
-        return object_key_container(*f, json::array());
+        if (f->key == "components") {
+          f->keys.components_not_list = false;
+          frames_.push_back(Frame::of(Frame::Components, nullptr, f->level));
+          return true;
+        }
+        return object_key_container(*f, true);
+      case Frame::Components: queue_component(false); return skip_container();
+      case Frame::Component: capture_for_ = CaptureFor::Field; return open_captured(json::array());
     }
     return true;
   }
@@ -451,15 +464,20 @@ private:
     enum State { Absent, Given, Wrong } state = Absent;
     glm::vec3 v{0.0f};
   };
+  // A component of the "components" list: its fields as read (not yet sorted or merged).
+  struct ComponentEntry {
+    bool is_object = false;
+    std::vector<std::pair<string_t, json>> fields;
+  };
   struct OwnKeys {
     std::optional<std::string> name;
-    std::optional<json> tag, active, components;
+    std::optional<json> tag, active;
     Vec3Key position, rotation, scale;
-    bool children_not_list = false;
+    bool components_not_list = false, children_not_list = false;
     bool posed = false;  // the pose has been set once (to its defaults where not given)
   };
   struct Frame {
-    enum Kind { Doc, List, Object } kind = Doc;
+    enum Kind { Doc, List, Object, Components, Component } kind = Doc;
     // List: the parent of its entries (null: the scene's roots). Object: none (see obj).
     SceneObject* parent = nullptr;
     int level = 0;  // List: the level of its entries; Object: its own
@@ -530,6 +548,14 @@ private:
       fail("an object entry is not a JSON object");
       return true;
     }
+    if (f->kind == Frame::Components) {
+      queue_component(false);
+      return true;
+    }
+    if (f->kind == Frame::Component) {
+      queued_components_[queued_ - 1].fields.emplace_back(f->key, std::move(v));
+      return true;
+    }
     if (Vec3Key* k = pose_key(*f)) {
       begin_vec(*k);
       return value(std::move(v));
@@ -558,29 +584,43 @@ private:
     if (k == "name") f.keys.name = v.is_string() ? v.get<std::string>() : "Object";
     else if (k == "tag") f.keys.tag = std::move(v);
     else if (k == "active") f.keys.active = std::move(v);
-    else if (k == "components") f.keys.components = std::move(v);
+    else if (k == "components") f.keys.components_not_list = true;
     else if (k == "children") f.keys.children_not_list = true;
   }
-  // An object's key whose value is an array or an object (children are taken before this).
-  bool object_key_container(Frame& f, json empty) {
+  // An object's key whose value is an array or an object ("children" and "components" lists
+  // are taken before this).
+  bool object_key_container(Frame& f, bool array) {
     if (Vec3Key* k = pose_key(f)) {
+      if (!array) {
+        k->state = Vec3Key::Wrong;
+        return skip_container();
+      }
       begin_vec(*k);
-      if (empty.is_array()) vec_.open = true;
-      else vec_.bad = true, vec_.on = false, k->state = Vec3Key::Wrong;
-      return empty.is_array() ? true : skip_container();
+      vec_.open = true;
+      return true;
     }
     const std::string& k = f.key;
-    if (k == "tag" || k == "active" || k == "components") {
+    if (k == "tag" || k == "active") {
       capture_for_ = CaptureFor::Key;
-      return open_captured(std::move(empty));
+      return open_captured(array ? json::array() : json::object());
     }
     if (k == "name") f.keys.name = "Object";
+    else if (k == "components") f.keys.components_not_list = true;
     else if (k == "children") f.keys.children_not_list = true;
     return skip_container();
   }
 
+  // The components read are kept, their storage reused, until their object takes them: an
+  // object takes its own before any child of it is read.
+  void queue_component(bool is_object) {
+    if (queued_ == queued_components_.size()) queued_components_.emplace_back();
+    ComponentEntry& e = queued_components_[queued_++];
+    e.is_object = is_object;
+    e.fields.clear();
+  }
+
   // ---- Values taken in whole ----
-  enum class CaptureFor { Entry, Key };
+  enum class CaptureFor { Entry, Key, Field };
   bool open_captured(json empty) {
     if (capture_.empty()) {
       captured_ = std::move(empty);
@@ -612,6 +652,11 @@ private:
     Frame& f = frames_.back();
     if (capture_for_ == CaptureFor::Key) {
       object_key_scalar(f, std::move(v));
+      return;
+    }
+    if (capture_for_ == CaptureFor::Field) {
+      capture_for_ = CaptureFor::Key;
+      queued_components_[queued_ - 1].fields.emplace_back(f.key, std::move(v));
       return;
     }
     capture_for_ = CaptureFor::Key;
@@ -665,8 +710,9 @@ private:
     k.name.reset();
     const bool pose = !k.posed || k.position.state != Vec3Key::Absent || k.rotation.state != Vec3Key::Absent ||
                       k.scale.state != Vec3Key::Absent;
-    if (!pose && !k.tag && !k.active && !k.components && !k.children_not_list) return;
-    const std::string where = obj.path();
+    if (!pose && !k.tag && !k.active && !k.components_not_list && !k.children_not_list && queued_ == 0) return;
+    std::string where_said;
+    auto where = [&]() -> const std::string& { return where_said.empty() ? where_said = obj.path() : where_said; };
     try {
       if (k.tag) obj.set_tag(k.tag->get<std::string>());
       if (k.active) obj.set_active(k.active->get<bool>());
@@ -681,17 +727,16 @@ private:
           obj.transform().set_local_scale(vec3_of(k.scale, "scale", glm::vec3(1.0f)));
       }
     } catch (const std::exception& e) {
-      fail(where + ": " + e.what());
+      fail(where() + ": " + e.what());
     }
     k.tag.reset();
     k.active.reset();
     k.position.state = k.rotation.state = k.scale.state = Vec3Key::Absent;
-    if (k.components && !k.components->is_array()) fail(where + ": \"components\" is not a list; ignored");
-    if (k.children_not_list) fail(where + ": \"children\" is not a list; ignored");
-    k.children_not_list = false;
-    if (k.components && k.components->is_array())
-      for (const auto& cj : *k.components) build_component(obj, cj);
-    k.components.reset();
+    if (k.components_not_list) fail(where() + ": \"components\" is not a list; ignored");
+    if (k.children_not_list) fail(where() + ": \"children\" is not a list; ignored");
+    k.components_not_list = k.children_not_list = false;
+    const std::size_t queued = std::exchange(queued_, 0);
+    for (std::size_t i = 0; i < queued; ++i) build_component(obj, queued_components_[i]);
   }
 
   static glm::vec3 vec3_of(const Vec3Key& k, const char* key, glm::vec3 def) {
@@ -707,15 +752,29 @@ private:
   };
 
 public:
-  void build_component(SceneObject& obj, const json& cj) {
-    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+  void build_component(SceneObject& obj, ComponentEntry& cj) {
+    // The fields as a document holds them: in the order of their names, the last of a repeated one.
+    auto& fields = cj.fields;
+    std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto repeated = [&](std::size_t i) { return i + 1 < fields.size() && fields[i + 1].first == fields[i].first; };
+    const json* type_value = nullptr;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (!repeated(i) && fields[i].first == "type") type_value = &fields[i].second;
+    if (!cj.is_object || !type_value || !type_value->is_string()) {
       fail(obj.path() + ": a component has no \"type\"");
       return;
     }
-    const std::string type = cj["type"].get<std::string>();
+    const std::string type = type_value->get<std::string>();
+    if (holding_ && !TypeRegistry::find(type)) {  // said as the object would say it, once the text is valid
+      held_.push_back("unknown component type \"" + type + "\" on " + obj.path());
+      return;
+    }
     Component* c = obj.add_component(type);  // not in the engine yet: no callbacks
     if (!c) return;
-    for (const auto& [key, value] : cj.items()) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (repeated(i)) continue;
+      const std::string& key = fields[i].first;
+      const json& value = fields[i].second;
       if (key == "type") continue;
       if (key == "enabled") {
         if (value.is_boolean()) c->set_enabled(value.get<bool>());
@@ -819,6 +878,8 @@ private:
   json captured_;
   string_t capture_key_;
   CaptureFor capture_for_ = CaptureFor::Key;
+  std::vector<ComponentEntry> queued_components_;  // the first queued_ are read and not yet built
+  std::size_t queued_ = 0;
   bool holding_ = false;
   std::vector<std::string> held_, held_faults_;
 };
