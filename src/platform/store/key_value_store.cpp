@@ -578,8 +578,11 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   if (result != OpenResult::ok) return result;
 
   sqlite3*& db = c->database.db;
+  // The connection is the store's alone, on the game's main thread: SQLite need not guard it
+  // with a mutex of its own, which every call into it would take and give back.
   int rc = sqlite3_open_v2(uri_for(path_, "").c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, files_.sqlite_vfs());
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           files_.sqlite_vfs());
   if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
