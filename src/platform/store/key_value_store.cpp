@@ -54,9 +54,9 @@ constexpr int kWalHeaderBytes = 32;
 // A store, its -wal or a recovery file is some kilobytes; past this it is not ours to read.
 constexpr std::size_t kMostBytesRead = 64u << 20;
 // A save writes its changed keys with one statement of up to this many rows (more go in turns):
-// each statement run has a cost of its own (its program set up, the table's B-tree searched
-// from its root, its locks and memory taken and given back), which a row more of the same
-// statement does not pay again. The game's progress is eight keys.
+// each statement run has a cost of its own (its program set up, its locks and memory taken and
+// given back), which another row of the same statement does not pay again. A player's progress
+// is a handful of keys.
 constexpr int kRowsPerUpsert = 8;
 
 bool is_bad_file_code(int rc) {
