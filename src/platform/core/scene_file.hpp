@@ -15,9 +15,15 @@
 // component reference names the object; its first component of the field's type is taken.
 // Prefab files are assets/prefabs/<name>.json, one object each, and use relative paths only.
 //
+// Objects are built as the text is read, without a document of the whole file; only prefab
+// placements (and values of unusual shape) are taken in as small documents first. Keys may come
+// in any order; an object's name, pose and components are put on it before its children are read
+// when they come before "children", as files are written.
+//
 // Bad input never throws: a file that is not a scene is refused with a log line; a wrong field
 // value, an unknown component type, a missing prefab or a path that leads nowhere is logged and
-// skipped, and the rest of the scene loads.
+// skipped, and the rest of the scene loads. What is said about a file is said only once it has
+// proven valid JSON: a file refused says only why.
 
 #include <memory>
 #include <optional>

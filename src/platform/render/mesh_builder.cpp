@@ -1,5 +1,7 @@
 #include "platform/render/mesh_builder.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -43,9 +45,8 @@ std::vector<Vertex> box() {
   return v;
 }
 
-std::vector<Vertex> cylinder() {
+std::vector<Vertex> cylinder(int n) {
   std::vector<Vertex> v;
-  const int n = MeshBuilder::kRoundSegments;
   const glm::vec3 top{0, 0.5f, 0}, bottom{0, -0.5f, 0};
   for (int i = 0; i < n; ++i) {
     const glm::vec3 b0 = rim(i, n, -0.5f), b1 = rim(i + 1, n, -0.5f);
@@ -57,9 +58,8 @@ std::vector<Vertex> cylinder() {
   return v;
 }
 
-std::vector<Vertex> cone() {
+std::vector<Vertex> cone(int n) {
   std::vector<Vertex> v;
-  const int n = MeshBuilder::kRoundSegments;
   const glm::vec3 tip{0, 0.5f, 0}, bottom{0, -0.5f, 0};
   for (int i = 0; i < n; ++i) {
     const glm::vec3 b0 = rim(i, n, -0.5f), b1 = rim(i + 1, n, -0.5f);
@@ -69,10 +69,8 @@ std::vector<Vertex> cone() {
   return v;
 }
 
-std::vector<Vertex> sphere() {
+std::vector<Vertex> sphere(int n, int rings) {
   std::vector<Vertex> v;
-  const int n = MeshBuilder::kRoundSegments;
-  const int rings = MeshBuilder::kSphereRings;
   auto point = [&](int ring, int i) {  // ring 0 is the top pole, ring `rings` the bottom one
     const float polar = glm::pi<float>() * static_cast<float>(ring) / static_cast<float>(rings);
     return rim(i, n, 0.5f * std::cos(polar), 0.5f * std::sin(polar));
@@ -97,12 +95,13 @@ std::vector<Vertex> plane() {
 
 }  // namespace
 
-std::vector<MeshBuilder::Vertex> MeshBuilder::build(MeshKind kind) {
+std::vector<MeshBuilder::Vertex> MeshBuilder::build(MeshKind kind, int segments) {
+  const int n = std::max(segments, 3);
   switch (kind) {
     case MeshKind::Box: return box();
-    case MeshKind::Cylinder: return cylinder();
-    case MeshKind::Cone: return cone();
-    case MeshKind::Sphere: return sphere();
+    case MeshKind::Cylinder: return cylinder(n);
+    case MeshKind::Cone: return cone(n);
+    case MeshKind::Sphere: return sphere(n, std::max(n * kSphereRings / kRoundSegments, 2));
     case MeshKind::Plane: return plane();
   }
   return {};

@@ -31,8 +31,14 @@ public:
                                                    MeshKind::Plane};
   static constexpr int kRoundSegments = 16;  // around cylinders, cones and the sphere
   static constexpr int kSphereRings = 8;     // pole to pole
+  // Round things seen small (far away, in the shadow map or on the minimap) are drawn with this
+  // many segments, the sphere with half as many rings: the same outline to within a pixel or
+  // two, for a third of the vertices.
+  static constexpr int kCoarseSegments = 8;
 
-  static std::vector<Vertex> build(MeshKind kind);
+  // `segments` around the round shapes (at least 3; the sphere has half as many rings, at least
+  // 2); the box and the plane are the same at any.
+  static std::vector<Vertex> build(MeshKind kind, int segments = kRoundSegments);
   // "box", "cylinder", "cone", "sphere", "plane"; none for anything else.
   static std::optional<MeshKind> parse(std::string_view name);
   static const char* name(MeshKind kind);

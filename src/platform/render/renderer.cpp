@@ -462,8 +462,9 @@ Renderer::Renderer(Window& window) : window_(window) {
   glGenVertexArrays(static_cast<GLsizei>(vao_.size()), vao_.data());
   glGenBuffers(static_cast<GLsizei>(vbo_.size()), vbo_.data());
   glGenBuffers(1, &instance_vbo_);
-  for (std::size_t k = 0; k < MeshBuilder::kAll.size(); ++k) {
-    const auto vertices = MeshBuilder::build(MeshBuilder::kAll[k]);
+  for (std::size_t k = 0; k < kMeshes; ++k) {
+    const auto vertices = MeshBuilder::build(MeshBuilder::kAll[k % kKinds],
+                                             k < kKinds ? MeshBuilder::kRoundSegments : MeshBuilder::kCoarseSegments);
     vertex_count_[k] = static_cast<int>(vertices.size());
     glBindVertexArray(vao_[k]);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_[k]);
@@ -626,7 +627,8 @@ void Renderer::collect(const Engine& engine) {
     it = it->second.seen == frame_count_ ? std::next(it) : rest_.erase(it);
 }
 
-int Renderer::gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, Pick pick, bool cull) {
+int Renderer::gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, Pick pick, bool cull,
+                     const Detail& detail) {
   for (auto& kind : batches_)
     for (Batch& b : kind) b.instances.clear();
   const auto planes = frustum_planes(view_projection);
@@ -649,8 +651,14 @@ int Renderer::gather(const glm::mat4& view_projection, const glm::vec3& eye, flo
         }
       if (!inside) continue;
     }
-    batches_[it.kind][it.mirrored ? 1 : 0].instances.push_back(it.instance);
-    gathered_ += mix(reinterpret_cast<std::uintptr_t>(it.source) * 8u + it.kind);
+    const bool round = it.kind == static_cast<std::uint8_t>(MeshKind::Cylinder) ||
+                       it.kind == static_cast<std::uint8_t>(MeshKind::Cone) ||
+                       it.kind == static_cast<std::uint8_t>(MeshKind::Sphere);
+    const float looks = it.bounds.w * detail.pixels /
+                        (detail.by_distance ? std::max(glm::distance(glm::vec3(it.bounds), eye), 0.001f) : 1.0f);
+    const std::size_t mesh = it.kind + (round && looks < kCoarseBelow ? kKinds : 0);
+    batches_[mesh][it.mirrored ? 1 : 0].instances.push_back(it.instance);
+    gathered_ += mix(reinterpret_cast<std::uintptr_t>(it.source) * 16u + mesh);
     ++n;
   }
   return n;
@@ -685,7 +693,7 @@ void Renderer::draw_batches(const View& v, unsigned program) {
   }
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   constexpr GLsizei stride = sizeof(Instance);
-  for (std::size_t k = 0; k < kKinds; ++k) {
+  for (std::size_t k = 0; k < kMeshes; ++k) {
     for (int mirrored = 0; mirrored < 2; ++mirrored) {
       const Batch& b = batches_[k][static_cast<std::size_t>(mirrored)];
       if (b.instances.empty()) continue;
@@ -761,7 +769,9 @@ void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix)
   };
 
   // What stands still, drawn again only when the box moved or what it holds changed.
-  const int still = gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::StillCasters, true);
+  const Detail shadow_detail{static_cast<float>(p.shadow_map) / (2.0f * r), false};
+  const int still =
+      gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::StillCasters, true, shadow_detail);
   const bool still_fresh = !st.valid || gathered_ != st.still;
   if (still_fresh) {
     draw_into(shadow_, still, true);
@@ -773,7 +783,8 @@ void Renderer::draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix)
   // every frame (or every few), after the part where it was last time, and where it is now, has
   // been copied back from the still map. Only the texels under what moves are touched.
   ++st.frame;
-  const int moving = gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::MovingCasters, true);
+  const int moving =
+      gather(light_vp, focus, std::numeric_limits<float>::infinity(), Pick::MovingCasters, true, shadow_detail);
   glm::ivec4 area(0);
   for (const auto& kind : batches_)
     for (const Batch& b : kind)
@@ -929,9 +940,10 @@ void Renderer::draw_scene() {
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
   View main;
   glm::vec3 forward{0, 0, 1};
+  float fov = glm::radians(kDefaultFov);  // vertical
   if (const Camera* cam = active_camera(engine)) {
     const Transform& t = cam->object().transform();
-    const float fov = glm::radians(std::clamp(cam->fov, 1.0f, 179.0f));
+    fov = glm::radians(std::clamp(cam->fov, 1.0f, 179.0f));
     const float near_plane = std::max(cam->near_plane, 0.001f);
     const float far_plane = std::max(cam->far_plane, near_plane * 2.0f);
     main.eye = t.world_position();
@@ -942,7 +954,7 @@ void Renderer::draw_scene() {
     stats_.default_view = true;
     main.eye = kDefaultEye;
     forward = glm::normalize(-kDefaultEye);
-    main.view_projection = glm::perspectiveLH_NO(glm::radians(kDefaultFov), aspect, 0.3f, 1000.0f) *
+    main.view_projection = glm::perspectiveLH_NO(fov, aspect, 0.3f, 1000.0f) *
                            glm::lookAtLH(kDefaultEye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
   }
   const float fog_end = legacy ? settings_.fog_end : std::min(settings_.fog_end, prof.fog_end);
@@ -974,7 +986,7 @@ void Renderer::draw_scene() {
     set(legacy_program_, "u_sun_color", settings_.sun_color);
     set(legacy_program_, "u_ambient", settings_.ambient);
     set(legacy_program_, "u_fog_color", sky);
-    stats_.meshes_drawn = gather(main.view_projection, main.eye, 0.0f, Pick::Everything, false);
+    stats_.meshes_drawn = gather(main.view_projection, main.eye, 0.0f, Pick::Everything, false, Detail{});
     upload_instances();
     draw_batches(main, legacy_program_);
   } else {
@@ -994,9 +1006,12 @@ void Renderer::draw_scene() {
       return it.bounds.w > kWideRadius ? std::numeric_limits<float>::max() : glm::dot(d, d);
     };
     std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return order(a) < order(b); });
-    const int seen = gather(main.view_projection, main.eye, fog_end, Pick::Everything, true);
+    const Detail near{static_cast<float>(scaled.y) / (2.0f * std::tan(0.5f * fov)), true};
+    const int seen = gather(main.view_projection, main.eye, fog_end, Pick::Everything, true, near);
     stats_.meshes_drawn = seen;
     stats_.meshes_culled = static_cast<int>(items_.size()) - seen;
+    for (std::size_t m = kKinds; m < kMeshes; ++m)
+      for (const Batch& b : batches_[m]) stats_.meshes_coarse += static_cast<int>(b.instances.size());
     // The ground carried on to the horizon: the widest ground under the camera, again, centred
     // under the eye and a little lower, as wide as the fog lets one see.
     const Item* ground = nullptr;
@@ -1109,12 +1124,14 @@ void Renderer::draw_minimap(const Engine& engine, Minimap& map, const glm::vec3&
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       const View whole = every_frame ? now : top_view(centre, cache_metres);
       if (quality_ == Quality::Legacy) {
-        gather(whole.view_projection, whole.eye, 0.0f, Pick::Everything, false);
+        gather(whole.view_projection, whole.eye, 0.0f, Pick::Everything, false, Detail{});
         upload_instances();
         glUseProgram(legacy_program_);
         draw_batches(whole, legacy_program_);
       } else {
-        gather(whole.view_projection, whole.eye, std::numeric_limits<float>::infinity(), Pick::Everything, true);
+        const Detail map_pixels{static_cast<float>(cache_px) / cache_metres, false};
+        gather(whole.view_projection, whole.eye, std::numeric_limits<float>::infinity(), Pick::Everything, true,
+               map_pixels);
         upload_instances();
         draw_batches(whole, use_lit_program(glm::mat4(1.0f), false));
       }

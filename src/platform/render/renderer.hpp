@@ -12,9 +12,10 @@
 // filtering, how far the fog lets one see (nothing beyond it is drawn), and the scale the 3D view is drawn at (below 1
 // it is drawn smaller, into a picture of its own, and stretched to the window; the UI stays sharp; at 1 it is drawn
 // straight into the window, which has depths for it). Only what a view can see is drawn: objects
-// outside the view's frustum are left out before they reach the driver. The minimap's picture is drawn into a picture
-// of its own a little larger than the map, kept for a few frames and slid under the map as its target moves; only its
-// dots are drawn anew every frame.
+// outside the view's frustum are left out before they reach the driver, and round things that
+// look small in a pass (far off, in the shadow map, on the minimap) go with fewer segments. The minimap's picture is
+// drawn into a picture of its own a little larger than the map, kept for a few frames and slid under the map as its
+// target moves; only its dots are drawn anew every frame.
 //
 // The shadows come from a map over a box round the machine, read once a pixel: what stands still
 // is drawn into a map of its own only when that changes or when the machine has gone far from
@@ -35,6 +36,7 @@
 // while a Renderer exists.
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <cstdint>
 #include <string>
@@ -101,6 +103,7 @@ public:
   struct FrameStats {
     int meshes_drawn = 0;                // in the main view
     int meshes_culled = 0;               // live meshes the main view left out: outside its frustum or beyond the fog
+    int meshes_coarse = 0;               // of those drawn in the main view, the round ones seen small: fewer segments
     int shadow_casters = 0;              // in the shadow map's box, standing still or moving
     int moving_casters = 0;              // of those, the ones on the move (their shadows are drawn every frame)
     bool still_shadows_redrawn = false;  // the shadows of what stands still were drawn anew this frame
@@ -165,6 +168,14 @@ private:
   };
   // Which of this frame's items a pass takes.
   enum class Pick { Everything, StillCasters, MovingCasters };
+  // How large things look in a pass: the pixels a metre spans there (at a metre's distance, when
+  // `by_distance`: a perspective view). Round things whose bounds' radius looks smaller than
+  // kCoarseBelow pixels are drawn with fewer segments.
+  struct Detail {
+    float pixels = std::numeric_limits<float>::infinity();
+    bool by_distance = false;
+  };
+  static constexpr float kCoarseBelow = 20.0f;
   // The objects of one mesh kind and one winding, drawn with a single instanced call.
   struct Batch {
     std::vector<Instance> instances;
@@ -187,7 +198,8 @@ private:
   // Fills the batches with the items a view can see; returns how many. `max_distance` (metres
   // from `eye`) leaves out what lies wholly beyond it. Casters are all but flat planes and the
   // wide ground and hills, which throw their shadow on nothing but themselves.
-  int gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, Pick pick, bool cull);
+  int gather(const glm::mat4& view_projection, const glm::vec3& eye, float max_distance, Pick pick, bool cull,
+             const Detail& detail);
   void upload_instances();
   void draw_batches(const View& v, unsigned program);
   void draw_shadow_map(const glm::vec3& focus, glm::mat4& shadow_matrix);
@@ -203,6 +215,8 @@ private:
   static void release(Target& t);
 
   static constexpr std::size_t kKinds = MeshBuilder::kAll.size();
+  // The meshes: each kind as drawn near, then as drawn seen small (kind + kKinds).
+  static constexpr std::size_t kMeshes = 2 * kKinds;
 
   Window& window_;
   Settings settings_;
@@ -218,16 +232,16 @@ private:
   std::array<unsigned, 2> dome_buffers_{};
   int sky_index_count_ = 0, sky_cap_count_ = 0;  // of the dome's indices, and of those the cap's
   unsigned clouds_ = 0;                          // the clouds' noise, a tile the sky repeats
-  std::array<unsigned, kKinds> vao_{};
-  std::array<unsigned, kKinds> vbo_{};
-  std::array<int, kKinds> vertex_count_{};
+  std::array<unsigned, kMeshes> vao_{};
+  std::array<unsigned, kMeshes> vbo_{};
+  std::array<int, kMeshes> vertex_count_{};
   unsigned instance_vbo_ = 0;
   std::size_t instance_capacity_ = 0;   // instances the buffer holds now
   std::vector<Item> items_;             // this frame's live meshes, kept for their storage
   std::optional<Instance> far_ground_;  // the ground carried on to the horizon, this frame
-  // By mesh kind, then plain [0] and mirrored [1] (negative scale turns the winding inside out).
+  // By mesh, then plain [0] and mirrored [1] (negative scale turns the winding inside out).
   // Kept between frames so that their storage is reused.
-  std::array<std::array<Batch, 2>, kKinds> batches_;
+  std::array<std::array<Batch, 2>, kMeshes> batches_;
   Target scaled_;              // the 3D view below full scale (or at it, when the window has no depths)
   bool window_depth_ = false;  // the window has depths: at full scale the view is drawn straight into it
   // Depth only, textures: the shadows of what stands still, drawn again only when that changes

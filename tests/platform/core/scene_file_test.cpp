@@ -279,3 +279,94 @@ TEST_F(SceneFiles, APrefabEditedBetweenLoadsIsReadAsItIsNow) {
   write(sign("east!"));
   EXPECT_EQ(label_of(), "east!");
 }
+
+// The loader builds objects as it reads the text: an object's keys may come in any order, a
+// prefab placement may name its prefab last or behind an escape, and what loads is the same.
+TEST_F(SceneFiles, ObjectsLoadTheSameWhateverTheOrderOfTheirKeys) {
+  const char* site_keys = R"("name": "Site", "position": [1, 2, 3],
+      "components": [{"type": "Holder", "count": 4, "offset": [1, 0, 0], "lid": "Lid"}])";
+  const char* children = R"("children": [{"name": "Lid", "tag": "Top"}, {"prefab": "crate", "name": "Box"}])";
+  struct Case {
+    const char* name;
+    std::string site;
+  };
+  const Case cases[] = {
+      {"as usually written", std::string("{") + site_keys + ", " + children + "}"},
+      {"children first, name last", std::string("{") + children + R"(, "position": [1, 2, 3],
+        "components": [{"lid": "Lid", "offset": [1, 0, 0], "count": 4, "type": "Holder"}], "name": "Site"})"},
+      {"pose and components after the children", std::string(R"({"name": "Site", )") + children +
+                                                     R"(, "position": [1, 2, 3], "components": [{"type": "Holder",
+        "count": 4, "offset": [1, 0, 0], "lid": "Lid"}]})"},
+      {"the prefab named last",
+       std::string("{") + site_keys +
+           R"(, "children": [{"name": "Lid", "tag": "Top"}, {"name": "Box", "prefab": "crate"}]})"},
+      {"the prefab key escaped",
+       std::string("{") + site_keys +
+           R"(, "children": [{"name": "Lid", "tag": "Top"}, {"pref\u0061b": "crate", "name": "Box"}]})"},
+      {"an escaped key on a plain object", std::string(R"({"na\u006de": "Site", "position": [1, 2, 3],
+        "components": [{"type": "Holder", "count": 4, "offset": [1, 0, 0], "lid": "Lid"}], )") +
+                                               children + "}"},
+      {"a field given twice: the last counts", std::string(R"({"name": "Site", "position": [1, 2, 3],
+        "components": [{"type": "Holder", "count": 3, "offset": [1, 0, 0], "lid": "Lid", "count": 4}], )") +
+                                                   children + "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    ASSERT_TRUE(e.load_scene_json(R"({"objects": [)" + c.site + R"(, {"name": "After"}]})"));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    ASSERT_EQ(e.roots().size(), 2u);
+    gw::SceneObject* site = e.roots()[0].get();
+    EXPECT_EQ(site->name(), "Site");
+    EXPECT_EQ(e.roots()[1]->name(), "After");
+    EXPECT_EQ(site->transform().local_position(), glm::vec3(1, 2, 3));
+    const Holder* h = site->get_component<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->count, 4);
+    EXPECT_EQ(h->offset, glm::vec3(1, 0, 0));
+    ASSERT_EQ(site->child_count(), 2u);
+    EXPECT_EQ(h->lid.get(), site->child(0));
+    EXPECT_EQ(site->child(0)->tag(), "Top");
+    gw::SceneObject* box = site->child(1);
+    EXPECT_EQ(box->name(), "Box");
+    EXPECT_EQ(box->tag(), "Prop") << "the crate prefab was placed";
+    ASSERT_NE(box->find_child("Lid"), nullptr);
+    EXPECT_EQ(box->get_component<Holder>()->lid.get(), box->find_child("Lid"));
+  }
+}
+
+// What the loader says about objects it has built is held until the whole text has proven a
+// scene: a file that turns out broken past its objects is refused with one line, and tells the
+// scene checker nothing.
+TEST_F(SceneFiles, AFileRefusedPastItsObjectsSaysOnlyWhy) {
+  const std::string faulty = R"({"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"},
+      {"type": "Holder", "count": "many", "lid": "/Nowhere"}]}, {"prefab": "missing_prefab"}, 7])";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"cut short", faulty, "not valid JSON"},
+      {"text after the end", faulty + "} {", "not valid JSON"},
+      {"a later \"objects\" that is no list", faulty + R"(, "objects": 5})", "no \"objects\" list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    std::vector<std::string> faults;
+    EXPECT_FALSE(gw::SceneFile::parse(c.text, "broken", e.assets_dir(), &faults).has_value());
+    ASSERT_EQ(log.lines().size(), 1u) << log.lines()[1];
+    EXPECT_NE(log.lines()[0].find(c.said), std::string::npos) << log.lines()[0];
+    EXPECT_TRUE(faults.empty());
+  }
+  // Whole, the same file loads with each of its faults said once.
+  log.clear();
+  std::vector<std::string> faults;
+  const auto roots = gw::SceneFile::parse(faulty + "}", "broken", e.assets_dir(), &faults);
+  ASSERT_TRUE(roots.has_value());
+  EXPECT_EQ(roots->size(), 1u);
+  EXPECT_EQ(log.lines().size(), 5u);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("Holder.count"), std::string::npos);
+}

@@ -705,6 +705,34 @@ TEST_P(CullTest, OnlyWhatTheViewCanSeeIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(Cull, CullTest, testing::ValuesIn(kCullCases),
                          [](const testing::TestParamInfo<CullCase>& i) { return std::string(i.param.name); });
 
+// Round things far off are drawn with fewer segments; near ones, and boxes anywhere, as they are.
+struct DetailCase {
+  const char* name;
+  const char* kind;
+  glm::vec3 position;
+  bool coarse;
+};
+
+const DetailCase kDetailCases[] = {
+    {"NearCylinder", "cylinder", {0, 1, 0}, false},
+    {"FarCylinder", "cylinder", {0, 1, 150}, true},
+    {"FarSphere", "sphere", {0, 1, 150}, true},
+    {"FarBox", "box", {0, 1, 150}, false},
+};
+
+class DetailTest : public RendererTest, public testing::WithParamInterface<DetailCase> {};
+
+TEST_P(DetailTest, RoundThingsSeenSmallGoWithFewerSegments) {
+  const DetailCase& c = GetParam();
+  load({ground(), mesh("Thing", c.kind, c.position, glm::vec3(2), kRed), camera("Camera", kYardEye, kYardLook)});
+  draw();
+  ASSERT_EQ(renderer_->last_frame().meshes_drawn, 2);
+  EXPECT_EQ(renderer_->last_frame().meshes_coarse, c.coarse ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Detail, DetailTest, testing::ValuesIn(kDetailCases),
+                         [](const testing::TestParamInfo<DetailCase>& i) { return std::string(i.param.name); });
+
 // At every quality the picture fills the window with the scene where it stands (low draws it
 // smaller and stretches it), and the minimap stays sharp in its corner.
 TEST_P(QualityTest, TheYardFillsTheWindow) {
