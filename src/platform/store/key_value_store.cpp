@@ -17,6 +17,7 @@
 #include <map>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -52,6 +53,11 @@ constexpr int kWalPagesBeforeCopy = 100;
 constexpr int kWalHeaderBytes = 32;
 // A store, its -wal or a recovery file is some kilobytes; past this it is not ours to read.
 constexpr std::size_t kMostBytesRead = 64u << 20;
+// A save writes its changed keys with one statement of up to this many rows (more go in turns):
+// each statement run has a cost of its own (its program set up, its locks and memory taken and
+// given back), which another row of the same statement does not pay again. A player's progress
+// is a handful of keys.
+constexpr int kRowsPerUpsert = 8;
 
 bool is_bad_file_code(int rc) {
   const int primary = rc & 0xff;
@@ -219,9 +225,10 @@ std::unique_ptr<KeyValueStore>& global_slot() {
 struct KeyValueStore::Connection {
   std::unique_ptr<StoreFiles::Hold> owner;  // the lock that makes this the file's one writer
   Database database;
-  Statement begin, commit, rollback, upsert, clear, select_one;
-  StoreFiles::Identity file;  // which file we opened, to notice it being deleted or replaced under us
-  bool ours = false;          // set up as this store's file: closing it leaves its -wal as below
+  Statement begin, commit, rollback, clear, select_one;
+  Statement upserts[kRowsPerUpsert];  // [n - 1] writes n rows; prepared when first needed
+  StoreFiles::Identity file;          // which file we opened, to notice it being deleted or replaced under us
+  bool ours = false;                  // set up as this store's file: closing it leaves its -wal as below
 
   // The -wal stays when the store closes, so that the next run writes over its blocks rather
   // than growing a new one. What it holds must not be read again: by then it is all in the
@@ -245,6 +252,22 @@ struct KeyValueStore::Connection {
 
   sqlite3* db() const { return database.db; }
   int prepare(Statement& s, const char* sql) { return s.prepare(database.db, sql, SQLITE_PREPARE_PERSISTENT); }
+
+  // The statement that writes `rows` keys (1 to kRowsPerUpsert) and their values, bound as
+  // ?1, ?2 for the first, ?3, ?4 for the second...; nullptr (with the code in `rc`) when it
+  // cannot be prepared. An update in place keeps a row where it is: a save of the progress
+  // keys changes one page of the file.
+  Statement* upsert_of(int rows, int& rc) {
+    Statement& s = upserts[rows - 1];
+    rc = SQLITE_OK;
+    if (s.get()) return &s;
+    std::string sql = "INSERT INTO prefs(key, value) VALUES";
+    for (int row = 0; row < rows; ++row)
+      sql += (row ? ",(?" : "(?") + std::to_string(2 * row + 1) + ", ?" + std::to_string(2 * row + 2) + ")";
+    sql += " ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    rc = prepare(s, sql.c_str());
+    return rc == SQLITE_OK ? &s : nullptr;
+  }
 
   // A failed SQLite call: a broken file is set aside, anything else leaves the file as it is.
   static OpenResult failure(sqlite3* d, int rc, std::string& why) {
@@ -324,10 +347,6 @@ struct KeyValueStore::Connection {
     if (rc == SQLITE_OK) rc = prepare(begin, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) rc = prepare(commit, "COMMIT");
     if (rc == SQLITE_OK) rc = prepare(rollback, "ROLLBACK");
-    // An update in place keeps the row where it is: a save changes one page of the file.
-    if (rc == SQLITE_OK)
-      rc = prepare(
-          upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     if (rc == SQLITE_OK) rc = prepare(clear, "DELETE FROM prefs");
     if (rc == SQLITE_OK) rc = prepare(select_one, "SELECT value FROM prefs WHERE key = ?1");
     return rc == SQLITE_OK ? OpenResult::ok : failure(d, rc, why);
@@ -466,11 +485,24 @@ bool KeyValueStore::path_holds(const StoreFiles::Identity& file) const {
 
 bool KeyValueStore::write_changes(std::string& why) {
   Connection& c = *conn_;
-  const auto upsert = [&](const std::string& key, int value) {
-    sqlite3_bind_text(c.upsert.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(c.upsert.get(), 2, value);
-    const int rc = c.upsert.run_once();
-    sqlite3_clear_bindings(c.upsert.get());
+  // Writes the `count` rows from `it` on, `row(*it)` giving a key and its value, up to
+  // kRowsPerUpsert to a statement. The keys are bound where they are: they stay put until the
+  // statement has run.
+  const auto upsert_all = [&](auto it, std::size_t count, const auto& row) {
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK && count > 0) {
+      const int rows = static_cast<int>(std::min<std::size_t>(kRowsPerUpsert, count));
+      Statement* s = c.upsert_of(rows, rc);
+      if (!s) break;
+      for (int i = 0; i < rows; ++i, ++it) {
+        const auto [key, value] = row(*it);
+        sqlite3_bind_text(s->get(), 2 * i + 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+        sqlite3_bind_int(s->get(), 2 * i + 2, value);
+      }
+      count -= static_cast<std::size_t>(rows);
+      rc = s->run_once();
+      sqlite3_clear_bindings(s->get());
+    }
     return rc;
   };
   // A key that never goes down: the file may hold a higher value than ours, written by
@@ -497,17 +529,22 @@ bool KeyValueStore::write_changes(std::string& why) {
     return rc;
   };
 
-  int rc = c.begin.run_once();
+  // A save that is one statement is a transaction of its own, as durable as one begun and
+  // committed around it; that saves running the two statements that would.
+  const bool one_statement =
+      !cleared_ && never_lower_.empty() && (write_everything_ ? values_.size() : dirty_.size()) <= kRowsPerUpsert;
+  int rc = one_statement ? SQLITE_OK : c.begin.run_once();
   if (rc == SQLITE_OK && cleared_) rc = c.clear.run_once();
   if (!cleared_)
     for (auto it = never_lower_.begin(); rc == SQLITE_OK && it != never_lower_.end(); ++it)
       rc = raise_to_saved(it->first, it->second);
-  if (write_everything_) {
-    for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it) rc = upsert(it->first, it->second);
-  } else {
-    for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) rc = upsert(*it, values_.at(*it));
-  }
-  if (rc == SQLITE_OK) rc = c.commit.run_once();
+  using Row = std::pair<const std::string*, int>;
+  if (rc == SQLITE_OK)
+    rc = write_everything_
+             ? upsert_all(values_.begin(), values_.size(), [](const auto& kv) { return Row(&kv.first, kv.second); })
+             : upsert_all(dirty_.begin(), dirty_.size(),
+                          [&](const std::string& key) { return Row(&key, values_.at(key)); });
+  if (rc == SQLITE_OK && !one_statement) rc = c.commit.run_once();
   if (rc == SQLITE_OK) {
     saved_files_committed();
     return true;
@@ -541,8 +578,11 @@ KeyValueStore::OpenResult KeyValueStore::open_connection(std::string& why) {
   if (result != OpenResult::ok) return result;
 
   sqlite3*& db = c->database.db;
+  // The connection is the store's alone, on the game's main thread: SQLite need not guard it
+  // with a mutex of its own, which every call into it would take and give back.
   int rc = sqlite3_open_v2(uri_for(path_, "").c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, files_.sqlite_vfs());
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           files_.sqlite_vfs());
   if (rc != SQLITE_OK) return Connection::failure(db, rc, why);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);

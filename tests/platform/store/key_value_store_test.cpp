@@ -162,6 +162,41 @@ TEST_F(KeyValueStoreTest, FlushedValuesSurviveReopening) {
   EXPECT_EQ(RawDb(p).rows().size(), cases.size());
 }
 
+// A save writes its changed keys some rows to a statement: every one of them lands, however
+// many there are, whether the save is a transaction of one statement or of several (a key
+// that never goes down is read first), and a later save of some of them leaves the others be.
+TEST_F(KeyValueStoreTest, EverySavedKeyLandsHoweverManyChanged) {
+  struct Case {
+    int keys;
+    bool one_never_lower;
+  };
+  for (const Case c : {Case{1, false}, Case{7, false}, Case{8, false}, Case{9, false}, Case{16, false}, Case{17, false},
+                       Case{40, false}, Case{1, true}, Case{8, true}, Case{9, true}, Case{17, true}}) {
+    SCOPED_TRACE(std::to_string(c.keys) + (c.one_never_lower ? " keys, one never lower" : " keys"));
+    const fs::path p = dir_ / ("progress-" + std::to_string(c.keys) + (c.one_never_lower ? "-h" : "") + ".sqlite3");
+    std::map<std::string, long long> expected;
+    {
+      gw::KeyValueStore s(p.string());
+      if (c.one_never_lower) s.keep_highest("key0", 1000);
+      for (int i = 0; i < c.keys; ++i) {
+        s.set_int("key" + std::to_string(i), 100 + i);
+        expected["key" + std::to_string(i)] = 100 + i;
+      }
+      ASSERT_TRUE(s.flush());
+      EXPECT_EQ(RawDb(p).rows(), expected);
+      // Every third key changes, the others stay as saved.
+      for (int i = 0; i < c.keys; i += 3) {
+        s.set_int("key" + std::to_string(i), 500 + i);
+        expected["key" + std::to_string(i)] = 500 + i;
+      }
+      ASSERT_TRUE(s.flush());
+      EXPECT_EQ(RawDb(p).rows(), expected);
+    }
+    gw::KeyValueStore again(p.string());
+    for (const auto& [key, value] : expected) EXPECT_EQ(again.get_int(key, -1), value) << key;
+  }
+}
+
 TEST_F(KeyValueStoreTest, SaveStillInTheJournalAfterACrashIsRead) {
   const fs::path p = dir_ / "progress.sqlite3";
   gw::KeyValueStore running((dir_ / "running.sqlite3").string());
