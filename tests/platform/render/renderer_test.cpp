@@ -730,7 +730,7 @@ TEST_P(DetailTest, RoundThingsSeenSmallGoWithFewerSegments) {
   EXPECT_EQ(renderer_->last_frame().meshes_coarse, c.coarse ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Detail, DetailTest, testing::ValuesIn(kDetailCases),
+INSTANTIATE_TEST_SUITE_P(RenderDetail, DetailTest, testing::ValuesIn(kDetailCases),
                          [](const testing::TestParamInfo<DetailCase>& i) { return std::string(i.param.name); });
 
 // At every quality the picture fills the window with the scene where it stands (low draws it
