@@ -8,6 +8,10 @@
 // frame rate on a busy machine; `casters` in the shadow map, of them `moving`; `still_redrawn`,
 // the frames that drew the still shadows anew.
 //
+// The pipeline level once more with every mesh hidden: what a quality's passes cost before
+// there is anything to draw in them (the sky, the shadow map, the view laid on the window,
+// the minimap, the UI): the floor under the level's own figure.
+//
 // scripts/bench runs this program twice: as it is, and pinned to two cores (taskset -c 0,1, with
 // the software renderer told it has two threads, as it would find on a two-core machine).
 #include <benchmark/benchmark.h>
@@ -28,6 +32,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/store/key_value_store.hpp"
 #include "platform/ui/ui_renderer.hpp"
@@ -43,7 +48,7 @@ constexpr int kCareerLevel = 15;
 
 gw::Window* window(benchmark::State& state) { return gw::bench::offscreen_window(state); }
 
-void run_level(benchmark::State& state, const char* title_id, int level) {
+void run_level(benchmark::State& state, const char* title_id, int level, bool meshes = true) {
   const auto quality = gw::Renderer::kQualities[static_cast<std::size_t>(state.range(0))];
   gw::Window* w = window(state);
   if (!w) return;
@@ -74,10 +79,15 @@ void run_level(benchmark::State& state, const char* title_id, int level) {
       if (!engine.load_scene_now("Game")) {
         state.SkipWithError("the game scene did not load");
       } else {
-        for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);  // the level laid out, fonts baked
+        auto hide = [&] {
+          if (!meshes)
+            for (gw::MeshRenderer* m : engine.find_components<gw::MeshRenderer>()) m->visible = false;
+        };
+        for (int i = 0; i < 30; ++i) hide(), engine.frame(1.0 / 60.0);  // the level laid out, fonts baked
         const std::clock_t cpu_start = std::clock();
         int still_redrawn = 0;
         for (auto _ : state) {
+          hide();
           engine.frame(1.0 / 60.0);
           glFinish();
           still_redrawn += renderer.last_frame().still_shadows_redrawn ? 1 : 0;
@@ -103,11 +113,13 @@ void run_level(benchmark::State& state, const char* title_id, int level) {
 
 void BM_PipelineLevel(benchmark::State& state) { run_level(state, "pipeline", kPipelineLevel); }
 void BM_CareerLevel(benchmark::State& state) { run_level(state, "career", kCareerLevel); }
+void BM_PipelineLevelNoMeshes(benchmark::State& state) { run_level(state, "pipeline", kPipelineLevel, false); }
 
 // 600 frames a run, as a player's ten seconds.
 #define GW_QUALITY_ROWS(bm) \
   BENCHMARK(bm)->ArgName("quality")->DenseRange(0, 3)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime()
 GW_QUALITY_ROWS(BM_PipelineLevel);
 GW_QUALITY_ROWS(BM_CareerLevel);
+GW_QUALITY_ROWS(BM_PipelineLevelNoMeshes);
 
 }  // namespace

@@ -391,11 +391,16 @@ const char* Renderer::quality_name(Quality q) {
 }
 
 Renderer::Profile Renderer::profile(Quality q) {
+  // On two software cores the 3D view's pixels are most of a frame: medium draws two thirds of
+  // the window's width and height (each texel laid over one or two pixels, evenly), 30% fewer
+  // pixels than at 0.8. The minimap's picture of the site is drawn anew about five times a
+  // second (its icons, the machines' places, move every frame): more often cost a redraw of
+  // every object every few frames for a picture no one reads that closely.
   switch (q) {
     case Quality::Legacy: return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
-    case Quality::Low: return {0.5f, 512, 1, false, 30.0f, 300.0f, 8, 2};
-    case Quality::Medium: return {0.8f, 1024, 1, false, 40.0f, 500.0f, 4, 1};
-    case Quality::High: return {1.0f, 1536, 2, true, 50.0f, 700.0f, 2, 1};
+    case Quality::Low: return {0.5f, 512, 1, false, 30.0f, 300.0f, 16, 2};
+    case Quality::Medium: return {2.0f / 3.0f, 1024, 1, false, 40.0f, 500.0f, 12, 1};
+    case Quality::High: return {1.0f, 1536, 2, true, 50.0f, 700.0f, 6, 1};
   }
   return {1.0f, 0, 0, false, 0.0f, 500.0f, 1, 1};
 }
