@@ -79,9 +79,11 @@ void run_level(benchmark::State& state, const char* title_id, int level, bool me
       if (!engine.load_scene_now("Game")) {
         state.SkipWithError("the game scene did not load");
       } else {
+        // Switched off both ways: the game shows some (the tool's sight) by `visible` during a frame.
         auto hide = [&] {
           if (!meshes)
-            for (gw::MeshRenderer* m : engine.find_components<gw::MeshRenderer>()) m->visible = false;
+            for (gw::MeshRenderer* m : engine.find_components<gw::MeshRenderer>())
+              m->visible = false, m->set_enabled(false);
         };
         for (int i = 0; i < 30; ++i) hide(), engine.frame(1.0 / 60.0);  // the level laid out, fonts baked
         const std::clock_t cpu_start = std::clock();

@@ -1,7 +1,6 @@
 #include "platform/render/mesh_builder.hpp"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
