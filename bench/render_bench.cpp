@@ -4,30 +4,19 @@
 // commands queued.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <epoxy/gl.h>
 #include <nlohmann/json.hpp>
 
+#include "bench_window.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/window/window.hpp"
 
 namespace {
-
-std::unique_ptr<gw::Window> open_window(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  gw::WindowOptions o;
-  o.hidden = true;
-  o.vsync = false;
-  std::string error;
-  auto w = gw::Window::open(o, &error);
-  if (!w) state.SkipWithError(("no offscreen OpenGL context: " + error).c_str());
-  return w;
-}
 
 // 40 x 25 boxes of assorted sizes and colours, 4 m apart on a ground plane, a camera over one
 // corner looking across the lot, and optionally a minimap on the middle of the yard.
@@ -62,7 +51,7 @@ std::string yard(bool minimap) {
 }
 
 void BM_ClearAndSwap(benchmark::State& state) {
-  auto window = open_window(state);
+  auto window = gw::bench::new_offscreen_window(state);
   if (!window) return;
   for (auto _ : state) {
     glClearColor(0.56f, 0.74f, 0.90f, 1.0f);
@@ -76,7 +65,7 @@ BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ThousandLitBoxes(benchmark::State& state) {
   const bool minimap = state.range(0) != 0;
-  auto window = open_window(state);
+  auto window = gw::bench::new_offscreen_window(state);
   if (!window) return;
   gw::log::set_stderr(false);
   {

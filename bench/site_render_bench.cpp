@@ -12,10 +12,17 @@
 // there is anything to draw in them (the sky, the shadow map, the view laid on the window,
 // the minimap, the UI): the floor under the level's own figure.
 //
+// Under that, one pass of the driver over the whole window with nothing of the game's in it
+// (`BM_WindowPass`): a flat colour, a colour that changes from pixel to pixel, low's 3D view
+// (a picture of half the window's size) stretched over it, and a picture of the window's size
+// laid on it texel for texel (the UI's, were it to cover the window). A 90-fps frame has
+// 11.1 ms for everything.
+//
 // scripts/bench runs this program twice: as it is, and pinned to two cores (taskset -c 0,1, with
 // the software renderer told it has two threads, as it would find on a two-core machine).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -32,6 +39,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/render/gl.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/store/key_value_store.hpp"
@@ -46,11 +54,11 @@ namespace {
 constexpr int kPipelineLevel = 1;
 constexpr int kCareerLevel = 15;
 
-gw::Window* window(benchmark::State& state) { return gw::bench::offscreen_window(state); }
-
 void run_level(benchmark::State& state, const char* title_id, int level, bool meshes = true) {
   const auto quality = gw::Renderer::kQualities[static_cast<std::size_t>(state.range(0))];
-  gw::Window* w = window(state);
+  // A window of the row's own, made as the game makes it for the quality.
+  const auto own = gw::bench::new_offscreen_window(state, gw::Renderer::wants_window_depths(quality));
+  gw::Window* w = own.get();
   if (!w) return;
   gw::log::set_stderr(false);
   const std::string dir =
@@ -117,11 +125,70 @@ void BM_PipelineLevel(benchmark::State& state) { run_level(state, "pipeline", kP
 void BM_CareerLevel(benchmark::State& state) { run_level(state, "career", kCareerLevel); }
 void BM_PipelineLevelNoMeshes(benchmark::State& state) { run_level(state, "pipeline", kPipelineLevel, false); }
 
+void BM_WindowPass(benchmark::State& state) {
+  const auto own = gw::bench::new_offscreen_window(state);
+  gw::Window* w = own.get();
+  if (!w) return;
+  const int pass = static_cast<int>(state.range(0));
+  const glm::ivec2 size = w->drawable_size();
+  constexpr const char* kVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  const vec2 corners[6] = vec2[6](vec2(0.0), vec2(1.0, 0.0), vec2(1.0), vec2(0.0), vec2(1.0), vec2(0.0, 1.0));
+  v_uv = corners[gl_VertexID];
+  gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+  const char* fragment =
+      pass == 0   ? "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(0.4, 0.6, 0.8, 1.0); }\n"
+      : pass == 1 ? "#version 330 core\nin vec2 v_uv;\nout vec4 o;\nvoid main() { o = vec4(v_uv, 0.5, 1.0); }\n"
+                  : "#version 330 core\nuniform sampler2D u_picture;\nin vec2 v_uv;\nout vec4 o;\n"
+                    "void main() { o = texture(u_picture, v_uv); }\n";
+  const unsigned program = gw::gl::link_program(kVertex, fragment, "bench");
+  if (!program) {
+    state.SkipWithError("the driver refuses the pass's shader");
+    return;
+  }
+  const glm::ivec2 picture = pass == 2 ? size / 2 : size;
+  const unsigned texture = pass >= 2 ? gw::gl::picture_texture(picture.x, picture.y) : 0;
+  if (texture) {
+    // Every texel different, as a view of the site is.
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(picture.x) * static_cast<std::size_t>(picture.y));
+    std::uint32_t x = 2463534242u;
+    for (std::uint32_t& t : texels) x ^= x << 13, x ^= x >> 17, x ^= x << 5, t = x;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.x, picture.y, gw::gl::kPixelOrder, GL_UNSIGNED_BYTE, texels.data());
+  }
+  unsigned vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(program);
+  for (auto _ : state) {
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glFinish();
+  }
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glDeleteVertexArrays(1, &vao);
+  if (texture) glDeleteTextures(1, &texture);
+  glDeleteProgram(program);
+}
+
 // 600 frames a run, as a player's ten seconds.
 #define GW_QUALITY_ROWS(bm) \
   BENCHMARK(bm)->ArgName("quality")->DenseRange(0, 3)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime()
 GW_QUALITY_ROWS(BM_PipelineLevel);
 GW_QUALITY_ROWS(BM_CareerLevel);
 GW_QUALITY_ROWS(BM_PipelineLevelNoMeshes);
+BENCHMARK(BM_WindowPass)
+    ->ArgName("pass")
+    ->DenseRange(0, 3)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -177,12 +177,13 @@ struct Play {
 };
 
 // Opens the game's window; on failure says why in one line and leaves `d` empty.
-bool open_display(Display& d, const std::string& title, bool for_screenshot, glm::ivec2 size) {
+bool open_display(Display& d, const std::string& title, bool for_screenshot, glm::ivec2 size, bool depths) {
   gw::WindowOptions w;
   w.title = title;
   w.width = size.x;
   w.height = size.y;
   w.vsync = !for_screenshot;
+  w.depths = depths;
   std::string error;
   d.window = gw::Window::open(w, &error);
   if (d.window) {
@@ -577,9 +578,18 @@ int run_game(int argc, char** argv) {
   if (const auto bad = files.open(o)) return *bad;
 
   gw::App::set_identity(plan.title.identity);
+  gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(plan.title.identity.app_id) : o.store);
+  Preferences::SetLevelCount(plan.title.levels);
+  Preferences::Forget();
+  Settings::Forget();
+  // The graphics quality chosen in Settings, unless --quality picks one for this run; the window
+  // is made for it (a quality chosen later in Settings works in it too).
+  const auto quality =
+      gw::Renderer::parse_quality(o.quality.empty() ? Settings::Instance().values().graphicsQuality : o.quality);
   Display display;
   const bool want_screenshot = !o.screenshot.empty();
-  if (!o.headless && !open_display(display, plan.title.identity.product_name, want_screenshot, plan.window_size)) {
+  if (!o.headless && !open_display(display, plan.title.identity.product_name, want_screenshot, plan.window_size,
+                                   quality && gw::Renderer::wants_window_depths(*quality))) {
     if (want_screenshot) {
       gw::log::write("cannot take the screenshot " + o.screenshot + " without a window");
       return 1;
@@ -592,15 +602,7 @@ int run_game(int argc, char** argv) {
   const double seconds =
       o.seconds.value_or(o.headless && !plan.replaying ? (o.autoplay ? kAutoplaySeconds : kDemoSeconds)
                                                        : std::numeric_limits<double>::infinity());
-  gw::KeyValueStore::open_global(o.store.empty() ? gw::default_store_path(plan.title.identity.app_id) : o.store);
-  Preferences::SetLevelCount(plan.title.levels);
-  Preferences::Forget();
-  Settings::Forget();
-  // The graphics quality chosen in Settings, unless --quality picks one for this run.
-  if (display.renderer)
-    if (const auto q =
-            gw::Renderer::parse_quality(o.quality.empty() ? Settings::Instance().values().graphicsQuality : o.quality))
-      display.renderer->set_quality(*q);
+  if (display.renderer && quality) display.renderer->set_quality(*quality);
 
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);

@@ -227,11 +227,13 @@ void main() {
 }
 )";
 
+// The picture as it is, alpha and all (every picture laid is opaque): the software renderer takes
+// its fast path only for a plain lookup.
 constexpr const char* kCopyFragment = R"(precision highp float;
 uniform sampler2D u_picture;
 in vec2 v_uv;
 out vec4 o_color;
-void main() { o_color = vec4(texture(u_picture, v_uv).rgb, 1.0); }
+void main() { o_color = texture(u_picture, v_uv); }
 )";
 
 // The clouds' noise: this many cells across its tile, this many texels a cell.
@@ -426,9 +428,11 @@ Renderer::Renderer(Window& window) : window_(window) {
 
   {
     // Whether the window has depths of its own (the 3D view can then be drawn straight into it).
-    GLint bits = 0;
+    GLint type = GL_NONE, bits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE)  // asked of no attachment at all, its size is an error
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
     window_depth_ = bits >= 16;
   }
   glGenVertexArrays(1, &picture_vao_);
@@ -968,13 +972,14 @@ void Renderer::draw_scene() {
   const auto centre = minimap_centre(engine, map);
 
   // The 3D view is drawn into a picture of its own, at the quality's scale, with the depths it
-  // needs; the window itself has none. The picture is then laid onto the window: a plain copy
-  // the software renderer makes at the speed of memory (below full scale, a stretched one).
+  // needs, and laid onto the window. The window has depths only when the game started at full
+  // scale (see Window): the software renderer lays a picture on a window without depths by a
+  // fast path of its own, and any pass onto a window with depths costs it more, depth test or not.
   const glm::ivec2 scaled(std::max(1, static_cast<int>(std::lround(static_cast<float>(size.x) * prof.render_scale))),
                           std::max(1, static_cast<int>(std::lround(static_cast<float>(size.y) * prof.render_scale))));
-  // At the window's own size the view goes straight into the window, which then has depths:
-  // laying a whole picture on costs the software renderer a texture lookup a pixel, as much
-  // as a good part of the scene.
+  // At the window's own size the view goes straight into the window when it has depths: laying
+  // a whole picture on would cost the software renderer a texture lookup a pixel, as much as a
+  // good part of the scene.
   const bool own_picture = scaled != size || !window_depth_;
   if (!own_picture) release(scaled_);
   auto begin_view = [&] {

@@ -11,11 +11,11 @@
 // What a frame costs is set by the quality (see Quality below): the shadow map's size and its
 // filtering, how far the fog lets one see (nothing beyond it is drawn), and the scale the 3D view is drawn at (below 1
 // it is drawn smaller, into a picture of its own, and stretched to the window; the UI stays sharp; at 1 it is drawn
-// straight into the window, which has depths for it). Only what a view can see is drawn: objects
-// outside the view's frustum are left out before they reach the driver, and round things that
-// look small in a pass (far off, in the shadow map, on the minimap) go with fewer segments. The minimap's picture is
-// drawn into a picture of its own a little larger than the map, kept for a few frames and slid under the map as its
-// target moves; only its dots are drawn anew every frame.
+// straight into the window when the window has depths for it, see `wants_window_depths`). Only what a view can see is
+// drawn: objects outside the view's frustum are left out before they reach the driver, and round things that look small
+// in a pass (far off, in the shadow map, on the minimap) go with fewer segments. The minimap's picture is drawn into a
+// picture of its own a little larger than the map, kept for a few frames and slid under the map as its target moves;
+// only its dots are drawn anew every frame.
 //
 // The shadows come from a map over a box round the machine, read once a pixel: what stands still
 // is drawn into a map of its own only when that changes or when the machine has gone far from
@@ -80,6 +80,10 @@ public:
     int shadow_every;     // the shadows of things on the move are drawn anew every this many frames
   };
   static Profile profile(Quality q);
+  // Whether a window for this quality should have depths of its own: at full scale the 3D view
+  // is drawn straight into it. Below, a window without depths takes the pictures laid on it
+  // faster (the software renderer's fast path needs a window without them).
+  static bool wants_window_depths(Quality q) { return profile(q).render_scale >= 1.0f; }
 
   struct Settings {
     glm::vec3 sky_color{0.56f, 0.74f, 0.90f};      // the horizon's colour, and the fog's: far things fade into the sky

@@ -30,9 +30,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kEs ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // Depths for the 3D view drawn at the window's own size, straight into it (see Renderer); below
-  // that size it draws into a picture of its own and lays it on.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // Depths only when asked for: a 3D view drawn into a picture of its own has them there, and
+  // the software renderer lays a picture on a window without depths by a faster path (Renderer).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depths ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

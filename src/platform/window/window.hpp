@@ -32,6 +32,7 @@ struct WindowOptions {
   bool hidden = false;      // never shown on screen; drawing still works
   bool offscreen = false;   // SDL's offscreen video driver (no display needed); implies hidden
   bool vsync = true;        // off for tests and benchmarks, which want frames as fast as they come
+  bool depths = false;      // depths of its own, for a 3D view drawn straight into it (Renderer)
   bool fullscreen = false;  // the whole desktop, at its own resolution
 };
 

@@ -22,7 +22,8 @@ inline void use_offscreen_video() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
-inline std::unique_ptr<Window> open_test_window(std::string* error, int width = 1280, int height = 720) {
+inline std::unique_ptr<Window> open_test_window(std::string* error, int width = 1280, int height = 720,
+                                                bool depths = false) {
   use_offscreen_video();
   WindowOptions o;
   o.title = "Groundworks test";
@@ -30,6 +31,7 @@ inline std::unique_ptr<Window> open_test_window(std::string* error, int width = 
   o.height = height;
   o.hidden = true;
   o.vsync = false;
+  o.depths = depths;
   return Window::open(o, error);
 }
 

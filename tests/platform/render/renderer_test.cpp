@@ -24,6 +24,7 @@
 #include "platform/core/scene_check.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/gl.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "render_test_support.hpp"
 #include "test_support.hpp"
@@ -756,6 +757,54 @@ TEST_P(QualityTest, TheYardFillsTheWindow) {
   EXPECT_TRUE(gw::test::near_colour(px.at(r.x, r.y + r.height / 2), gw::test::to_bytes(kBorder)))
       << "the map's border is drawn at the window's pixels";
   EXPECT_EQ(seen(px.at(r.x + r.width / 2, r.y + r.height / 2), palette), "red");
+}
+
+// The game makes its window with depths only for a quality at full scale, where the view is drawn
+// straight into it; elsewhere the view is drawn into a picture of its own and laid on. A quality
+// chosen later in Settings draws in the window there is: both windows show the same picture.
+TEST_P(QualityTest, AWindowWithDepthsAndOneWithoutShowTheSamePicture) {
+  load({ground(),
+        mesh("Red", "box", {0, 1, 0}, glm::vec3(2), kRed),
+        mesh("Blue", "box", {-5, 1, 0}, glm::vec3(2), kBlue),
+        mesh("Post", "cylinder", {3, 2, 2}, {0.5f, 4, 0.5f}, kYellow),
+        {{"name", "Truck"}, {"position", v3({0, 0, 0})}},
+        {{"name", "Map"},
+         {"components", json::array({{{"type", "Minimap"}, {"target", "/Truck"}, {"view_size", 60.0}}})}},
+        camera("Camera", kYardEye, kYardLook)});
+  const gw::PixelBuffer without = draw();
+  GLint type = -1, bits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  EXPECT_EQ(type, GL_NONE) << "a window has no depths unless asked";
+
+  renderer_.reset();  // one window and its context at a time
+  window_ = gw::test::open_test_window(&error_, 1280, 720, true);
+  ASSERT_TRUE(window_) << error_;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+  EXPECT_GE(bits, 16) << "asked for, it has them";
+  renderer_ = std::make_unique<gw::Renderer>(*window_);
+  renderer_->draw_engine(engine_);
+  renderer_->set_quality(GetParam());
+  const gw::PixelBuffer with = draw();
+
+  ASSERT_EQ(with.width(), without.width());
+  ASSERT_EQ(with.height(), without.height());
+  // Where a stretch is not a whole number of pixels a texel, the software renderer's two ways
+  // of laying a picture may round a texel's edge to the next pixel: a pixel matches when it or
+  // a neighbour of it in the other picture has its colour.
+  int differ = 0;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x) {
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+          const int u = std::clamp(x + dx, 0, with.width() - 1), v = std::clamp(y + dy, 0, with.height() - 1);
+          found = gw::test::near_colour(with.at(x, y), gw::test::to_int(without.at(u, v)), 2);
+        }
+      if (!found) ++differ;
+    }
+  EXPECT_EQ(differ, 0) << "pixels that differ between the two windows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, QualityTest, testing::ValuesIn(kNewQualities), quality_case_name);
