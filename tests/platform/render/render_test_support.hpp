@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
 
+#include "platform/render/pixel_buffer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/window/window.hpp"
 
@@ -47,6 +49,23 @@ inline glm::ivec3 to_bytes(glm::vec3 c) { return glm::ivec3(glm::round(glm::clam
 inline bool near_colour(glm::u8vec3 got, glm::ivec3 want, int tolerance = 3) {
   const glm::ivec3 d = glm::abs(to_int(got) - want);
   return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
+}
+
+// The pixels of `a` whose colour (within `tolerance` a channel) no pixel of `b` has at the same
+// place or, with `reach`, that many pixels from it: two drawings of one picture give 0.
+inline int pixels_differing(const PixelBuffer& a, const PixelBuffer& b, int tolerance = 2, int reach = 0) {
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      bool found = false;
+      for (int dy = -reach; dy <= reach && !found; ++dy)
+        for (int dx = -reach; dx <= reach && !found; ++dx) {
+          const int u = std::clamp(x + dx, 0, b.width() - 1), v = std::clamp(y + dy, 0, b.height() - 1);
+          found = near_colour(a.at(x, y), to_int(b.at(u, v)), tolerance);
+        }
+      differ += found ? 0 : 1;
+    }
+  return differ;
 }
 
 // One channel clearly above the other two: how a lit, fogless surface of a pure colour reads.

@@ -793,18 +793,7 @@ TEST_P(QualityTest, AWindowWithDepthsAndOneWithoutShowTheSamePicture) {
   // Where a stretch is not a whole number of pixels a texel, the software renderer's two ways
   // of laying a picture may round a texel's edge to the next pixel: a pixel matches when it or
   // a neighbour of it in the other picture has its colour.
-  int differ = 0;
-  for (int y = 0; y < with.height(); ++y)
-    for (int x = 0; x < with.width(); ++x) {
-      bool found = false;
-      for (int dy = -1; dy <= 1 && !found; ++dy)
-        for (int dx = -1; dx <= 1 && !found; ++dx) {
-          const int u = std::clamp(x + dx, 0, with.width() - 1), v = std::clamp(y + dy, 0, with.height() - 1);
-          found = gw::test::near_colour(with.at(x, y), gw::test::to_int(without.at(u, v)), 2);
-        }
-      if (!found) ++differ;
-    }
-  EXPECT_EQ(differ, 0) << "pixels that differ between the two windows";
+  EXPECT_EQ(gw::test::pixels_differing(with, without, 2, 1), 0) << "pixels that differ between the two windows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, QualityTest, testing::ValuesIn(kNewQualities), quality_case_name);

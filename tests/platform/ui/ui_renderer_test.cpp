@@ -179,10 +179,7 @@ TEST_F(UiPixels, WhatIsDrawnAnewOnlyWhereItChangedMatchesAWholeDrawing) {
   draw();
   const gw::PixelBuffer whole = draw();
   ASSERT_EQ(kept.width(), whole.width());
-  int differ = 0;
-  for (int y = 0; y < kept.height(); ++y)
-    for (int x = 0; x < kept.width(); ++x) differ += !gw::test::near_colour(kept.at(x, y), whole.at(x, y), 2);
-  EXPECT_EQ(differ, 0) << "pixels that differ from the whole drawing";
+  EXPECT_EQ(gw::test::pixels_differing(kept, whole), 0) << "pixels that differ from the whole drawing";
 }
 
 TEST_F(UiPixels, F1OpensAndClosesTheInspector) {
